@@ -1,0 +1,145 @@
+// Engine: owns the current Scene, drives its lifecycle and frame loop, and routes input.
+//
+// Scene load (LoadScene is queued and carried out at the end of the current frame; Boot loads at
+// once): OnDestroy for every component of the old scene, the ad service forgets their callbacks,
+// the builder builds the new tree, then Awake for every component in scene order (depth first,
+// components in the order they were added), then Start for every component in the same order.
+// A scene load queued during Awake or Start is carried out at the end of the next frame.
+//
+// One frame, RunFrame(dt), in order:
+//   1. keys pressed since the last frame become "down this frame" (KeyDownThisFrame)
+//   2. Update of every component whose object is active in the hierarchy, in scene order
+//      (a snapshot: objects moved during the walk are visited as they were ordered at its start)
+//   3. ad-service callbacks (DispatchPending)
+//   4. a queued scene load
+//
+// Pointer input, as the window or a test delivers it:
+//   PointerDown(p)                 remembers the press and the object under p (hit test)
+//   PointerMove(p)                 once the pointer has moved more than kDragThreshold from the
+//                                  press: OnBeginDrag(delta) then OnDrag(delta) on the pressed
+//                                  object's drag handler; afterwards OnDrag(delta) on every move
+//   PointerUp(p)  while dragging:  OnEndDrag(delta of this last event)
+//   PointerUp(p)  otherwise:       a click on the pressed object if the pointer is still over it:
+//                                  Button::Click and OnPointerClick of its click handlers
+// Hit test: the topmost (last drawn) active object under the point that is a raycast target,
+// skipping what lies outside a clipping ancestor; an open panel is a raycast target, so it blocks
+// what lies under it. A hit object without a handler passes the event to its nearest ancestor
+// that has one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/pointer_event.h"
+
+namespace platform {
+
+class AdService;
+class Clock;
+class DataDirectory;
+class DebugLog;
+class GameObject;
+class PreferencesStore;
+class Random;
+class Scene;
+
+struct Services {
+  PreferencesStore* prefs = nullptr;
+  DataDirectory* files = nullptr;
+  Clock* clock = nullptr;
+  Random* random = nullptr;
+  DebugLog* log = nullptr;
+  AdService* ads = nullptr;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class Engine {
+ public:
+  explicit Engine(Services services);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  void RegisterScene(std::string name, SceneBuilder builder);
+  // Loads a registered scene at once (start-up). False when no such scene is registered.
+  bool Boot(std::string_view name);
+  // Queues a load for the end of the current (or next) frame.
+  void LoadScene(std::string_view name);
+  bool load_pending() const { return pending_load_.has_value(); }
+
+  void RunFrame(float dt);
+  float frame_time() const { return frame_time_; }
+  uint64_t frame_count() const { return frame_count_; }
+  // Seconds of game time since the engine was made (the sum of frame times).
+  double time() const { return time_; }
+
+  // Pointer input in canvas units.
+  static constexpr float kDragThreshold = 5;
+  void PointerDown(float x, float y);
+  void PointerMove(float x, float y);
+  void PointerUp(float x, float y);
+  // A press and release at one point: true when something took the click.
+  bool TapAt(float x, float y);
+  // A tap at the centre of `obj` through hit testing (what a player's finger would do); true when
+  // it reached `obj` or one of its descendants.
+  bool Tap(GameObject& obj);
+  // A drag on `obj`: begins with steps[0], then one move per step, then ends. Goes straight to
+  // the object's drag handlers (no hit test).
+  void Drag(GameObject& obj, const std::vector<float>& dx_steps);
+  GameObject* HitTest(float x, float y);
+
+  // Keyboard: a key name in lower case ("d", "escape", "space").
+  void KeyDown(std::string_view key);
+  bool KeyDownThisFrame(std::string_view key) const;
+
+  // The application loses (true) or regains (false) the foreground.
+  void Pause(bool paused);
+  bool paused() const { return paused_; }
+  // The player quits: pause(true), then OnApplicationQuit, then the scene is destroyed.
+  void Quit();
+  bool quit_requested() const { return quit_; }
+
+  Scene* scene() { return scene_.get(); }
+  const Services& services() const { return services_; }
+  PreferencesStore& prefs() const { return *services_.prefs; }
+  DataDirectory& files() const { return *services_.files; }
+  Clock& clock() const { return *services_.clock; }
+  Random& random() const { return *services_.random; }
+  DebugLog& log() const { return *services_.log; }
+  AdService& ads() const { return *services_.ads; }
+
+ private:
+  void CarryOutLoad(const std::string& name);
+  void DestroyScene();
+  GameObject* DragHandlerFor(GameObject* obj);
+  void Click(GameObject& obj);
+
+  Services services_;
+  std::map<std::string, SceneBuilder, std::less<>> builders_;
+  std::unique_ptr<Scene> scene_;
+  std::optional<std::string> pending_load_;
+  bool in_lifecycle_ = false;
+  float frame_time_ = 0;
+  uint64_t frame_count_ = 0;
+  double time_ = 0;
+  std::set<std::string, std::less<>> keys_queued_, keys_down_;
+  bool paused_ = false;
+  bool quit_ = false;
+
+  struct Press {
+    float x = 0, y = 0, last_x = 0, last_y = 0;
+    GameObject* target = nullptr;
+    bool dragging = false;
+  };
+  std::optional<Press> press_;
+};
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#include "platform/engine/game_object.h"
+
+#include <cassert>
+
+#include "platform/engine/component.h"
+#include "platform/engine/scene.h"
+
+namespace platform {
+
+GameObject::GameObject(Scene& scene, std::string name, GameObject* parent)
+    : scene_(&scene), name_(std::move(name)), parent_(parent) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  scene_->MarkDirty();
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+GameObject& GameObject::AddChild(std::string name) {
+  children_.push_back(std::make_unique<GameObject>(*scene_, std::move(name), this));
+  scene_->OnStructureChanged();
+  return *children_.back();
+}
+
+bool GameObject::SetParent(GameObject& new_parent) {
+  if (!parent_) return false;
+  for (const GameObject* o = &new_parent; o; o = o->parent_)
+    if (o == this) return false;
+  if (parent_ == &new_parent) return true;
+  auto& siblings = parent_->children_;
+  for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+    if (it->get() == this) {
+      std::unique_ptr<GameObject> self = std::move(*it);
+      siblings.erase(it);
+      parent_ = &new_parent;
+      new_parent.children_.push_back(std::move(self));
+      scene_->OnStructureChanged();
+      return true;
+    }
+  }
+  assert(false && "GameObject not found among its parent's children");
+  return false;
+}
+
+GameObject* GameObject::Find(std::string_view path) {
+  GameObject* at = this;
+  while (!path.empty() && at) {
+    auto slash = path.find('/');
+    std::string_view step = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (step.empty()) continue;
+    GameObject* next = nullptr;
+    for (const auto& child : at->children_)
+      if (child->name_ == step) { next = child.get(); break; }
+    at = next;
+  }
+  return at;
+}
+
+std::string GameObject::Path() const {
+  if (!parent_) return {};
+  std::string up = parent_->Path();
+  return up.empty() ? name_ : up + "/" + name_;
+}
+
+void GameObject::SetRect(float x, float y, float w, float h) {
+  rect_.x = x; rect_.y = y; rect_.w = w; rect_.h = h;
+  scene_->MarkDirty();
+}
+
+Rect GameObject::WorldRect() const {
+  Rect r{rect_.x, rect_.y, rect_.w, rect_.h};
+  for (const GameObject* p = parent_; p; p = p->parent_) {
+    r.x += p->rect_.x;
+    r.y += p->rect_.y;
+  }
+  return r;
+}
+
+void GameObject::SetWorldPosition(float x, float y) {
+  Rect now = WorldRect();
+  rect_.x += x - now.cx();
+  rect_.y += y - now.cy();
+  scene_->MarkDirty();
+}
+
+void GameObject::MarkDirty() const { scene_->MarkDirty(); }
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+  component->owner_ = this;
+  Component& ref = *component;
+  components_.push_back(std::move(component));
+  scene_->RegisterOperations(ref);
+  scene_->OnStructureChanged();
+}
+
+}  // namespace platform

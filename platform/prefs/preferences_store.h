@@ -1,0 +1,45 @@
+// PreferencesStore: the typed key-value store that holds the game's progress. It is the source of
+// truth: every write is committed at once. Each key has one type; reading a key with another type
+// gives that type's zero and one log line, and the stored value is left alone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class PrefType { Int, Float, Text };
+
+class PreferencesStore {
+ public:
+  virtual ~PreferencesStore() = default;
+
+  virtual bool HasKey(std::string_view key) const = 0;
+  virtual std::optional<PrefType> TypeOf(std::string_view key) const = 0;
+  // A missing key reads as 0, 0.0 or empty text.
+  virtual int32_t GetInt(std::string_view key) const = 0;
+  virtual float GetFloat(std::string_view key) const = 0;
+  virtual std::string GetString(std::string_view key) const = 0;
+
+  // A write replaces the key's value and type.
+  virtual void SetInt(std::string_view key, int32_t value) = 0;
+  virtual void SetFloat(std::string_view key, float value) = 0;
+  virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+  virtual void DeleteKey(std::string_view key) = 0;
+  virtual void DeleteAll() = 0;
+
+  // Every key, sorted (for scripts, tests and diagnostics).
+  virtual std::vector<std::string> Keys() const = 0;
+
+  // True while the last write could not be made durable (full or read-only disk); the values
+  // are kept in memory and written again at the next change.
+  virtual bool write_failing() const { return false; }
+  // Called at pause and quit: make the on-disk state complete and compact.
+  virtual void Checkpoint() {}
+};
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// Text: a label (UTF-8) with a colour. Passive: it takes no pointer events.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/colour.h"
+
+namespace platform {
+
+enum class TextAlign { Left, Center, Right };
+
+class Text final : public Component {
+  TK_COMPONENT(Text)
+ public:
+  explicit Text(std::string text = {}, float size = 24, Colour colour = Colour::White())
+      : text_(std::move(text)), colour_(colour), size_(size) {}
+
+  const std::string& text() const { return text_; }
+  void SetText(std::string_view text) {
+    if (text_ == text) return;
+    text_.assign(text);
+    gameObject().MarkDirty();
+  }
+  const Colour& colour() const { return colour_; }
+  void SetColour(Colour c) {
+    if (colour_ == c) return;
+    colour_ = c;
+    gameObject().MarkDirty();
+  }
+
+  // Drawing hints for the backend.
+  float size() const { return size_; }
+  TextAlign align = TextAlign::Center;
+  bool bold = false;
+
+  bool HasUpdate() const override { return false; }
+
+ private:
+  std::string text_;
+  Colour colour_;
+  float size_;
+};
+
+}  // namespace platform
