@@ -1,0 +1,7 @@
+#include "game/scene/scene_context.h"
+
+namespace game {
+
+void BuildAdsArea(SceneContext& /*ctx*/) {}
+
+}  // namespace game

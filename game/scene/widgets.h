@@ -1,0 +1,63 @@
+// Small builders for the SampleScene's widgets, so every area lays out its part the same way.
+// Coordinates are canvas units (540 x 960, y down), relative to the parent's top-left corner.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/engine/game_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/colour.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+namespace theme {
+inline constexpr platform::Colour kBackground = platform::Colour::Rgb(250, 236, 214);
+inline constexpr platform::Colour kPanel = platform::Colour::Rgb(255, 248, 235);
+inline constexpr platform::Colour kPanelDark = platform::Colour::Rgb(120, 72, 40);
+inline constexpr platform::Colour kRow = platform::Colour::Rgb(245, 225, 195);
+inline constexpr platform::Colour kButton = platform::Colour::Rgb(230, 120, 50);
+inline constexpr platform::Colour kButtonAlt = platform::Colour::Rgb(80, 150, 90);
+inline constexpr platform::Colour kText = platform::Colour::Rgb(60, 40, 25);
+inline constexpr platform::Colour kTextLight = platform::Colour::Rgb(255, 255, 255);
+inline constexpr platform::Colour kBlur = {0.1f, 0.08f, 0.05f, 0.6f};
+inline constexpr platform::Colour kLock = {0.15f, 0.12f, 0.1f, 0.75f};
+}  // namespace theme
+
+// A plain coloured rectangle that takes the pointer (so it blocks what lies under it).
+platform::GameObject& MakePanel(platform::GameObject& parent, std::string name, float x, float y,
+                                float w, float h, platform::Colour colour);
+// A full-screen main panel, hidden at first.
+platform::GameObject& MakeScreenPanel(platform::GameObject& parent, std::string name);
+// An upgrade panel (over the blurred backdrop), hidden at first.
+platform::GameObject& MakeUpgradePanel(platform::GameObject& parent, std::string name);
+// A label; passive for the pointer.
+platform::Text& MakeLabel(platform::GameObject& parent, std::string name, float x, float y,
+                          float w, float h, std::string text = {}, float size = 22,
+                          platform::Colour colour = theme::kText,
+                          platform::TextAlign align = platform::TextAlign::Center);
+// A picture (emoji id or empty), optionally not taking the pointer.
+platform::Image& MakeImage(platform::GameObject& parent, std::string name, float x, float y,
+                           float w, float h, std::string picture = {},
+                           platform::Colour colour = platform::Colour::White(), bool raycast = false);
+// A button with a background and a centred caption (child "Text"); bound to an operation when
+// `operation` is given.
+platform::Button& MakeButton(platform::GameObject& parent, std::string name, float x, float y,
+                             float w, float h, std::string caption = {},
+                             std::optional<std::string> operation = std::nullopt,
+                             std::optional<int> arg = std::nullopt,
+                             platform::Colour colour = theme::kButton);
+platform::Slider& MakeSlider(platform::GameObject& parent, std::string name, float x, float y,
+                             float w, float h);
+platform::InputField& MakeInputField(platform::GameObject& parent, std::string name, float x,
+                                     float y, float w, float h, std::string placeholder = {});
+// A vertical scrolling list: returns the content object to which rows are added.
+platform::GameObject& MakeScrollList(platform::GameObject& parent, std::string name, float x,
+                                     float y, float w, float h);
+
+}  // namespace game
