@@ -1,0 +1,195 @@
+#include "app/app_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#ifndef TK_VERSION
+#define TK_VERSION "0.0.0"
+#endif
+
+namespace app {
+
+namespace {
+
+// CLI11 messages may span lines; the command line reports one.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+ParseOutcome Refuse(std::string why) {
+  ParseOutcome out;
+  out.error = "tapkitchen: " + OneLine(std::move(why)) + " (try --help)";
+  out.exit_code = 2;
+  return out;
+}
+
+// A whole unsigned 64-bit number in plain decimal.
+bool ParseSeed(const std::string& text, uint64_t& out) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  out = value;
+  return true;
+}
+
+uint64_t RandomSeed() {
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+}  // namespace
+
+bool IsValidAdGameId(const std::string& id) {
+  return id.size() == 7 &&
+         std::all_of(id.begin(), id.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<platform::LogLevel> ParseLogLevel(const std::string& text) {
+  if (text == "debug") return platform::LogLevel::Debug;
+  if (text == "info") return platform::LogLevel::Info;
+  if (text == "warn") return platform::LogLevel::Warn;
+  if (text == "error") return platform::LogLevel::Error;
+  if (text == "off") return platform::LogLevel::Off;
+  return std::nullopt;
+}
+
+ParseOutcome ParseAppOptions(const std::vector<std::string>& args, const char* env_ad_game_id) {
+  AppOptions o;
+  CLI::App cli{"Tap Kitchen: an idle cooking game.", "tapkitchen"};
+  cli.fallthrough();  // options may also follow the `script FILE` subcommand
+  cli.set_help_flag("-h,--help", "Print this help and exit");
+
+  bool version = false;
+  std::string data_dir, seed, ad_game_id, log_level = o.log_level, screenshot, script_for_shot;
+  double headless_seconds = 0;
+  cli.add_flag("--version", version, "Print the version and exit");
+  cli.add_option("--data-dir", data_dir,
+                 "Keep the save in DIR (default: $XDG_DATA_HOME/tapkitchen, else "
+                 "~/.local/share/tapkitchen)")
+      ->type_name("DIR");
+  cli.add_option("--seed", seed, "Seed of the game's random numbers (default: random)")
+      ->type_name("N");
+  cli.add_flag("--dev", o.dev, "Show the developer tools");
+  cli.add_flag("--no-ads", o.no_ads, "No ad service: every ad request fails at once");
+  cli.add_option("--ad-game-id", ad_game_id,
+                 "The ad service's game identifier, seven digits (default: $TAPKITCHEN_AD_GAME_ID, "
+                 "else 1234567)")
+      ->type_name("ID");
+  cli.add_option("--log-level", log_level, "Debug lines on stderr: debug, info, warn, error, off")
+      ->type_name("LEVEL");
+  cli.add_option("--screenshot", screenshot, "Render offscreen, write a PNG to FILE and exit")
+      ->type_name("FILE");
+  cli.add_option("--frames", o.frames,
+                 "With --screenshot: frames to run before the picture (default 2)")
+      ->type_name("N");
+  cli.add_option("--script", script_for_shot, "With --screenshot: run this automation script first")
+      ->type_name("FILE");
+  cli.add_option("--headless", headless_seconds,
+                 "Play without a window for SECONDS of game time at 60 fps, then quit")
+      ->type_name("SECONDS");
+
+  auto* script = cli.add_subcommand("script", "Run an automation script (see docs/automation.md)");
+  script->add_option("FILE", o.script_file, "The script; - reads standard input")->required();
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    cli.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    o.mode = AppOptions::Help;
+    o.message = cli.help();
+    return ParseOutcome{o, {}, 0};
+  } catch (const CLI::CallForAllHelp&) {
+    o.mode = AppOptions::Help;
+    o.message = cli.help("", CLI::AppFormatMode::All);
+    return ParseOutcome{o, {}, 0};
+  } catch (const CLI::RequiredError&) {
+    return Refuse("script: FILE is missing (tapkitchen script FILE, - for standard input)");
+  } catch (const CLI::ParseError& e) {
+    return Refuse(e.what());
+  }
+
+  if (version) {
+    o.mode = AppOptions::Version;
+    o.message = std::string("tapkitchen ") + TK_VERSION + "\n";
+    return ParseOutcome{o, {}, 0};
+  }
+
+  if (!data_dir.empty()) o.data_dir = data_dir;
+  else if (cli.count("--data-dir") > 0) return Refuse("--data-dir: the directory name is empty");
+
+  if (cli.count("--seed") > 0) {
+    if (!ParseSeed(seed, o.seed))
+      return Refuse("--seed: '" + seed + "' is not a whole number from 0 to 18446744073709551615");
+    o.seed_given = true;
+  } else {
+    o.seed = RandomSeed();
+  }
+
+  if (cli.count("--ad-game-id") > 0) {
+    if (!IsValidAdGameId(ad_game_id))
+      return Refuse("--ad-game-id: '" + ad_game_id + "' is not seven decimal digits");
+    o.ad_game_id = ad_game_id;
+  } else if (env_ad_game_id != nullptr && *env_ad_game_id != '\0') {
+    if (!IsValidAdGameId(env_ad_game_id))
+      return Refuse(std::string(kAdGameIdEnv) + ": '" + env_ad_game_id +
+                    "' is not seven decimal digits");
+    o.ad_game_id = env_ad_game_id;
+  }
+
+  auto level = ParseLogLevel(log_level);
+  if (!level)
+    return Refuse("--log-level: '" + log_level + "' is not one of debug, info, warn, error, off");
+  o.log_level = log_level;
+  o.log_level_value = *level;
+
+  const bool shot = cli.count("--screenshot") > 0;
+  if (cli.count("--frames") > 0) {
+    if (!shot) return Refuse("--frames needs --screenshot");
+    if (o.frames < 0 || o.frames > 1000000)
+      return Refuse("--frames: " + std::to_string(o.frames) + " is not from 0 to 1000000");
+  }
+  if (cli.count("--script") > 0 && !shot) return Refuse("--script needs --screenshot");
+  if (cli.count("--headless") > 0 && shot) return Refuse("--headless and --screenshot exclude each other");
+  if (shot) {
+    if (screenshot.empty()) return Refuse("--screenshot: the file name is empty");
+    o.screenshot = screenshot;
+  }
+  if (cli.count("--script") > 0) {
+    if (script_for_shot.empty()) return Refuse("--script: the file name is empty");
+    o.script_for_screenshot = script_for_shot;
+  }
+  if (cli.count("--headless") > 0) {
+    if (!std::isfinite(headless_seconds) || headless_seconds < 0 || headless_seconds > 1.0e7)
+      return Refuse("--headless: SECONDS must be from 0 to 10000000");
+    o.headless = true;
+    o.headless_seconds = headless_seconds;
+  }
+
+  if (script->parsed()) {
+    if (o.screenshot) return Refuse("script: use --screenshot FILE --script FILE to picture a script");
+    if (o.headless) return Refuse("script: --headless does not apply to a script");
+    if (o.script_file.empty()) return Refuse("script: the file name is empty");
+    o.mode = AppOptions::Script;
+  }
+  return ParseOutcome{o, {}, 0};
+}
+
+ParseOutcome ParseAppOptions(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return ParseAppOptions(args, std::getenv(kAdGameIdEnv));
+}
+
+}  // namespace app
