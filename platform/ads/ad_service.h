@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace platform {
 
@@ -55,8 +56,19 @@ class AdService {
   virtual void Show(std::string_view unit, AdShowListener* listener) = 0;
   // Delivers the callbacks that are due; main thread, once per frame.
   virtual void DispatchPending(double frame_seconds) = 0;
-  // Drops every pending callback to `listener` (any of the three kinds).
+  // Drops every pending callback to `listener` (any of the three kinds). `listener` is the
+  // listener object's most-derived address, which is what `ListenerIdentity` gives for any
+  // pointer to it (the object itself, its Component base or one of its listener bases): a class
+  // that derives from Component and a listener has different addresses for those bases.
   virtual void Forget(const void* listener) = 0;
+  template <class T>
+  void ForgetObject(const T* object) { Forget(ListenerIdentity(object)); }
+
+  template <class T>
+  static const void* ListenerIdentity(const T* object) {
+    if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const void*>(object);
+    else return object;
+  }
   // True while the service covers the screen with an ad of its own (the desktop placeholder).
   virtual bool showing() const { return false; }
 };

@@ -3,6 +3,7 @@
 // without a network.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 
@@ -22,7 +23,9 @@ class DisabledAdService final : public AdService {
   struct Pending {
     const void* listener;
     std::function<void()> deliver;
+    uint64_t seq = 0;  // callbacks queued during a dispatch wait for the next one
   };
+  uint64_t next_seq_ = 0;
   std::deque<Pending> pending_;
 };
 

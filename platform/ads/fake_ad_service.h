@@ -3,6 +3,7 @@
 // DispatchPending (the next frame), as a real service delivers on the main thread.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -18,7 +19,12 @@ class FakeAdService final : public AdService {
     enum Kind { Initialize, Load, Show } kind;
     std::string arg;  // game id or ad unit
     bool test_mode = false;
+    // The listener object's most-derived address (what Forget compares against).
     const void* listener = nullptr;
+    // The listener as passed; cleared by Forget so that a later Answer* never reaches it.
+    AdInitListener* init_listener = nullptr;
+    AdLoadListener* load_listener = nullptr;
+    AdShowListener* show_listener = nullptr;
   };
 
   void Initialize(std::string_view game_id, bool test_mode, AdInitListener* listener) override;
@@ -43,8 +49,11 @@ class FakeAdService final : public AdService {
   struct Pending {
     const void* listener;
     std::function<void()> deliver;
+    uint64_t seq = 0;  // callbacks queued during a dispatch wait for the next one
   };
+  uint64_t next_seq_ = 0;
   const Request* Latest(Request::Kind kind, std::string_view arg) const;
+  void Queue(const void* listener, std::function<void()> deliver);
   std::vector<Request> requests_;
   std::deque<Pending> pending_;
 };

@@ -38,7 +38,7 @@ void Engine::DestroyScene() {
   in_lifecycle_ = true;
   std::vector<Component*> order = scene_->ComponentsInOrder();
   for (Component* c : order) c->OnDestroy();
-  for (Component* c : order) services_.ads->Forget(c);
+  for (Component* c : order) services_.ads->ForgetObject(c);
   in_lifecycle_ = false;
   scene_.reset();
 }

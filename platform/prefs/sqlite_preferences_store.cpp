@@ -1,0 +1,540 @@
+#include "platform/prefs/sqlite_preferences_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/log/debug_log.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type INTEGER NOT NULL,"   // 0 int, 1 float, 2 text
+    " ivalue INTEGER,"          // the int, or the float's bit pattern (exact, NaN included)
+    " fvalue REAL,"             // the float, readable by people looking at the file
+    " tvalue TEXT"
+    ") WITHOUT ROWID";
+
+// Passive checkpoints run this often, or sooner after this many writes.
+constexpr auto kCheckpointInterval = std::chrono::seconds(2);
+constexpr uint64_t kWritesPerCheckpoint = 1000;
+
+const char* TypeName(PrefType t) {
+  switch (t) {
+    case PrefType::Int: return "int";
+    case PrefType::Float: return "float";
+    case PrefType::Text: return "text";
+  }
+  return "?";
+}
+
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept {
+    return std::hash<std::string_view>{}(s);
+  }
+};
+
+struct Entry {
+  PrefType type = PrefType::Int;
+  bool present = true;  // false: deleted, the deletion not yet on disk
+  bool dirty = false;   // the value in memory is not yet on disk
+  int32_t i = 0;
+  float f = 0;
+  std::string s;
+};
+
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+float BitsFloat(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  bool Prepare(sqlite3* db, const char* sql) {
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+  void Finalize() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+bool Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Opens a connection and sets it up as every connection to the store is: WAL, NORMAL sync, no
+// automatic checkpoints, a busy timeout for the moments when the other connection holds a lock.
+int OpenConnection(const fs::path& path, sqlite3** db) {
+  int rc = sqlite3_open_v2(path.c_str(), db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_extended_result_codes(*db, 1);
+  sqlite3_busy_timeout(*db, 2000);
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+struct SqlitePreferencesStore::Impl {
+  Impl(fs::path p, DebugLog& l) : path(std::move(p)), log(l) {}
+  ~Impl() {
+    StopCheckpointer();
+    Close();
+  }
+
+  fs::path path;
+  DebugLog& log;
+  sqlite3* db = nullptr;
+  Statement upsert, remove, remove_all, begin, commit, rollback;
+
+  std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> cache;
+  std::size_t dirty_count = 0;    // entries with dirty set
+  bool delete_all_pending = false;
+  bool failing = false;
+  uint64_t writes = 0;
+
+  // Background passive checkpoints on a connection of their own.
+  std::thread checkpointer;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool stop = false;
+  bool checkpoint_soon = false;
+
+  // --- opening ---------------------------------------------------------------------------
+
+  // Creates the table, prepares the statements and loads every key. The sqlite result code of
+  // the first failure, SQLITE_OK when the store is ready.
+  int Setup() {
+    int rc = OpenConnection(path, &db);
+    if (rc != SQLITE_OK) return rc;
+    // journal_mode is the first statement that reads the file: garbage shows up here.
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) {
+        const unsigned char* mode = sqlite3_column_text(st, 0);
+        if (!mode || std::strcmp(reinterpret_cast<const char*>(mode), "wal") != 0)
+          log.Warn("Prefs: " + path.string() + " is not in WAL mode (read-only?)");
+        rc = SQLITE_OK;
+      }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) return rc;
+    Exec(db, "PRAGMA synchronous=NORMAL");
+    Exec(db, "PRAGMA wal_autocheckpoint=0");
+    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_READONLY) return rc;
+    if (!upsert.Prepare(db, "INSERT OR REPLACE INTO prefs(key, type, ivalue, fvalue, tvalue) "
+                            "VALUES(?1, ?2, ?3, ?4, ?5)") ||
+        !remove.Prepare(db, "DELETE FROM prefs WHERE key = ?1") ||
+        !remove_all.Prepare(db, "DELETE FROM prefs") ||
+        !begin.Prepare(db, "BEGIN IMMEDIATE") || !commit.Prepare(db, "COMMIT") ||
+        !rollback.Prepare(db, "ROLLBACK"))
+      return sqlite3_errcode(db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(db);
+    return Load();
+  }
+
+  int Load() {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, type, ivalue, fvalue, tvalue FROM prefs", -1, &st,
+                                nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const unsigned char* k = sqlite3_column_text(st, 0);
+      if (!k) continue;
+      Entry e;
+      // Values are loaded as they are stored; the game checks what it reads.
+      switch (sqlite3_column_int(st, 1)) {
+        case 0: {
+          e.type = PrefType::Int;
+          sqlite3_int64 v = sqlite3_column_int64(st, 2);
+          e.i = static_cast<int32_t>(std::clamp<sqlite3_int64>(v, INT32_MIN, INT32_MAX));
+          break;
+        }
+        case 1:
+          e.type = PrefType::Float;
+          if (sqlite3_column_type(st, 2) == SQLITE_INTEGER)
+            e.f = BitsFloat(static_cast<uint32_t>(sqlite3_column_int64(st, 2)));
+          else
+            e.f = static_cast<float>(sqlite3_column_double(st, 3));
+          break;
+        case 2: {
+          e.type = PrefType::Text;
+          const unsigned char* t = sqlite3_column_text(st, 4);
+          if (t) e.s.assign(reinterpret_cast<const char*>(t),
+                            static_cast<std::size_t>(sqlite3_column_bytes(st, 4)));
+          break;
+        }
+        default:
+          log.Warn(std::string("Prefs: key \"") + reinterpret_cast<const char*>(k) +
+                   "\" has an unknown type and is ignored");
+          continue;
+      }
+      cache.emplace(std::string(reinterpret_cast<const char*>(k),
+                                static_cast<std::size_t>(sqlite3_column_bytes(st, 0))),
+                    std::move(e));
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  void Close() {
+    for (Statement* st : {&upsert, &remove, &remove_all, &begin, &commit, &rollback}) st->Finalize();
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+    cache.clear();
+  }
+
+  // --- reading ---------------------------------------------------------------------------
+
+  const Entry* Find(std::string_view key) const {
+    auto it = cache.find(key);
+    if (it == cache.end() || !it->second.present) return nullptr;
+    return &it->second;
+  }
+
+  void WrongType(std::string_view key, PrefType stored, PrefType asked) const {
+    log.Warn("Prefs: key \"" + std::string(key) + "\" holds " + TypeName(stored) +
+             ", read as " + TypeName(asked) + "; gave " + TypeName(asked) + " zero");
+  }
+
+  // --- writing ---------------------------------------------------------------------------
+
+  Entry& Slot(std::string_view key) {
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(std::string(key), Entry{}).first;
+    return it->second;
+  }
+
+  void MarkDirty(Entry& e) {
+    if (!e.dirty) {
+      e.dirty = true;
+      ++dirty_count;
+    }
+  }
+
+  bool StepReset(sqlite3_stmt* st, int& rc) {
+    rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc == SQLITE_DONE;
+  }
+
+  bool WriteEntry(const std::string& key, const Entry& e, int& rc) {
+    if (!e.present) {
+      sqlite3_stmt* st = remove.get();
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      return StepReset(st, rc);
+    }
+    sqlite3_stmt* st = upsert.get();
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    switch (e.type) {
+      case PrefType::Int:
+        sqlite3_bind_int(st, 2, 0);
+        sqlite3_bind_int(st, 3, e.i);
+        break;
+      case PrefType::Float:
+        sqlite3_bind_int(st, 2, 1);
+        sqlite3_bind_int64(st, 3, FloatBits(e.f));
+        sqlite3_bind_double(st, 4, e.f);
+        break;
+      case PrefType::Text:
+        sqlite3_bind_int(st, 2, 2);
+        sqlite3_bind_text(st, 5, e.s.data(), static_cast<int>(e.s.size()), SQLITE_STATIC);
+        break;
+    }
+    return StepReset(st, rc);
+  }
+
+  void Clean(std::unordered_map<std::string, Entry, StringHash, std::equal_to<>>::iterator it) {
+    if (!it->second.dirty) return;
+    it->second.dirty = false;
+    --dirty_count;
+    if (!it->second.present) cache.erase(it);
+  }
+
+  // Puts every unsaved change on disk. With one change and nothing left over from a failure
+  // this is one autocommitted statement; otherwise one transaction carries all of them.
+  void Flush(std::string_view just_written) {
+    if (!db) return Failed(SQLITE_CANTOPEN);
+    int rc = SQLITE_OK;
+    if (dirty_count == 1 && !delete_all_pending) {
+      auto it = cache.find(just_written);
+      if (it != cache.end() && it->second.dirty) {
+        if (!WriteEntry(it->first, it->second, rc)) return Failed(rc);
+        Clean(it);
+        Succeeded();
+        return;
+      }
+    }
+    if (dirty_count == 0 && !delete_all_pending) return;
+    int ignored;
+    if (!StepReset(begin.get(), rc)) return Failed(rc);
+    if (delete_all_pending && !StepReset(remove_all.get(), rc)) {
+      StepReset(rollback.get(), ignored);
+      return Failed(rc);
+    }
+    for (auto& [key, e] : cache) {
+      if (!e.dirty) continue;
+      if (!WriteEntry(key, e, rc)) {
+        StepReset(rollback.get(), ignored);
+        return Failed(rc);
+      }
+    }
+    if (!StepReset(commit.get(), rc)) {
+      StepReset(rollback.get(), ignored);
+      return Failed(rc);
+    }
+    delete_all_pending = false;
+    for (auto it = cache.begin(); it != cache.end();) {
+      auto next = std::next(it);
+      Clean(it);
+      it = next;
+    }
+    Succeeded();
+  }
+
+  void Failed(int rc) {
+    if (!failing) {
+      log.Warn("Prefs: cannot write " + path.string() + " (" + sqlite3_errstr(rc) +
+               "); changes are kept in memory and written at the next change");
+    }
+    failing = true;
+  }
+
+  void Succeeded() {
+    if (failing) log.Warn("Prefs: writing " + path.string() + " works again; unsaved changes written");
+    failing = false;
+    if (++writes % kWritesPerCheckpoint == 0) {
+      std::lock_guard<std::mutex> lock(mu);
+      checkpoint_soon = true;
+      cv.notify_one();
+    }
+  }
+
+  // --- checkpoints -----------------------------------------------------------------------
+
+  void StartCheckpointer() {
+    checkpointer = std::thread([this] { RunCheckpointer(); });
+  }
+
+  void StopCheckpointer() {
+    if (!checkpointer.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      stop = true;
+    }
+    cv.notify_one();
+    checkpointer.join();
+  }
+
+  void RunCheckpointer() {
+    sqlite3* conn = nullptr;
+    if (OpenConnection(path, &conn) != SQLITE_OK) {
+      sqlite3_close_v2(conn);
+      return;
+    }
+    Exec(conn, "PRAGMA wal_autocheckpoint=0");
+    std::unique_lock<std::mutex> lock(mu);
+    while (!stop) {
+      cv.wait_for(lock, kCheckpointInterval, [this] { return stop || checkpoint_soon; });
+      if (stop) break;
+      checkpoint_soon = false;
+      lock.unlock();
+      // Passive: copies what it can without waiting for the writer, never blocks a write.
+      sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+    lock.unlock();
+    sqlite3_close_v2(conn);
+  }
+};
+
+namespace {
+
+bool IsGarbage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+}
+
+void MoveAsideFile(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (fs::exists(from, ec)) fs::rename(from, to, ec);
+}
+
+}  // namespace
+
+std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::path& path,
+                                                                     DebugLog& log,
+                                                                     std::string* error) {
+  auto impl = std::make_unique<Impl>(path, log);
+  int rc = impl->Setup();
+  if (rc != SQLITE_OK && IsGarbage(rc)) {
+    // Not a store: keep it for inspection and start a new one.
+    impl->Close();
+    const std::string reason = sqlite3_errstr(rc);
+    fs::path aside = path;
+    aside += ".corrupt";
+    MoveAsideFile(path, aside);
+    fs::path wal = path, wal_aside = path;
+    wal += "-wal";
+    wal_aside += ".corrupt-wal";
+    MoveAsideFile(wal, wal_aside);
+    fs::path shm = path;
+    shm += "-shm";
+    std::error_code ec;
+    fs::remove(shm, ec);
+    log.Warn("Prefs: " + path.string() + " is not a preferences store (" + reason +
+             "); moved aside as " + aside.filename().string() + ", starting a new one");
+    impl = std::make_unique<Impl>(path, log);
+    rc = impl->Setup();
+  }
+  if (rc != SQLITE_OK) {
+    std::string why = "cannot open " + path.string() + ": " + sqlite3_errstr(rc);
+    if (impl->db && sqlite3_errmsg(impl->db)) why += std::string(" (") + sqlite3_errmsg(impl->db) + ")";
+    log.Error("Prefs: " + why);
+    if (error) *error = why;
+    return nullptr;
+  }
+  impl->StartCheckpointer();
+  return std::unique_ptr<SqlitePreferencesStore>(new SqlitePreferencesStore(std::move(impl)));
+}
+
+SqlitePreferencesStore::SqlitePreferencesStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SqlitePreferencesStore::~SqlitePreferencesStore() = default;
+
+bool SqlitePreferencesStore::HasKey(std::string_view key) const { return impl_->Find(key) != nullptr; }
+
+std::optional<PrefType> SqlitePreferencesStore::TypeOf(std::string_view key) const {
+  const Entry* e = impl_->Find(key);
+  if (!e) return std::nullopt;
+  return e->type;
+}
+
+int32_t SqlitePreferencesStore::GetInt(std::string_view key) const {
+  const Entry* e = impl_->Find(key);
+  if (!e) return 0;
+  if (e->type != PrefType::Int) {
+    impl_->WrongType(key, e->type, PrefType::Int);
+    return 0;
+  }
+  return e->i;
+}
+
+float SqlitePreferencesStore::GetFloat(std::string_view key) const {
+  const Entry* e = impl_->Find(key);
+  if (!e) return 0.0f;
+  if (e->type != PrefType::Float) {
+    impl_->WrongType(key, e->type, PrefType::Float);
+    return 0.0f;
+  }
+  return e->f;
+}
+
+std::string SqlitePreferencesStore::GetString(std::string_view key) const {
+  const Entry* e = impl_->Find(key);
+  if (!e) return {};
+  if (e->type != PrefType::Text) {
+    impl_->WrongType(key, e->type, PrefType::Text);
+    return {};
+  }
+  return e->s;
+}
+
+void SqlitePreferencesStore::SetInt(std::string_view key, int32_t value) {
+  Entry& e = impl_->Slot(key);
+  e.present = true;
+  e.type = PrefType::Int;
+  e.i = value;
+  e.s.clear();
+  impl_->MarkDirty(e);
+  impl_->Flush(key);
+}
+
+void SqlitePreferencesStore::SetFloat(std::string_view key, float value) {
+  Entry& e = impl_->Slot(key);
+  e.present = true;
+  e.type = PrefType::Float;
+  e.f = value;
+  e.s.clear();
+  impl_->MarkDirty(e);
+  impl_->Flush(key);
+}
+
+void SqlitePreferencesStore::SetString(std::string_view key, std::string_view value) {
+  Entry& e = impl_->Slot(key);
+  e.present = true;
+  e.type = PrefType::Text;
+  e.s.assign(value);
+  impl_->MarkDirty(e);
+  impl_->Flush(key);
+}
+
+void SqlitePreferencesStore::DeleteKey(std::string_view key) {
+  auto it = impl_->cache.find(key);
+  if (it == impl_->cache.end() || !it->second.present) return;
+  it->second.present = false;
+  it->second.s.clear();
+  impl_->MarkDirty(it->second);
+  impl_->Flush(key);
+}
+
+void SqlitePreferencesStore::DeleteAll() {
+  impl_->cache.clear();
+  impl_->dirty_count = 0;
+  impl_->delete_all_pending = true;
+  impl_->Flush({});
+}
+
+std::vector<std::string> SqlitePreferencesStore::Keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(impl_->cache.size());
+  for (const auto& [key, e] : impl_->cache)
+    if (e.present) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+bool SqlitePreferencesStore::write_failing() const { return impl_->failing; }
+
+void SqlitePreferencesStore::Checkpoint() {
+  if (!impl_->db) return;
+  // Retry whatever a failed write left behind before making the file complete.
+  if (impl_->dirty_count > 0 || impl_->delete_all_pending) impl_->Flush({});
+  sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,173 @@
+#include "platform/text/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+// Lays out the shortest round-trip digits of `value` in the player's notation. std::to_chars in
+// scientific form gives "d.ddde±XX" with the fewest digits that read back as the same value of
+// the argument's type; the digits and the exponent are then placed plainly or as d.dddE±XX.
+template <class T>
+std::string FormatShortest(T value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+  // Negative zero is shown as "0": the player never needs to see a sign on nothing.
+  if (value == 0) return "0";
+
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+
+  bool negative = false;
+  if (!sci.empty() && sci.front() == '-') {
+    negative = true;
+    sci.remove_prefix(1);
+  }
+  std::size_t e_pos = sci.find('e');
+  std::string_view mantissa = sci.substr(0, e_pos);
+  int exponent = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+
+  std::string digits;
+  digits.reserve(mantissa.size());
+  for (char c : mantissa)
+    if (c != '.') digits.push_back(c);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out;
+  if (negative) out.push_back('-');
+  const int n = static_cast<int>(digits.size());
+  if (exponent >= -5 && exponent <= 14) {
+    if (exponent < 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    } else if (exponent + 1 >= n) {
+      out += digits;
+      out.append(static_cast<std::size_t>(exponent + 1 - n), '0');
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+      out.push_back('.');
+      out.append(digits, static_cast<std::size_t>(exponent + 1), std::string::npos);
+    }
+    return out;
+  }
+  out.push_back(digits[0]);
+  if (n > 1) {
+    out.push_back('.');
+    out.append(digits, 1, std::string::npos);
+  }
+  out.push_back('E');
+  out.push_back(exponent < 0 ? '-' : '+');
+  int mag = exponent < 0 ? -exponent : exponent;
+  if (mag < 10) out.push_back('0');
+  out += std::to_string(mag);
+  return out;
+}
+
+template <class I>
+I Saturate(double value) {
+  if (std::isnan(value)) return 0;
+  // Compare against the limits as doubles: max() of a 64-bit type rounds up to 2^63 / 2^64,
+  // so anything at or above that bound saturates.
+  constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<I>::max());
+  double t = std::trunc(value);
+  if (t <= lo) return std::numeric_limits<I>::min();
+  if (t >= hi) return std::numeric_limits<I>::max();
+  return static_cast<I>(t);
+}
+
+}  // namespace
+
+std::string FormatGeneral(float value) { return FormatShortest(value); }
+std::string FormatGeneral(double value) { return FormatShortest(value); }
+
+// std::nearbyint rounds in the current rounding mode, which the game never changes from the
+// default round-to-nearest-even.
+float RoundHalfEven(float value) { return std::nearbyint(value); }
+double RoundHalfEven(double value) { return std::nearbyint(value); }
+
+double RoundHalfEven(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  if (decimals <= 0) return std::nearbyint(value);
+  if (decimals > 15) return value;
+  const double scale = std::pow(10.0, decimals);
+  const double scaled = value * scale;
+  if (!std::isfinite(scaled)) return value;
+  return std::nearbyint(scaled) / scale;
+}
+
+int32_t SaturateToInt32(double value) { return Saturate<int32_t>(value); }
+int64_t SaturateToInt64(double value) { return Saturate<int64_t>(value); }
+uint64_t SaturateToUint64(double value) { return Saturate<uint64_t>(value); }
+
+bool ParseInt32(std::string_view text, int32_t& out) {
+  if (text.empty()) return false;
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > int64_t{1} << 32) return false;  // far past the range; stop before overflow
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+
+bool ParseDouble(std::string_view text, double& out) {
+  if (text.empty()) return false;
+  std::string_view body = text;
+  bool negative = false;
+  if (body.front() == '+' || body.front() == '-') {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  if (body.empty() || body.front() == '+' || body.front() == '-') return false;
+  // Our own spellings of the non-finite values, plus the usual ones.
+  if (body == "Infinity" || body == "inf" || body == "Inf" || body == "INF" || body == "infinity") {
+    out = negative ? -std::numeric_limits<double>::infinity()
+                   : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  // NaN is neither finite nor infinite: refused, so no caller ever stores one from text.
+  for (char c : body)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
+      return false;  // no "nan", "inf" spellings other than the ones above, no hex
+  double value = 0;
+  auto res = std::from_chars(body.data(), body.data() + body.size(), value,
+                             std::chars_format::general);
+  if (res.ptr != body.data() + body.size()) return false;
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: the nearest representable magnitude.
+    // from_chars leaves `value` untouched then, so decide by the exponent's sign.
+    bool tiny = body.find("e-") != std::string_view::npos || body.find("E-") != std::string_view::npos;
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  } else if (res.ec != std::errc()) {
+    return false;
+  }
+  out = negative ? -value : value;
+  return true;
+}
+
+std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+}  // namespace platform
