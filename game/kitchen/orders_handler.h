@@ -1,0 +1,83 @@
+// OrdersHandler: the orders. An order names up to 8 dishes and the portions wanted of each; when
+// the stock of every one has reached its amount the order button completes it: the orders' own
+// level ("CoockingLevel", not the hat level) rises by one, a new order for the new level replaces
+// the old one in "order.json", and money is paid by that level. The dishes stay in stock.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "game/kitchen/order.h"
+#include "platform/engine/component.h"
+
+namespace platform {
+class Image;
+class Text;
+}  // namespace platform
+
+namespace game {
+
+class MoneyHandler;
+class StatsSaver;
+
+class OrdersHandler final : public platform::Component {
+  TK_COMPONENT(OrdersHandler)
+ public:
+  static constexpr std::string_view kOrderFile = "order.json";
+
+  // Request to show the current order in the next frame; set on start.
+  static inline bool set_order = false;
+
+  std::vector<platform::GameObject*> orders;
+  std::vector<platform::Image*> orders_pics;
+  std::vector<platform::Text*> orders_names_text;
+  std::vector<platform::Text*> orders_needed_text;
+  platform::Text* coocking_level_text = nullptr;
+  int32_t coocking_level = 0;
+  StatsSaver* tcoo = nullptr;
+  game::Order order;
+  std::vector<int32_t> lvls_for_more_dish_types = {2, 20, 50, 100, 250, 500, 1000};
+  int32_t needed_dishes_count = 0;
+  int32_t needed_dishes_types = 0;
+  std::vector<int32_t> used_ids;
+  MoneyHandler* mh = nullptr;
+
+  void Start() override;
+  void Update() override;
+  void DescribeFields(platform::SceneFields& f) override;
+  void DescribeOperations(platform::OperationTable& ops) override;
+
+  // Completes the current order when every line is satisfied; otherwise does nothing.
+  void NewOrder();
+  // Shows the saved order (levels above 2).
+  void Order();
+  // Deletes "CoockingLevel" only; the next start reads level 1.
+  void DeleteCoockingLvl();
+
+ private:
+  void GetCoockingLevel();
+  void IncCoockingLvl();
+  void ClearPrevOrder();
+  bool GetOrderData();
+  void SaveOrderData();
+  void SetNumOfOrders();
+  void SetDefaultNumOfOrders();
+  void SetNumOfDishes();
+  void SetNumOfEveryDish();
+  void SetDefaultNumOfEveryDish();
+  void ChooseNeededDishes();
+  void GetDefaultNeededDishes();
+  void GetSavedNeededDishes();
+  void SetOrdersTextColor();
+  bool CheckOrders() const;
+  void IncrMoney();
+  // Builds a fresh order for the current level (above 2), with its lines filled.
+  void BuildLevelOrder();
+  void FillLine(std::size_t line, int32_t dish, int32_t amount);
+  int32_t LinesForLevel() const;
+  double DishCount(int32_t dish) const;
+  bool ValidOrder(const game::Order& o) const;
+};
+
+}  // namespace game
