@@ -1,7 +1,9 @@
 #include "game/static_state.h"
 
+#include "game/data/stats_saver.h"
 #include "game/kitchen/coocking_handler.h"
 #include "game/kitchen/orders_handler.h"
+#include "game/target/combat_stats.h"
 
 namespace game {
 
@@ -10,6 +12,8 @@ void ResetStaticState() {
   CoockingHandler::set_coocking = false;
   CoockingHandler::full_dish_num = 0;
   OrdersHandler::set_order = false;
+  StatsSaver::ResetStatics();
+  ResetCombatStatStatics();
 }
 
 }  // namespace game

@@ -1,0 +1,52 @@
+// Every key of the preferences store and every data file name, named once. Composed keys join a
+// prefix, a plain decimal index and a suffix ("Weapon" + 3 + "Lvl" is "Weapon3Lvl").
+#pragma once
+
+#include <string>
+
+namespace game {
+
+inline constexpr const char* kLang = "Lang";                    // text, "ru" or "en"
+inline constexpr const char* kLastSession = "LastSession";      // text, local date and time
+inline constexpr const char* kMoney = "Money";                  // float
+inline constexpr const char* kClickStrength = "ClickStrength";  // float
+inline constexpr const char* kCritChance = "CritChance";        // float
+inline constexpr const char* kCritDamage = "CritDamage";        // float
+inline constexpr const char* kProdX2Chance = "ProdX2Chance";    // float, percent
+inline constexpr const char* kHelpersStrength = "HelpersStrength";  // float
+inline constexpr const char* kHatLevel = "HatLevel";            // int
+inline constexpr const char* kHatLevelExp = "HatLevelExp";      // float
+inline constexpr const char* kCoockingLevel = "CoockingLevel";  // int
+inline constexpr const char* kDishesCoocked = "DishesCoocked";  // float
+inline constexpr const char* kDishesCoockedFixed = "DishesCoockedFixed";  // float
+inline constexpr const char* kProdsSmashed = "ProdsSmashed";    // float
+inline constexpr const char* kProdsSmashedFixed = "ProdsSmashedFixed";  // float
+inline constexpr const char* kProdHp = "ProdHp";                // float
+inline constexpr const char* kProdToShow = "ProdToShow";        // int
+inline constexpr const char* kRestartPoints = "RestartPoints";  // float
+inline constexpr const char* kRestartUpgradePrefix = "RestartUpgrade_";  // + 0..4, float
+inline constexpr const char* kIsX2BonusActive = "IsX2BonusActive";       // int
+inline constexpr const char* kAdProdsMultiplier = "AdProdsMultiplier";   // int
+inline constexpr const char* kX2BonusTimer = "X2BonusTimer";             // float
+inline constexpr const char* kRewardedEnded = "RewardedEnded";           // int
+inline constexpr const char* kAmountOfProdPrefix = "AmountOfProd";       // + product id, float
+
+inline constexpr int kWeaponCount = 18;
+inline constexpr int kHelperCount = 13;
+inline constexpr int kRestartUpgradeCount = 5;
+
+// "Weapon" + i + "Lvl", int, i = 0..17.
+inline std::string WeaponLvlKey(int i) { return "Weapon" + std::to_string(i) + "Lvl"; }
+// "Helper" + i + "Lvl", int, i = 0..12.
+inline std::string HelperLvlKey(int i) { return "Helper" + std::to_string(i) + "Lvl"; }
+// "RestartUpgrade_" + k, float, k = 0..4.
+inline std::string RestartUpgradeKey(int k) { return kRestartUpgradePrefix + std::to_string(k); }
+// "AmountOfProd" + id, float.
+inline std::string AmountOfProdKey(int id) { return kAmountOfProdPrefix + std::to_string(id); }
+
+// Data files in the data directory.
+inline std::string ProductFileName(int id) { return "product_" + std::to_string(id) + ".json"; }
+inline std::string DishFileName(int id) { return "dish_" + std::to_string(id) + ".json"; }
+inline constexpr const char* kOrderFile = "order.json";
+
+}  // namespace game

@@ -1,0 +1,96 @@
+#include "game/data/products_handler.h"
+
+#include "game/data/keys.h"
+#include "game/data/stats_saver.h"
+#include "platform/log/debug_log.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/storage/data_directory.h"
+#include "platform/storage/json_record.h"
+
+namespace game {
+
+const std::vector<std::string>& ProductsHandler::NamesRu() {
+  static const std::vector<std::string> names = {
+      "Яйцо",     "Свинина",   "Кофейные зёрна", "Мука",    "Томат",   "Молоко",
+      "Яблоко",   "Сахар",     "Лимон",          "Рыба",    "Рис",     "Водоросли",
+      "Клубника", "Какао-бобы", "Сыр",           "Говядина", "Огурец", "Морковь",
+      "Лук",      "Картофель", "Перец",          "Капуста", "Чеснок",  "Птица",
+      "Кокос",    "Орех",      "Грибы",          "Виноград"};
+  return names;
+}
+
+const std::vector<std::string>& ProductsHandler::NamesEn() {
+  static const std::vector<std::string> names = {
+      "Egg",        "Pork",    "Coffee beans", "Flour",  "Tomato",   "Milk",   "Apple",
+      "Sugar",      "Lemon",   "Fish",         "Rice",   "Seaweed",  "Strawberry",
+      "Cocoa been", "Cheese",  "Beef",         "Cucumber", "Carrot", "Onion",  "Potato",
+      "Pepper",     "Cabbage", "Garlic",       "Bird",   "Coconut",  "Nut",    "Mushrooms",
+      "Grapes"};
+  return names;
+}
+
+const std::vector<int32_t>& ProductsHandler::Levels() {
+  static const std::vector<int32_t> levels = {0, 0, 1, 1, 1, 1, 2, 2,  2,  2,  2,  2,  3,  3,
+                                              4, 5, 6, 7, 7, 8, 9, 10, 10, 10, 14, 15, 17, 20};
+  return levels;
+}
+
+bool ProductsHandler::LoadProdFile(platform::DataDirectory& files, platform::DebugLog& log,
+                                   int id, Product& out) {
+  std::string name = ProductFileName(id);
+  if (!files.Exists(name)) return false;
+  std::optional<std::string> text = files.Read(name);
+  std::optional<std::string> error;
+  Product record;
+  if (!text) {
+    error = "cannot be read";
+  } else {
+    error = platform::ReadRecord(*text, record);
+    if (!error && record.prod_id != id)
+      error = "holds product " + std::to_string(record.prod_id);
+  }
+  if (error) {
+    log.Warn(name + ": " + *error + "; moved aside and rebuilt from the table");
+    files.MoveAside(name);
+    return false;
+  }
+  out = record;
+  return true;
+}
+
+void ProductsHandler::Awake() {
+  StatsSaver::_prod_levels = Levels();
+  StatsSaver::_all_prods.clear();
+  tcoo = GetComponent<StatsSaver>();
+  all_prods_names_ru = NamesRu();
+  all_prods_names_en = NamesEn();
+  StatsSaver::prods_names =
+      prefs().GetString(kLang) == "en" ? all_prods_names_en : all_prods_names_ru;
+
+  const auto& levels = StatsSaver::_prod_levels;
+  for (std::size_t i = 0; i < StatsSaver::prods_names.size(); ++i) {
+    int id = static_cast<int>(i);
+    StatsSaver::_all_prods.emplace_back(id, 0, levels[i]);
+    path = files().PathOf(ProductFileName(id)).string();
+    Product loaded;
+    if (LoadProdFile(files(), log(), id, loaded))
+      StatsSaver::_all_prods[i] = loaded;
+    else
+      SaveProdData(files(), StatsSaver::_all_prods[i]);
+  }
+}
+
+void ProductsHandler::SaveProdData(platform::DataDirectory& files, const Product& prod_object) {
+  files.ReplaceAtomically(ProductFileName(prod_object.prod_id), platform::WriteRecord(prod_object));
+}
+
+void ProductsHandler::RewriteProdObjectData(Product& prod_object) {
+  std::string name = ProductFileName(prod_object.prod_id);
+  path = files().PathOf(name).string();
+  std::optional<std::string> text = files().Read(name);
+  if (!text) return;
+  if (auto error = platform::OverlayRecord(*text, prod_object))
+    log().Warn(name + ": " + *error + "; record left as it was");
+}
+
+}  // namespace game
