@@ -2,6 +2,7 @@
 #include "game/economy/money_handler.h"
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
+#include "platform/engine/scene_fields.h"
 
 namespace game {
 

@@ -1,0 +1,162 @@
+// The registry and the two catalogs, through the real SampleScene on a temporary save.
+#include <gtest/gtest.h>
+
+#include "game/data/dishes_handler.h"
+#include "game/data/keys.h"
+#include "game/data/pictures.h"
+#include "game/data/products_handler.h"
+#include "game/data/stats_saver.h"
+#include "platform/storage/json_record.h"
+#include "support/game_harness.h"
+
+namespace {
+
+using game::Dish;
+using game::Product;
+using game::StatsSaver;
+using testing_support::GameHarness;
+using testing_support::HarnessOptions;
+
+HarnessOptions WithLang(std::string lang) {
+  HarnessOptions o;
+  o.before_boot = [lang](platform::PreferencesStore& prefs, platform::DataDirectory&) {
+    prefs.SetString(game::kLang, lang);
+  };
+  return o;
+}
+
+TEST(DataCatalog, FirstStartCreatesLangAndEveryFile) {
+  GameHarness game;
+  EXPECT_EQ(game.prefs().GetString(game::kLang), "ru");
+  EXPECT_TRUE(StatsSaver::_click_works);
+  EXPECT_FALSE(StatsSaver::_prod_panel_opened);
+  ASSERT_EQ(StatsSaver::_all_prods.size(), 28u);
+  ASSERT_EQ(StatsSaver::_all_dishes.size(), 47u);
+  for (int id = 0; id < 28; ++id) {
+    auto text = game.files().Read(game::ProductFileName(id));
+    ASSERT_TRUE(text) << id;
+    Product p;
+    ASSERT_FALSE(platform::ReadRecord(*text, p)) << id;
+    EXPECT_EQ(p.prod_id, id);
+    EXPECT_EQ(p.prod_type, 0);
+    EXPECT_EQ(p.prod_level, game::ProductsHandler::Levels()[id]);
+    EXPECT_EQ(p.is_prod_opened, id < 2);
+    EXPECT_EQ(p.prod_count, 0);
+  }
+  for (int id = 0; id < 47; ++id) {
+    auto text = game.files().Read(game::DishFileName(id));
+    ASSERT_TRUE(text) << id;
+    Dish d;
+    ASSERT_FALSE(platform::ReadRecord(*text, d)) << id;
+    EXPECT_EQ(d.dish_id, id);
+    EXPECT_EQ(d.dish_lvl, game::DishesHandler::Table()[id].level);
+    EXPECT_EQ(d.is_dish_opened, id < 2);
+  }
+  // The files keep their members in the record's order.
+  std::string dish0 = *game.files().Read("dish_0.json");
+  EXPECT_LT(dish0.find("\"dish_lvl\""), dish0.find("\"dish_id\""));
+  EXPECT_LT(dish0.find("\"times_coocked\""), dish0.find("\"is_dish_opened\""));
+  EXPECT_TRUE(game.prefs().HasKey(game::kDishesCoocked));
+  EXPECT_TRUE(game.prefs().HasKey(game::kDishesCoockedFixed));
+}
+
+TEST(DataCatalog, NamesFollowLangWithRussianForUnknownCodes) {
+  struct Case {
+    std::string lang;
+    const char* prod0;
+    const char* dish2;
+  };
+  for (const Case& c : {Case{"en", "Egg", "Coffee"}, Case{"ru", "Яйцо", "Кофе"},
+                        Case{"de", "Яйцо", "Кофе"}}) {
+    GameHarness game(WithLang(c.lang));
+    ASSERT_EQ(StatsSaver::prods_names.size(), 28u) << c.lang;
+    ASSERT_EQ(StatsSaver::dishes_names.size(), 47u) << c.lang;
+    EXPECT_EQ(StatsSaver::prods_names[0], c.prod0) << c.lang;
+    EXPECT_EQ(StatsSaver::dishes_names[2], c.dish2) << c.lang;
+    EXPECT_EQ(game.prefs().GetString(game::kLang), c.lang) << "an existing code is kept";
+  }
+}
+
+TEST(DataCatalog, SavedRecordsWinOnTheNextStart) {
+  GameHarness game;
+  StatsSaver::_all_prods[5].prod_count = 42;
+  game::ProductsHandler::SaveProdData(game.files(), StatsSaver::_all_prods[5]);
+  Dish d(3, 9);  // a level that differs from the table
+  d.dish_count = 12;
+  game.Get<game::DishesHandler>().SaveDishesData(d);
+  game.Relaunch();
+  EXPECT_EQ(StatsSaver::_all_prods[5].prod_count, 42);
+  EXPECT_EQ(StatsSaver::_all_dishes[3].dish_count, 12);
+  EXPECT_EQ(StatsSaver::_all_dishes[3].dish_lvl, 9);
+  EXPECT_EQ(game.Get<game::DishesHandler>().all_dishes_levels[3], 1);
+}
+
+TEST(DataCatalog, BadFilesAreMovedAsideLoggedAndRebuilt) {
+  struct Case {
+    std::string file;
+    std::string content;
+  };
+  const std::vector<Case> cases = {
+      {"product_3.json", "{ not json"},
+      {"product_4.json", "[1, 2]"},
+      {"product_6.json", "{\"prod_id\": 7, \"prod_count\": 5}"},  // another product's record
+      {"product_8.json", "{\"prod_id\": 8, \"prod_count\": 1e400}"},
+      {"dish_5.json", "{\"dish_id\": 5, \"dish_count\": \"many\"}"},
+      {"dish_9.json", "{\"dish_id\": 10, \"dish_count\": 3}"},
+  };
+  HarnessOptions o;
+  o.before_boot = [&](platform::PreferencesStore&, platform::DataDirectory& files) {
+    for (const Case& c : cases) files.ReplaceAtomically(c.file, c.content);
+  };
+  GameHarness game(o);
+  for (const Case& c : cases) {
+    EXPECT_TRUE(game.files().Exists(c.file + ".corrupt")) << c.file;
+    auto text = game.files().Read(c.file);
+    ASSERT_TRUE(text) << c.file;
+    EXPECT_NE(*text, c.content) << c.file << " is rebuilt";
+    EXPECT_TRUE(game.LogContains(c.file)) << c.file;
+  }
+  EXPECT_EQ(StatsSaver::_all_prods[6].prod_id, 6);
+  EXPECT_EQ(StatsSaver::_all_prods[6].prod_count, 0);
+  EXPECT_EQ(StatsSaver::_all_dishes[9].dish_id, 9);
+  EXPECT_EQ(StatsSaver::_all_dishes[9].dish_count, 0);
+  // One line per bad file, and a second start finds nothing wrong.
+  game.TakeLog();
+  game.Relaunch();
+  for (const Case& c : cases) EXPECT_FALSE(game.LogContains(c.file)) << c.file;
+}
+
+TEST(DataCatalog, DishPricesClimbToTheirMaximum) {
+  GameHarness game;
+  auto& dishes = game.Get<game::DishesHandler>();
+  struct Case {
+    int id;
+    double count;
+    float price;
+  };
+  for (const Case& c : {Case{0, 0, 2}, Case{0, 10, 12}, Case{0, 498, 500}, Case{0, 499, 500},
+                        Case{0, 10000, 500}, Case{2, 100, 405}, Case{29, 100, 10250},
+                        Case{29, 430, 30000}, Case{29, 500, 30000}, Case{44, 0, 35000},
+                        Case{45, 10, 43000}, Case{46, 1000, 200000}}) {
+    StatsSaver::_all_dishes[c.id].dish_count = c.count;
+    EXPECT_EQ(dishes.ReturnCurrDishPrice(c.id), c.price) << c.id << " x " << c.count;
+  }
+}
+
+TEST(DataCatalog, PicturesCoverEveryProductAndDish) {
+  GameHarness game;
+  auto& registry = game.Get<StatsSaver>();
+  ASSERT_EQ(registry.product_sprites.size(), 28u);
+  ASSERT_EQ(registry.dishes_sprites.size(), 47u);
+  for (const auto& p : registry.product_sprites) EXPECT_EQ(p.rfind("emoji:", 0), 0u) << p;
+  for (const auto& p : registry.dishes_sprites) EXPECT_EQ(p.rfind("emoji:", 0), 0u) << p;
+}
+
+TEST(DataCatalog, RegistryCountsAmountOfProd) {
+  GameHarness game;
+  StatsSaver::SaveProducts(game.prefs(), 3);
+  StatsSaver::SaveProducts(game.prefs(), 3);
+  EXPECT_EQ(game.prefs().GetFloat("AmountOfProd3"), 2);
+}
+
+}  // namespace
