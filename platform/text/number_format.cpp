@@ -99,7 +99,9 @@ double RoundHalfEven(double value, int decimals) {
   if (decimals > 15) return value;
   const double scale = std::pow(10.0, decimals);
   const double scaled = value * scale;
-  if (!std::isfinite(scaled)) return value;
+  // From 2^52 on a double has no fraction left at this scale: rounding would change nothing,
+  // and dividing back could move the value by an ulp.
+  if (!(std::fabs(scaled) < 4503599627370496.0)) return value;
   return std::nearbyint(scaled) / scale;
 }
 

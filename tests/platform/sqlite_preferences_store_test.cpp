@@ -1,0 +1,295 @@
+#include "platform/prefs/sqlite_preferences_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "support/game_harness.h"
+#include "platform/log/debug_log.h"
+
+#include <sqlite3.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+uint32_t Bits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  PrefsTest() : log_(LogLevel::Off) { log_.SetCapture(true); }
+
+  std::unique_ptr<SqlitePreferencesStore> Open() {
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(path(), log_, &error);
+    EXPECT_TRUE(store) << error;
+    return store;
+  }
+  fs::path path() const { return dir_.path() / "prefs.sqlite3"; }
+
+  testing_support::TempDir dir_;
+  DebugLog log_;
+};
+
+TEST_F(PrefsTest, ValuesSurviveReopenExactly) {
+  const float floats[] = {19.99998f, 0.15000001f, 3.4028235e38f, 1e-45f, -0.0f,
+                          std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+  const std::string text_with_nul("a\0b", 3);
+  {
+    auto s = Open();
+    s->SetInt("int", -2147483647 - 1);
+    s->SetInt("max", 2147483647);
+    for (std::size_t i = 0; i < std::size(floats); ++i) s->SetFloat("f" + std::to_string(i), floats[i]);
+    s->SetString("ru", "Привет, мир");
+    s->SetString("empty", "");
+    s->SetString("nul", text_with_nul);
+    s->SetInt("changes", 1);
+    s->SetFloat("changes", 2.5f);  // a write replaces the type too
+  }
+  auto s = Open();
+  EXPECT_EQ(s->GetInt("int"), INT32_MIN);
+  EXPECT_EQ(s->GetInt("max"), INT32_MAX);
+  for (std::size_t i = 0; i < std::size(floats); ++i)
+    EXPECT_EQ(Bits(s->GetFloat("f" + std::to_string(i))), Bits(floats[i])) << floats[i];
+  EXPECT_EQ(s->GetString("ru"), "Привет, мир");
+  EXPECT_TRUE(s->HasKey("empty"));
+  EXPECT_EQ(s->TypeOf("empty"), PrefType::Text);
+  EXPECT_EQ(s->GetString("nul"), text_with_nul);
+  EXPECT_EQ(s->TypeOf("changes"), PrefType::Float);
+  EXPECT_EQ(s->GetFloat("changes"), 2.5f);
+  EXPECT_FALSE(s->HasKey("missing"));
+  EXPECT_EQ(s->TypeOf("missing"), std::nullopt);
+  EXPECT_EQ(s->GetInt("missing"), 0);
+  EXPECT_EQ(s->GetFloat("missing"), 0.0f);
+  EXPECT_EQ(s->GetString("missing"), "");
+  EXPECT_FALSE(s->write_failing());
+  EXPECT_TRUE(log_.TakeCaptured().empty());
+}
+
+TEST_F(PrefsTest, WrongTypeReadGivesZeroLogsOneLineAndKeepsTheValue) {
+  {
+    auto s = Open();
+    s->SetFloat("Money", 150.5f);
+    s->SetInt("Level", 3);
+    s->SetString("Lang", "ru");
+    log_.TakeCaptured();
+    EXPECT_EQ(s->GetInt("Money"), 0);
+    EXPECT_EQ(log_.TakeCaptured().size(), 1u);
+    EXPECT_EQ(s->GetString("Level"), "");
+    EXPECT_EQ(s->GetFloat("Lang"), 0.0f);
+    auto lines = log_.TakeCaptured();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Level"), std::string::npos);
+    EXPECT_EQ(s->GetFloat("Money"), 150.5f);
+  }
+  auto s = Open();
+  EXPECT_EQ(s->GetFloat("Money"), 150.5f);
+  EXPECT_EQ(s->GetInt("Level"), 3);
+  EXPECT_EQ(s->GetString("Lang"), "ru");
+}
+
+TEST_F(PrefsTest, DeletesAndKeysSurviveReopen) {
+  {
+    auto s = Open();
+    s->SetInt("b", 1);
+    s->SetInt("a", 2);
+    s->SetString("c", "x");
+    s->DeleteKey("b");
+    s->DeleteKey("never there");
+    EXPECT_EQ(s->Keys(), (std::vector<std::string>{"a", "c"}));
+  }
+  {
+    auto s = Open();
+    EXPECT_EQ(s->Keys(), (std::vector<std::string>{"a", "c"}));
+    s->DeleteAll();
+    EXPECT_TRUE(s->Keys().empty());
+    s->SetInt("after", 5);
+    s->SetInt("b", 9);
+    s->DeleteKey("b");
+    s->SetInt("b", 10);  // deleted then written again
+  }
+  auto s = Open();
+  EXPECT_EQ(s->Keys(), (std::vector<std::string>{"after", "b"}));
+  EXPECT_EQ(s->GetInt("b"), 10);
+}
+
+TEST_F(PrefsTest, ManyKeysSurviveReopenAndCheckpoint) {
+  constexpr int kKeys = 20000;
+  {
+    auto s = Open();
+    for (int i = 0; i < kKeys; ++i) s->SetInt("key_" + std::to_string(i), i);
+    for (int i = 0; i < kKeys; i += 2) s->SetFloat("key_" + std::to_string(i), i * 0.5f);
+    s->Checkpoint();
+    // A full checkpoint leaves no write-ahead log behind.
+    std::error_code ec;
+    EXPECT_EQ(fs::file_size(fs::path(path().string() + "-wal"), ec), 0u);
+  }
+  auto s = Open();
+  ASSERT_EQ(s->Keys().size(), static_cast<std::size_t>(kKeys));
+  for (int i = 0; i < kKeys; ++i) {
+    const std::string key = "key_" + std::to_string(i);
+    if (i % 2 == 0) ASSERT_EQ(s->GetFloat(key), i * 0.5f) << key;
+    else ASSERT_EQ(s->GetInt(key), i) << key;
+  }
+}
+
+// The process is killed right after a write returns (no destructor, no checkpoint): the write is
+// in the file all the same.
+TEST_F(PrefsTest, WriteSurvivesAKillRightAfterIt) {
+  for (int round = 0; round < 3; ++round) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(pipe_fds[0]);
+      DebugLog log(LogLevel::Off);
+      auto s = SqlitePreferencesStore::Open(path(), log);
+      if (!s) _exit(2);
+      s->SetInt("round", round);
+      s->SetString("text_" + std::to_string(round), std::string(5000, 'x'));
+      s->SetFloat("money", 1000.25f + round);
+      char done = 'w';
+      if (write(pipe_fds[1], &done, 1) != 1) _exit(3);
+      for (;;) pause();
+    }
+    close(pipe_fds[1]);
+    char done = 0;
+    ASSERT_EQ(read(pipe_fds[0], &done, 1), 1);
+    close(pipe_fds[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto s = Open();
+    EXPECT_EQ(s->GetInt("round"), round);
+    EXPECT_EQ(s->GetFloat("money"), 1000.25f + round);
+    for (int r = 0; r <= round; ++r) EXPECT_EQ(s->GetString("text_" + std::to_string(r)).size(), 5000u);
+  }
+}
+
+TEST_F(PrefsTest, GarbageFileIsMovedAsideAndANewStoreMade) {
+  const std::string garbage = "this is not a database, just some text the player's editor saved\n" +
+                              std::string(4096, '#');
+  { std::ofstream(path(), std::ios::binary) << garbage; }
+  auto s = Open();
+  ASSERT_TRUE(s);
+  auto lines = log_.TakeCaptured();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(".corrupt"), std::string::npos);
+  EXPECT_EQ(ReadFile(path().string() + ".corrupt"), garbage);
+  EXPECT_TRUE(s->Keys().empty());
+  s->SetInt("fresh", 1);
+  s.reset();
+  s = Open();
+  EXPECT_EQ(s->GetInt("fresh"), 1);
+  EXPECT_TRUE(log_.TakeCaptured().empty());
+}
+
+TEST_F(PrefsTest, StoredValuesOfOddShapesLoadAsTheyAre) {
+  // A file edited by hand: a NaN float without its bit pattern, a 64-bit integer, text in an
+  // int row, an unknown type.
+  {
+    auto s = Open();
+    s->SetInt("seed", 0);
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO prefs VALUES('f', 1, NULL, 2.5, NULL);"
+                           "INSERT INTO prefs VALUES('big', 0, 99999999999, NULL, NULL);"
+                           "INSERT INTO prefs VALUES('odd', 0, 'seven', NULL, NULL);"
+                           "INSERT INTO prefs VALUES('what', 9, 1, 1, '1');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  auto s = Open();
+  EXPECT_EQ(s->GetFloat("f"), 2.5f);
+  EXPECT_EQ(s->GetInt("big"), INT32_MAX);
+  EXPECT_EQ(s->GetInt("odd"), 0);
+  EXPECT_FALSE(s->HasKey("what"));
+  EXPECT_EQ(s->GetInt("seed"), 0);
+}
+
+TEST_F(PrefsTest, NoStoreInADirectoryThatCannotBeMade) {
+  { std::ofstream(dir_.path() / "file") << "x"; }
+  std::string error;
+  auto s = SqlitePreferencesStore::Open(dir_.path() / "file" / "prefs.sqlite3", log_, &error);
+  EXPECT_FALSE(s);
+  EXPECT_FALSE(error.empty());
+}
+
+// A disk that fills up: writes fail, the values stay readable, and once there is room again the
+// next write puts every unsaved change on disk. The file size limit of a child process stands
+// in for the full disk.
+TEST_F(PrefsTest, FailedWritesAreKeptAndWrittenOnceThereIsRoom) {
+  {
+    auto s = Open();
+    s->SetInt("before", 1);
+    s->Checkpoint();
+  }
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    DebugLog log(LogLevel::Off);
+    log.SetCapture(true);
+    auto s = SqlitePreferencesStore::Open(path(), log);
+    if (!s) _exit(10);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t old_max = limit.rlim_max;
+    limit.rlim_cur = 256 * 1024;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(11);
+    log.TakeCaptured();
+    s->SetString("big", std::string(1 << 20, 'b'));
+    if (!s->write_failing()) _exit(12);
+    s->SetInt("small", 7);
+    s->DeleteKey("before");
+    if (!s->write_failing()) _exit(13);
+    // Readable from memory meanwhile, and one log line for the whole episode.
+    if (s->GetString("big").size() != (1u << 20) || s->GetInt("small") != 7 || s->HasKey("before"))
+      _exit(14);
+    if (log.TakeCaptured().size() != 1) _exit(15);
+    limit.rlim_cur = old_max;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(16);
+    s->SetInt("after", 8);
+    if (s->write_failing()) _exit(17);
+    _exit(0);  // no destructor: what is on disk is what the writes put there
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  auto s = Open();
+  EXPECT_EQ(s->GetString("big").size(), 1u << 20);
+  EXPECT_EQ(s->GetInt("small"), 7);
+  EXPECT_EQ(s->GetInt("after"), 8);
+  EXPECT_FALSE(s->HasKey("before"));
+}
+
+}  // namespace
+}  // namespace platform
