@@ -4,6 +4,7 @@
 #include "game/kitchen/coocking_handler.h"
 #include "game/kitchen/orders_handler.h"
 #include "game/target/combat_stats.h"
+#include "game/shell/lang_changer.h"
 
 namespace game {
 
@@ -14,6 +15,7 @@ void ResetStaticState() {
   OrdersHandler::set_order = false;
   StatsSaver::ResetStatics();
   ResetCombatStatStatics();
+  LangChanger::ResetStatics();
 }
 
 }  // namespace game

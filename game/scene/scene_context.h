@@ -17,6 +17,9 @@ namespace game {
 struct SceneOptions {
   bool dev_tools = false;   // --dev: the developer tools and the D key
   bool is_iphone = false;   // the ad placements ask; the desktop game is never one
+  // The game's identifier at the ad service (--ad-game-id or TAPKITCHEN_AD_GAME_ID, checked by
+  // the app: seven decimal digits).
+  std::string ad_game_id = "1234567";
 };
 
 struct SceneContext {

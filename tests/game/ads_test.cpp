@@ -1,0 +1,88 @@
+// The ad components in the real scene, with the fake ad service answering.
+#include <gtest/gtest.h>
+
+#include "game/ads/show_interstitial.h"
+#include "game/ads/wath_video.h"
+#include "platform/ui/button.h"
+#include "support/game_harness.h"
+
+namespace {
+
+using platform::AdCompletion;
+using Req = platform::FakeAdService::Request;
+using testing_support::GameHarness;
+using testing_support::HarnessOptions;
+
+constexpr const char* kVideoButton = "MainScreen/VideoX2Button";
+
+platform::Button& VideoButton(GameHarness& g) {
+  return *g.Field("WathVideo", "_showAdButton").GetComponent<platform::Button>();
+}
+
+TEST(Ads, StartInitialisesWithTheConfiguredGameIdThenLoadsBothPlacements) {
+  for (const char* id : {"1234567", "7654321"}) {
+    HarnessOptions o;
+    o.scene.ad_game_id = id;
+    GameHarness g(o);
+    const auto& req = g.ads().requests();
+    ASSERT_GE(req.size(), 3u);
+    EXPECT_EQ(req[0].kind, Req::Initialize);
+    EXPECT_EQ(req[0].arg, id);
+    EXPECT_FALSE(req[0].test_mode);
+    EXPECT_EQ(g.ads().CountOf(Req::Load, "inter"), 1u);
+    EXPECT_EQ(g.ads().CountOf(Req::Load, "Rewarded_Android"), 1u);
+  }
+}
+
+TEST(Ads, RewardedVideoButtonEnablesOnLoadAndGivesTheBonusAtOnce) {
+  GameHarness g;
+  EXPECT_FALSE(VideoButton(g).interactable());
+  g.Frames(1);  // the load answer arrives
+  ASSERT_TRUE(VideoButton(g).interactable());
+  EXPECT_EQ(g.prefs().GetInt("RewardedEnded"), 0);
+
+  ASSERT_TRUE(g.Click(kVideoButton));
+  EXPECT_FALSE(VideoButton(g).interactable());
+  EXPECT_EQ(g.ads().CountOf(Req::Show, "Rewarded_Android"), 1u);
+  EXPECT_EQ(g.prefs().GetInt("RewardedEnded"), 1);
+  // Disabled for the rest of the scene: a second click asks for nothing.
+  EXPECT_FALSE(g.Click(kVideoButton));
+  EXPECT_EQ(g.ads().CountOf(Req::Show, "Rewarded_Android"), 1u);
+}
+
+TEST(Ads, RewardedLoadFailureGivesTheBonusAndLeavesTheButtonDisabled) {
+  HarnessOptions o;
+  o.auto_load_ads = false;
+  GameHarness g(o);
+  g.ads().AnswerLoaded("Rewarded_Android", false);
+  g.Frames(1);
+  EXPECT_EQ(g.prefs().GetInt("RewardedEnded"), 1);
+  EXPECT_FALSE(VideoButton(g).interactable());
+}
+
+TEST(Ads, RewardedShowFailureGivesTheBonusSkipGivesNothingMore) {
+  GameHarness g;
+  g.Frames(1);
+  g.Click(kVideoButton);
+  g.prefs().SetInt("RewardedEnded", 0);  // stands for the bonus having ended meanwhile
+  g.ads().AnswerShown("Rewarded_Android", AdCompletion::Skipped);
+  g.engine().ads().DispatchPending(0);
+  EXPECT_EQ(g.prefs().GetInt("RewardedEnded"), 0);
+  g.ads().AnswerShowFailed("Rewarded_Android");
+  g.engine().ads().DispatchPending(0);
+  EXPECT_EQ(g.prefs().GetInt("RewardedEnded"), 1);
+}
+
+TEST(Ads, InterstitialShowsEveryTimeItIsAskedEvenAfterALoadFailure) {
+  HarnessOptions o;
+  o.auto_load_ads = false;
+  GameHarness g(o);
+  g.ads().AnswerLoaded("inter", false);
+  g.Frames(1);
+  EXPECT_TRUE(g.LogContains("Error loading Ad Unit: inter - NoFill - "));
+  g.Call("ShowInterstitial.ShowAd");
+  g.Call("ShowInterstitial.ShowAd");
+  EXPECT_EQ(g.ads().CountOf(Req::Show, "inter"), 2u);
+}
+
+}  // namespace
