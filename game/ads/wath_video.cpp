@@ -1,5 +1,6 @@
 #include "game/ads/wath_video.h"
 
+#include "game/data/keys.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
@@ -29,7 +30,7 @@ void WathVideo::LoadAd() {
   ads().Load(_adUnitId, this);
 }
 
-void WathVideo::GiveReward() { prefs().SetInt("RewardedEnded", 1); }
+void WathVideo::GiveReward() { prefs().SetInt(kRewardedEnded, 1); }
 
 void WathVideo::ShowAd() {
   if (_showAdButton) _showAdButton->SetInteractable(false);

@@ -1,5 +1,6 @@
 #include "game/shell/lang_changer.h"
 
+#include "game/data/keys.h"
 #include "game/scene/sample_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/operations.h"
@@ -11,7 +12,7 @@
 namespace game {
 
 void LangChanger::Start() {
-  if (lang_text) lang_text->SetText(platform::AsciiUpper(prefs().GetString("Lang")));
+  if (lang_text) lang_text->SetText(platform::AsciiUpper(prefs().GetString(kLang)));
   lang_changed = false;
 }
 
@@ -23,7 +24,7 @@ void LangChanger::DescribeOperations(platform::OperationTable& ops) {
 
 void LangChanger::ChangeLang() {
   // Anything but "en" (also an empty or unknown code) switches to English.
-  prefs().SetString("Lang", prefs().GetString("Lang") == "en" ? "ru" : "en");
+  prefs().SetString(kLang, prefs().GetString(kLang) == "en" ? "ru" : "en");
   lang_changed = true;
   engine().LoadScene(kSampleScene);
 }
