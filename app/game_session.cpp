@@ -1,0 +1,157 @@
+#include "app/game_session.h"
+
+#include <algorithm>
+
+#include "game/scene/sample_scene.h"
+#include "game/static_state.h"
+#include "platform/ads/disabled_ad_service.h"
+#include "platform/ads/fake_ad_service.h"
+
+namespace app {
+
+namespace {
+
+// The ad stand-in for scripts that want ads to work: every load is answered "loaded" and every
+// show is answered "completed", one frame later, as a network would.
+class AnsweringAdService final : public platform::AdService {
+ public:
+  void Initialize(std::string_view game_id, bool test_mode,
+                  platform::AdInitListener* listener) override {
+    fake_.Initialize(game_id, test_mode, listener);
+    fake_.AnswerInitialized(true);
+  }
+  void Load(std::string_view unit, platform::AdLoadListener* listener) override {
+    fake_.Load(unit, listener);
+  }
+  void Show(std::string_view unit, platform::AdShowListener* listener) override {
+    fake_.Show(unit, listener);
+    fake_.AnswerShown(unit, platform::AdCompletion::Completed);
+  }
+  void DispatchPending(double frame_seconds) override { fake_.DispatchPending(frame_seconds); }
+  void Forget(const void* listener) override { fake_.Forget(listener); }
+
+  AnsweringAdService() { fake_.auto_load = true; }
+
+ private:
+  platform::FakeAdService fake_;
+};
+
+}  // namespace
+
+SessionConfig SessionConfig::From(const AppOptions& options, bool windowed) {
+  SessionConfig c;
+  c.data_dir = options.data_dir;
+  c.seed = options.seed;
+  c.dev = options.dev;
+  c.ad_game_id = options.ad_game_id;
+  c.ads = (windowed && !options.no_ads) ? AdMode::Local : AdMode::Disabled;
+  c.log_level = options.log_level_value;
+  return c;
+}
+
+GameSession::GameSession(SessionConfig config)
+    : config_(std::move(config)), random_(config_.seed) {
+  data_dir_ = config_.data_dir.empty() ? platform::DataDirectory::DefaultRoot() : config_.data_dir;
+  log_ = std::make_unique<platform::DebugLog>(config_.log_level);
+  if (config_.capture_log) log_->SetCapture(true);
+  if (config_.fake_clock_start) {
+    auto fake = std::make_unique<platform::FakeClock>(*config_.fake_clock_start);
+    fake_clock_ = fake.get();
+    clock_ = std::move(fake);
+  } else {
+    clock_ = std::make_unique<platform::SystemClock>();
+  }
+}
+
+GameSession::~GameSession() {
+  engine_.reset();
+  prefs_.reset();
+  game::ResetStaticState();
+}
+
+std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string* error) {
+  std::unique_ptr<GameSession> session(new GameSession(std::move(config)));
+  session->files_ = std::make_unique<platform::DataDirectory>(session->data_dir_, *session->log_);
+  std::string why;
+  if (!session->files_->Prepare(&why)) {
+    if (error) *error = "data directory " + session->data_dir_.string() + ": " + why;
+    return nullptr;
+  }
+  if (!session->OpenStore(error)) return nullptr;
+  session->MakeAdService();
+  session->MakeEngine();
+  return session;
+}
+
+bool GameSession::OpenStore(std::string* error) {
+  std::string why;
+  prefs_ = platform::SqlitePreferencesStore::Open(files_->PathOf("prefs.sqlite3"), *log_, &why);
+  if (!prefs_) {
+    if (error) *error = "preferences store in " + data_dir_.string() + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+void GameSession::MakeAdService() {
+  switch (config_.ads) {
+    case AdMode::Fake:
+      ads_ = std::make_unique<AnsweringAdService>();
+      return;
+    case AdMode::Local:
+      // The desktop's offline stand-in arrives with the window's ad placeholder; until then
+      // the window runs without ads, as with --no-ads.
+    case AdMode::Disabled:
+      ads_ = std::make_unique<platform::DisabledAdService>();
+      return;
+  }
+}
+
+void GameSession::MakeEngine() {
+  game::ResetStaticState();
+  engine_ = std::make_unique<platform::Engine>(platform::Services{
+      prefs_.get(), files_.get(), clock_.get(), &random_, log_.get(), ads_.get()});
+  game::SceneOptions scene;
+  scene.dev_tools = config_.dev;
+  game::RegisterSampleScene(*engine_, scene);
+  quit_ = false;
+}
+
+void GameSession::Boot() { engine_->Boot(game::kSampleScene); }
+
+void GameSession::RunFrame(float dt) {
+  if (!running()) return;
+  if (fake_clock_) fake_clock_->Advance(dt);
+  engine_->RunFrame(dt);
+}
+
+void GameSession::RunFor(double seconds) {
+  constexpr double kFrame = 1.0 / 60;
+  // Whole frames, counted so that rounding of the sum cannot add or drop one.
+  const auto whole = static_cast<int64_t>(seconds / kFrame + 1e-9);
+  for (int64_t i = 0; i < whole && running(); ++i) RunFrame(static_cast<float>(kFrame));
+  const double rest = seconds - static_cast<double>(whole) * kFrame;
+  if (rest > 1e-9 && running()) RunFrame(static_cast<float>(rest));
+}
+
+void GameSession::Quit() {
+  if (!running()) return;
+  engine_->Quit();
+  prefs_->Checkpoint();
+  quit_ = true;
+}
+
+bool GameSession::Relaunch(double seconds_away, std::string* error) {
+  Quit();
+  engine_.reset();
+  ads_.reset();
+  prefs_.reset();
+  if (fake_clock_ && seconds_away > 0) fake_clock_->Advance(seconds_away);
+  if (!OpenStore(error)) return false;
+  MakeAdService();
+  MakeEngine();
+  Boot();
+  return true;
+}
+
+}  // namespace app

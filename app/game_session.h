@@ -1,0 +1,108 @@
+// GameSession: the services of one tapkitchen process on one data directory, and the engine that
+// plays the SampleScene on them. The window, screenshot, headless and script modes all build on
+// it; tests of the app use it as the process would.
+//
+//   std::string error;
+//   auto session = GameSession::Open(SessionConfig::From(options), &error);   // nullptr: exit 2
+//   session->Boot();
+//   session->RunFrame(1.0f / 60);
+//   session->Relaunch(3600);        // quit, an hour passes (fake clock), a new process starts
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app_options.h"
+#include "platform/ads/ad_service.h"
+#include "platform/engine/engine.h"
+#include "platform/log/debug_log.h"
+#include "platform/prefs/sqlite_preferences_store.h"
+#include "platform/random/random.h"
+#include "platform/storage/data_directory.h"
+#include "platform/time/clock.h"
+
+namespace app {
+
+enum class AdMode {
+  Disabled,  // every request fails at the next frame (--no-ads, headless, scripts)
+  Local,     // the desktop's offline stand-in that shows its own placeholder (the window)
+  Fake,      // loads succeed, shows complete: scripts that want the ads' happy path
+};
+
+struct SessionConfig {
+  std::filesystem::path data_dir;  // empty: DataDirectory::DefaultRoot()
+  uint64_t seed = 1;
+  bool dev = false;
+  std::string ad_game_id = kDefaultAdGameId;
+  AdMode ads = AdMode::Disabled;
+  platform::LogLevel log_level = platform::LogLevel::Warn;
+  bool capture_log = false;
+  // A clock that moves only with the frames, starting at this moment (scripts); nullopt: the
+  // machine's clock.
+  std::optional<platform::LocalTime> fake_clock_start;
+
+  // The settings of the command line. `windowed` picks the local ad stand-in unless --no-ads.
+  static SessionConfig From(const AppOptions& options, bool windowed);
+};
+
+class GameSession {
+ public:
+  // Prepares the data directory and opens the preferences store; nullptr with a one-line reason
+  // when the directory cannot be created or written or no store can be made there.
+  static std::unique_ptr<GameSession> Open(SessionConfig config, std::string* error);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // Loads the SampleScene: Awake and Start of every component.
+  void Boot();
+  // One frame of `dt` seconds; a fake clock moves with it.
+  void RunFrame(float dt);
+  // Frames of 1/60 s for `seconds` of game time (the last one shorter when needed).
+  void RunFor(double seconds);
+  // The player quits: pause, quit, the scene is destroyed. The session can then only Relaunch.
+  void Quit();
+  bool running() const { return engine_ != nullptr && !quit_; }
+  // Quit as a player would (when still running), let `seconds_away` pass on a fake clock, then
+  // start as a new process on the same data directory: statics reset, store reopened, new
+  // engine, boot. False with a reason when the store cannot be reopened.
+  bool Relaunch(double seconds_away, std::string* error);
+
+  // Takes effect for the next Relaunch (the ad service belongs to the process).
+  void SetAdMode(AdMode mode) { config_.ads = mode; }
+
+  const SessionConfig& config() const { return config_; }
+  platform::Engine& engine() { return *engine_; }
+  platform::PreferencesStore& prefs() { return *prefs_; }
+  platform::DataDirectory& files() { return *files_; }
+  platform::DebugLog& log() { return *log_; }
+  platform::Random& random() { return random_; }
+  platform::Clock& clock() { return *clock_; }
+  // The fake clock of a script session; nullptr on the machine's clock.
+  platform::FakeClock* fake_clock() { return fake_clock_; }
+  platform::AdService& ads() { return *ads_; }
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+
+ private:
+  explicit GameSession(SessionConfig config);
+  bool OpenStore(std::string* error);
+  void MakeAdService();
+  void MakeEngine();
+
+  SessionConfig config_;
+  std::filesystem::path data_dir_;
+  std::unique_ptr<platform::DebugLog> log_;
+  std::unique_ptr<platform::Clock> clock_;
+  platform::FakeClock* fake_clock_ = nullptr;
+  platform::Random random_;
+  std::unique_ptr<platform::DataDirectory> files_;
+  std::unique_ptr<platform::SqlitePreferencesStore> prefs_;
+  std::unique_ptr<platform::AdService> ads_;
+  std::unique_ptr<platform::Engine> engine_;
+  bool quit_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,646 @@
+#include "app/script_runner.h"
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/game_session.h"
+#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/storage/data_directory.h"
+#include "platform/text/number_format.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+
+namespace app {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+// Splits a line into words, remembering where each starts so that a command can take "the rest
+// of the line" after its fixed words.
+struct Words {
+  std::vector<std::string_view> words;
+  std::vector<std::size_t> starts;
+  std::string_view line;
+
+  explicit Words(std::string_view l) : line(l) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && IsSpace(line[i])) ++i;
+      if (i >= line.size()) break;
+      std::size_t start = i;
+      while (i < line.size() && !IsSpace(line[i])) ++i;
+      words.push_back(line.substr(start, i - start));
+      starts.push_back(start);
+    }
+  }
+  std::size_t size() const { return words.size(); }
+  // The text after word `i` and the one space or tab that follows it (may be empty).
+  std::string_view RestAfter(std::size_t i) const {
+    std::size_t end = starts[i] + words[i].size();
+    if (end < line.size()) ++end;  // the separator
+    return line.substr(end);
+  }
+};
+
+bool ParseCount(std::string_view text, int64_t& out) {
+  if (text.empty() || text.size() > 12) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  out = v;
+  return true;
+}
+
+bool ParseU64(std::string_view text, uint64_t& out) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    uint64_t d = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - d) / 10) return false;
+    v = v * 10 + d;
+  }
+  out = v;
+  return true;
+}
+
+// A finite number of seconds in [lo, hi].
+bool ParseSeconds(std::string_view text, double lo, double hi, double& out) {
+  double v = 0;
+  if (!platform::ParseDouble(text, v) || !std::isfinite(v) || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool IsIdentifier(std::string_view s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
+// The data directory's own store files: a script writing over them would corrupt the open store.
+bool IsStoreFile(std::string_view name) {
+  return name == "prefs.sqlite3" || name == "prefs.sqlite3-wal" || name == "prefs.sqlite3-shm" ||
+         name == "prefs.sqlite3-journal";
+}
+
+constexpr double kMaxSeconds = 1.0e9;        // about 30 years
+constexpr int64_t kMaxFrames = 100000000;    // a day and a half at 60 fps per command
+
+ScriptParse Bad(std::string why) { return ScriptParse{std::nullopt, std::move(why)}; }
+
+}  // namespace
+
+std::string EscapeLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<ScriptTarget> ParseTarget(std::string_view token, std::string* error) {
+  ScriptTarget t;
+  t.text = std::string(token);
+  if (token.empty()) {
+    if (error) *error = "empty target";
+    return std::nullopt;
+  }
+  const std::size_t dot = token.find('.');
+  if (token.find('/') == std::string_view::npos && dot != std::string_view::npos) {
+    std::string_view cls = token.substr(0, dot);
+    std::string_view rest = token.substr(dot + 1);
+    std::string_view field = rest;
+    std::optional<std::size_t> index;
+    if (auto open = rest.find('['); open != std::string_view::npos) {
+      field = rest.substr(0, open);
+      std::string_view idx = rest.substr(open + 1);
+      int64_t n = 0;
+      if (idx.empty() || idx.back() != ']' || !ParseCount(idx.substr(0, idx.size() - 1), n)) {
+        if (error) *error = "bad index in '" + t.text + "' (Class.field[N], N a whole number)";
+        return std::nullopt;
+      }
+      index = static_cast<std::size_t>(n);
+    }
+    if (!IsIdentifier(cls) || !IsIdentifier(field)) {
+      if (error) *error = "bad field reference '" + t.text + "' (Class.field or Class.field[N])";
+      return std::nullopt;
+    }
+    t.is_field = true;
+    t.component = std::string(cls);
+    t.field = std::string(field);
+    t.index = index;
+    return t;
+  }
+  t.path = std::string(token);
+  return t;
+}
+
+ScriptParse ParseScriptLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  Words w(line);
+  ScriptCommand c;
+  if (w.size() == 0 || w.words[0].front() == '#') return ScriptParse{c, {}};
+  const std::string_view cmd = w.words[0];
+  const std::size_t n = w.size();
+
+  auto arity = [&](std::size_t lo, std::size_t hi, const char* usage) -> std::optional<ScriptParse> {
+    if (n - 1 < lo || n - 1 > hi) return Bad(std::string("usage: ") + usage);
+    return std::nullopt;
+  };
+  auto target_at = [&](std::size_t i) -> std::optional<std::string> {
+    std::string why;
+    auto t = ParseTarget(w.words[i], &why);
+    if (!t) return why;
+    c.target = std::move(*t);
+    return std::nullopt;
+  };
+
+  // Commands that take one TARGET and nothing else.
+  static const std::pair<const char*, ScriptCommand::Kind> kObjectCommands[] = {
+      {"tap", ScriptCommand::Tap},         {"click", ScriptCommand::Click},
+      {"text", ScriptCommand::Text},       {"active", ScriptCommand::Active},
+      {"enabled", ScriptCommand::Enabled}, {"colour", ScriptCommand::Colour},
+      {"picture", ScriptCommand::Picture}, {"slider", ScriptCommand::Slider},
+  };
+  for (const auto& [word, kind] : kObjectCommands) {
+    if (cmd != word) continue;
+    if (n != 2) return Bad(std::string("usage: ") + word + " TARGET");
+    c.kind = kind;
+    if (auto why = target_at(1)) return Bad(*why);
+    return ScriptParse{c, {}};
+  }
+
+  if (cmd == "frames") {
+    if (auto bad = arity(1, 2, "frames N [DT]")) return *bad;
+    c.kind = ScriptCommand::Frames;
+    if (!ParseCount(w.words[1], c.count) || c.count > kMaxFrames)
+      return Bad("frames: N must be a whole number from 0 to " + std::to_string(kMaxFrames));
+    if (n == 3) {
+      double dt = 0;
+      if (!ParseSeconds(w.words[2], 0, 3600, dt))
+        return Bad("frames: DT must be a number of seconds from 0 to 3600");
+      c.dt = static_cast<float>(dt);
+    }
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "wait") {
+    if (auto bad = arity(1, 1, "wait SECONDS")) return *bad;
+    c.kind = ScriptCommand::Wait;
+    if (!ParseSeconds(w.words[1], 0, 1.0e6, c.seconds))
+      return Bad("wait: SECONDS must be a number from 0 to 1000000");
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "clock") {
+    if (auto bad = arity(1, 1, "clock +SECONDS")) return *bad;
+    c.kind = ScriptCommand::Clock;
+    std::string_view v = w.words[1];
+    if (!v.empty() && v[0] == '+') v.remove_prefix(1);
+    if (v.empty() || v[0] == '+' || !ParseSeconds(v, -kMaxSeconds, kMaxSeconds, c.seconds))
+      return Bad("clock: give the seconds to move the clock by, e.g. +3600 (or -60)");
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "drag") {
+    if (n < 3) return Bad("usage: drag TARGET DX...");
+    c.kind = ScriptCommand::Drag;
+    if (auto why = target_at(1)) return Bad(*why);
+    for (std::size_t i = 2; i < n; ++i) {
+      double dx = 0;
+      if (!platform::ParseDouble(w.words[i], dx) || !std::isfinite(dx) || std::fabs(dx) > 1.0e5)
+        return Bad("drag: DX '" + std::string(w.words[i]) + "' is not a number from -100000 to 100000");
+      c.steps.push_back(static_cast<float>(dx));
+    }
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "key") {
+    if (auto bad = arity(1, 1, "key NAME")) return *bad;
+    c.kind = ScriptCommand::Key;
+    c.name = std::string(w.words[1]);
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "call") {
+    if (auto bad = arity(1, 2, "call Class.Operation [ARG]")) return *bad;
+    c.kind = ScriptCommand::Call;
+    c.name = std::string(w.words[1]);
+    auto dot = c.name.find('.');
+    if (dot == std::string::npos || !IsIdentifier(std::string_view(c.name).substr(0, dot)) ||
+        !IsIdentifier(std::string_view(c.name).substr(dot + 1)))
+      return Bad("call: '" + c.name + "' is not Class.Operation");
+    if (n == 3) {
+      int32_t v = 0;
+      if (!platform::ParseInt32(w.words[2], v))
+        return Bad("call: ARG '" + std::string(w.words[2]) + "' is not a whole 32-bit number");
+      c.arg = v;
+    }
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "pause" || cmd == "resume" || cmd == "quit" || cmd == "tree" || cmd == "log") {
+    if (n != 1) return Bad(std::string(cmd) + " takes no arguments");
+    c.kind = cmd == "pause" ? ScriptCommand::Pause
+             : cmd == "resume" ? ScriptCommand::Resume
+             : cmd == "quit" ? ScriptCommand::Quit
+             : cmd == "tree" ? ScriptCommand::Tree
+                             : ScriptCommand::Log;
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "relaunch") {
+    if (auto bad = arity(0, 1, "relaunch [SECONDS]")) return *bad;
+    c.kind = ScriptCommand::Relaunch;
+    if (n == 2 && !ParseSeconds(w.words[1], 0, kMaxSeconds, c.seconds))
+      return Bad("relaunch: SECONDS must be a number from 0 to 1000000000");
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "seed") {
+    if (auto bad = arity(1, 1, "seed N")) return *bad;
+    c.kind = ScriptCommand::Seed;
+    if (!ParseU64(w.words[1], c.seed)) return Bad("seed: N must be a whole number from 0 to 2^64-1");
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "pref") {
+    if (auto bad = arity(1, 1, "pref KEY")) return *bad;
+    c.kind = ScriptCommand::Pref;
+    c.name = std::string(w.words[1]);
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "file") {
+    if (auto bad = arity(1, 1, "file NAME")) return *bad;
+    c.kind = ScriptCommand::File;
+    c.name = std::string(w.words[1]);
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "set") {
+    if (n < 5 || w.words[1] != "pref") return Bad("usage: set pref KEY int|float|text VALUE");
+    c.kind = ScriptCommand::SetPref;
+    c.name = std::string(w.words[2]);
+    std::string_view type = w.words[3];
+    if (type == "int") {
+      c.pref_type = platform::PrefType::Int;
+      if (n != 5 || !platform::ParseInt32(w.words[4], c.int_value))
+        return Bad("set pref: int VALUE must be one whole 32-bit number");
+    } else if (type == "float") {
+      c.pref_type = platform::PrefType::Float;
+      double v = 0;
+      if (n != 5 || !platform::ParseDouble(w.words[4], v))
+        return Bad("set pref: float VALUE must be one number");
+      c.float_value = static_cast<float>(v);
+    } else if (type == "text") {
+      c.pref_type = platform::PrefType::Text;
+      c.text = std::string(w.RestAfter(3));
+    } else {
+      return Bad("set pref: the type must be int, float or text, not '" + std::string(type) + "'");
+    }
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "delete") {
+    if (n != 3 || w.words[1] != "pref") return Bad("usage: delete pref KEY");
+    c.kind = ScriptCommand::DeletePref;
+    c.name = std::string(w.words[2]);
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "write") {
+    if (n < 3 || w.words[1] != "file") return Bad("usage: write file NAME TEXT");
+    c.kind = ScriptCommand::WriteFile;
+    c.name = std::string(w.words[2]);
+    if (!platform::DataDirectory::IsPlainName(c.name) || c.name.find('\\') != std::string::npos)
+      return Bad("write file: '" + c.name + "' is not a plain file name in the data directory");
+    if (IsStoreFile(c.name))
+      return Bad("write file: '" + c.name + "' is the preferences store; use set pref");
+    c.text = std::string(w.RestAfter(2));
+    return ScriptParse{c, {}};
+  }
+  return Bad("unknown command '" + std::string(cmd) + "'");
+}
+
+// ---- running ----
+
+ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out)
+    : session_(session), out_(out) {}
+
+bool ScriptRunner::NeedScene(std::string* error) const {
+  if (session_.running() && session_.engine().scene()) return true;
+  *error = "the game has quit (use relaunch to start it again)";
+  return false;
+}
+
+platform::GameObject* ScriptRunner::Resolve(const ScriptTarget& t, std::string* error) {
+  platform::Scene* scene = session_.engine().scene();
+  if (!t.is_field) {
+    platform::GameObject* obj = scene->Find(t.path);
+    if (!obj) *error = "no object at '" + t.path + "'";
+    return obj;
+  }
+  platform::Component* comp = scene->FindComponent(t.component);
+  if (!comp) {
+    *error = "no component " + t.component + " in the scene";
+    return nullptr;
+  }
+  platform::SceneFields& fields = comp->fields();
+  if (!fields.Has(t.field)) {
+    *error = t.component + " has no field " + t.field;
+    return nullptr;
+  }
+  if (fields.IsList(t.field) && !t.index) {
+    *error = t.component + "." + t.field + " is a list: give an index, e.g. " + t.component + "." +
+             t.field + "[0]";
+    return nullptr;
+  }
+  if (!fields.IsList(t.field) && t.index) {
+    *error = t.component + "." + t.field + " is not a list: drop the index";
+    return nullptr;
+  }
+  if (t.index && *t.index >= fields.Size(t.field)) {
+    *error = t.text + ": index out of range (the list has " + std::to_string(fields.Size(t.field)) +
+             " entries)";
+    return nullptr;
+  }
+  platform::GameObject* obj = fields.Get(t.field, t.index);
+  if (!obj) *error = t.text + " is not set in the scene";
+  return obj;
+}
+
+namespace {
+void TreeLines(const platform::GameObject& obj, std::ostream& out) {
+  for (const auto& child : obj.children()) {
+    out << child->Path() << '\t';
+    bool first = true;
+    for (const auto& c : child->components()) {
+      if (!first) out << ' ';
+      out << c->ClassName();
+      first = false;
+    }
+    out << '\n';
+    TreeLines(*child, out);
+  }
+}
+}  // namespace
+
+bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
+  using K = ScriptCommand;
+  platform::GameObject* obj = nullptr;
+  switch (c.kind) {
+    case K::Tap: case K::Click: case K::Drag: case K::Text: case K::Active: case K::Enabled:
+    case K::Colour: case K::Picture: case K::Slider:
+      if (!NeedScene(error)) return false;
+      obj = Resolve(c.target, error);
+      if (!obj) return false;
+      break;
+    case K::Frames: case K::Wait: case K::Key: case K::Call: case K::Pause: case K::Resume:
+    case K::Tree:
+      if (!NeedScene(error)) return false;
+      break;
+    default:
+      break;
+  }
+
+  switch (c.kind) {
+    case K::Nothing:
+      return true;
+    case K::Frames:
+      for (int64_t i = 0; i < c.count && session_.running(); ++i) session_.RunFrame(c.dt);
+      return true;
+    case K::Wait:
+      session_.RunFor(c.seconds);
+      return true;
+    case K::Clock:
+      if (!session_.fake_clock()) {
+        *error = "clock: this session runs on the machine's clock";
+        return false;
+      }
+      session_.fake_clock()->Advance(c.seconds);
+      return true;
+    case K::Tap:
+      session_.engine().Tap(*obj);
+      return true;
+    case K::Click: {
+      auto* button = obj->GetComponent<platform::Button>();
+      if (!button) {
+        *error = "click: " + c.target.text + " is not a button";
+        return false;
+      }
+      button->Click();
+      return true;
+    }
+    case K::Drag:
+      session_.engine().Drag(*obj, c.steps);
+      return true;
+    case K::Key:
+      session_.engine().KeyDown(c.name);
+      return true;
+    case K::Call: {
+      auto result = session_.engine().scene()->Call(c.name, c.arg);
+      if (!result.ok) {
+        *error = "call: " + result.error;
+        return false;
+      }
+      return true;
+    }
+    case K::Pause:
+      session_.engine().Pause(true);
+      return true;
+    case K::Resume:
+      session_.engine().Pause(false);
+      return true;
+    case K::Quit:
+      if (!session_.running()) {
+        *error = "quit: the game has already quit";
+        return false;
+      }
+      session_.Quit();
+      return true;
+    case K::Relaunch:
+      return session_.Relaunch(c.seconds, error);
+    case K::Seed:
+      session_.random().Seed(c.seed);
+      return true;
+    case K::Text: {
+      if (auto* t = obj->GetComponent<platform::Text>()) {
+        out_ << EscapeLine(t->text()) << '\n';
+      } else if (auto* f = obj->GetComponent<platform::InputField>()) {
+        out_ << EscapeLine(f->text()) << '\n';
+      } else {
+        *error = "text: " + c.target.text + " has no Text or InputField";
+        return false;
+      }
+      return true;
+    }
+    case K::Active:
+      out_ << (obj->activeInHierarchy() ? "true" : "false") << '\n';
+      return true;
+    case K::Enabled: {
+      auto* button = obj->GetComponent<platform::Button>();
+      if (!button) {
+        *error = "enabled: " + c.target.text + " is not a button";
+        return false;
+      }
+      out_ << (button->interactable() ? "true" : "false") << '\n';
+      return true;
+    }
+    case K::Colour: {
+      platform::Colour col;
+      if (auto* t = obj->GetComponent<platform::Text>()) col = t->colour();
+      else if (auto* i = obj->GetComponent<platform::Image>()) col = i->colour();
+      else {
+        *error = "colour: " + c.target.text + " has no Text or Image";
+        return false;
+      }
+      out_ << platform::FormatGeneral(col.r) << ' ' << platform::FormatGeneral(col.g) << ' '
+           << platform::FormatGeneral(col.b) << ' ' << platform::FormatGeneral(col.a) << '\n';
+      return true;
+    }
+    case K::Picture: {
+      auto* image = obj->GetComponent<platform::Image>();
+      if (!image) {
+        *error = "picture: " + c.target.text + " has no Image";
+        return false;
+      }
+      out_ << EscapeLine(image->picture()) << '\n';
+      return true;
+    }
+    case K::Slider: {
+      auto* slider = obj->GetComponent<platform::Slider>();
+      if (!slider) {
+        *error = "slider: " + c.target.text + " has no Slider";
+        return false;
+      }
+      out_ << platform::FormatGeneral(slider->value()) << '/'
+           << platform::FormatGeneral(slider->maxValue()) << '\n';
+      return true;
+    }
+    case K::Pref: {
+      auto& prefs = session_.prefs();
+      auto type = prefs.TypeOf(c.name);
+      if (!type) out_ << "missing\n";
+      else if (*type == platform::PrefType::Int) out_ << "int " << prefs.GetInt(c.name) << '\n';
+      else if (*type == platform::PrefType::Float)
+        out_ << "float " << platform::FormatGeneral(prefs.GetFloat(c.name)) << '\n';
+      else out_ << "text " << EscapeLine(prefs.GetString(c.name)) << '\n';
+      return true;
+    }
+    case K::File: {
+      if (!platform::DataDirectory::IsPlainName(c.name)) {
+        *error = "file: '" + c.name + "' is not a plain file name in the data directory";
+        return false;
+      }
+      auto content = session_.files().Read(c.name);
+      if (!content) {
+        out_ << "missing\n";
+      } else {
+        out_ << *content;
+        if (content->empty() || content->back() != '\n') out_ << '\n';
+      }
+      return true;
+    }
+    case K::Tree:
+      TreeLines(session_.engine().scene()->root(), out_);
+      return true;
+    case K::Log:
+      for (const auto& line : session_.log().TakeCaptured()) out_ << EscapeLine(line) << '\n';
+      return true;
+    case K::SetPref:
+      switch (c.pref_type) {
+        case platform::PrefType::Int: session_.prefs().SetInt(c.name, c.int_value); break;
+        case platform::PrefType::Float: session_.prefs().SetFloat(c.name, c.float_value); break;
+        case platform::PrefType::Text: session_.prefs().SetString(c.name, c.text); break;
+      }
+      return true;
+    case K::DeletePref:
+      session_.prefs().DeleteKey(c.name);
+      return true;
+    case K::WriteFile:
+      if (!session_.files().ReplaceAtomically(c.name, c.text)) {
+        *error = "write file: cannot write '" + c.name + "' in " + session_.data_dir().string();
+        return false;
+      }
+      return true;
+  }
+  return true;
+}
+
+int ScriptRunner::Run(std::istream& in, std::string_view name, std::ostream& err) {
+  std::string line;
+  int64_t number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    ScriptParse parsed = ParseScriptLine(line);
+    std::string error = parsed.error;
+    if (parsed.command && Execute(*parsed.command, &error)) {
+      out_.flush();
+      continue;
+    }
+    out_.flush();
+    err << name << ':' << number << ": " << error << '\n';
+    return 2;
+  }
+  return 0;
+}
+
+namespace {
+
+int RunOn(GameSession& session, std::istream& in, std::string_view name, std::ostream& out,
+          std::ostream& err) {
+  ScriptRunner runner(session, out);
+  return runner.Run(in, name, err);
+}
+
+}  // namespace
+
+int RunScriptOn(GameSession& session, const std::string& file, std::ostream& out,
+                std::ostream& err) {
+  if (file == "-") return RunOn(session, std::cin, "<stdin>", out, err);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    err << "tapkitchen: cannot read the script " << file << "\n";
+    return 2;
+  }
+  return RunOn(session, in, file, out, err);
+}
+
+int RunScriptFile(const AppOptions& options) {
+  // Open the script first: a missing file is a usage error before anything touches the save.
+  std::ifstream file_in;
+  if (options.script_file != "-") {
+    file_in.open(options.script_file, std::ios::binary);
+    if (!file_in) {
+      std::cerr << "tapkitchen: cannot read the script " << options.script_file << "\n";
+      return 2;
+    }
+  }
+  SessionConfig config = SessionConfig::From(options, /*windowed=*/false);
+  config.capture_log = true;
+  config.fake_clock_start = platform::SystemClock().Now();
+  std::string error;
+  auto session = GameSession::Open(config, &error);
+  if (!session) {
+    std::cerr << "tapkitchen: " << error << "\n";
+    return 2;
+  }
+  session->Boot();
+  std::istream& in = options.script_file == "-" ? std::cin : file_in;
+  const std::string name = options.script_file == "-" ? "<stdin>" : options.script_file;
+  int rc = RunOn(*session, in, name, std::cout, std::cerr);
+  session->Quit();
+  return rc;
+}
+
+}  // namespace app
