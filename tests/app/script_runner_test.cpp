@@ -1,0 +1,403 @@
+// Scripted play: the line parser on its own, the runner on a real session (SQLite store and
+// files in a temporary directory, fake clock), and the tapkitchen binary's exit codes.
+#include "app/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/game_session.h"
+#include "support/game_harness.h"
+
+namespace {
+
+using app::ParseScriptLine;
+using app::ScriptCommand;
+using testing_support::TempDir;
+
+TEST(ScriptParser, GoodLinesGiveTheirCommand) {
+  struct Case {
+    const char* line;
+    ScriptCommand::Kind kind;
+  };
+  const Case cases[] = {
+      {"", ScriptCommand::Nothing},
+      {"   \t ", ScriptCommand::Nothing},
+      {"# tap the egg", ScriptCommand::Nothing},
+      {"  #indented comment", ScriptCommand::Nothing},
+      {"frames 10", ScriptCommand::Frames},
+      {"frames 0 0.5", ScriptCommand::Frames},
+      {"wait 2.5", ScriptCommand::Wait},
+      {"clock +3600", ScriptCommand::Clock},
+      {"clock -60", ScriptCommand::Clock},
+      {"tap MainScreen/Product", ScriptCommand::Tap},
+      {"click CoockingHandler.coocking_buttons_1_10_100_1000[0]", ScriptCommand::Click},
+      {"drag CoockingPanel/CoockingMenu -40 -40 -40", ScriptCommand::Drag},
+      {"key d", ScriptCommand::Key},
+      {"call PanelsController.SetPanel 2", ScriptCommand::Call},
+      {"call PanelsController.ClosePanel", ScriptCommand::Call},
+      {"pause", ScriptCommand::Pause},
+      {"resume", ScriptCommand::Resume},
+      {"quit", ScriptCommand::Quit},
+      {"relaunch", ScriptCommand::Relaunch},
+      {"relaunch 3600", ScriptCommand::Relaunch},
+      {"seed 42", ScriptCommand::Seed},
+      {"text MoneyHandler.money_text", ScriptCommand::Text},
+      {"active BlurPanel", ScriptCommand::Active},
+      {"enabled WeaponUpgradeHandler.w_buttons[0]", ScriptCommand::Enabled},
+      {"colour MainScreen", ScriptCommand::Colour},
+      {"picture MainScreen/Product", ScriptCommand::Picture},
+      {"slider CoockingLevelHandler.hat_lvl_slider", ScriptCommand::Slider},
+      {"pref Money", ScriptCommand::Pref},
+      {"file product_0.json", ScriptCommand::File},
+      {"tree", ScriptCommand::Tree},
+      {"log", ScriptCommand::Log},
+      {"set pref Money float 1e6", ScriptCommand::SetPref},
+      {"delete pref Money", ScriptCommand::DeletePref},
+      {"write file order.json {\"a\": 1}", ScriptCommand::WriteFile},
+      {"text MainScreen\r", ScriptCommand::Text},
+  };
+  for (const Case& c : cases) {
+    auto parsed = ParseScriptLine(c.line);
+    ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
+    EXPECT_EQ(parsed.command->kind, c.kind) << c.line;
+  }
+}
+
+TEST(ScriptParser, ArgumentsAreKeptExactly) {
+  auto frames = ParseScriptLine("frames 120 0.25").command;
+  ASSERT_TRUE(frames);
+  EXPECT_EQ(frames->count, 120);
+  EXPECT_FLOAT_EQ(frames->dt, 0.25f);
+  EXPECT_FLOAT_EQ(ParseScriptLine("frames 3").command->dt, 1.0f / 60);
+
+  auto drag = ParseScriptLine("drag A/B 10 -2.5").command;
+  ASSERT_TRUE(drag);
+  EXPECT_EQ(drag->target.path, "A/B");
+  EXPECT_EQ(drag->steps, (std::vector<float>{10, -2.5f}));
+
+  auto call = ParseScriptLine("call WeaponUpgradeHandler.UpgrWeapon -2147483648").command;
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->name, "WeaponUpgradeHandler.UpgrWeapon");
+  EXPECT_EQ(call->arg, INT32_MIN);
+  EXPECT_FALSE(ParseScriptLine("call A.B").command->arg);
+
+  // The rest of the line is the text: inner and trailing spaces kept, one separator dropped.
+  auto text = ParseScriptLine("set pref Name text  two  spaces ").command;
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->pref_type, platform::PrefType::Text);
+  EXPECT_EQ(text->text, " two  spaces ");
+  auto empty = ParseScriptLine("write file empty.txt").command;
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->text, "");
+  auto file = ParseScriptLine("write file dish_3.json {\"Price\": 2}").command;
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->name, "dish_3.json");
+  EXPECT_EQ(file->text, "{\"Price\": 2}");
+
+  auto i = ParseScriptLine("set pref HatLevel int -7").command;
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->int_value, -7);
+  EXPECT_DOUBLE_EQ(ParseScriptLine("clock +90.5").command->seconds, 90.5);
+  EXPECT_DOUBLE_EQ(ParseScriptLine("clock -60").command->seconds, -60);
+  EXPECT_EQ(ParseScriptLine("seed 18446744073709551615").command->seed, UINT64_MAX);
+}
+
+TEST(ScriptParser, TargetsAreFieldsOrPaths) {
+  std::string error;
+  auto field = app::ParseTarget("WeaponUpgradeHandler.w_prices_text[3]", &error);
+  ASSERT_TRUE(field) << error;
+  EXPECT_TRUE(field->is_field);
+  EXPECT_EQ(field->component, "WeaponUpgradeHandler");
+  EXPECT_EQ(field->field, "w_prices_text");
+  EXPECT_EQ(field->index, 3u);
+
+  auto single = app::ParseTarget("MoneyHandler.money_text", &error);
+  ASSERT_TRUE(single);
+  EXPECT_TRUE(single->is_field);
+  EXPECT_FALSE(single->index);
+
+  // A slash makes it a path, even with a dot in a name.
+  auto path = app::ParseTarget("Popups/Offline.Panel", &error);
+  ASSERT_TRUE(path);
+  EXPECT_FALSE(path->is_field);
+  EXPECT_EQ(path->path, "Popups/Offline.Panel");
+
+  for (const char* bad : {"A.b[", "A.b[]", "A.b[x]", "A.b[-1]", "A.b[1", ".b", "A.", "A.b.c", "1A.b"})
+    EXPECT_FALSE(app::ParseTarget(bad, &error)) << bad;
+}
+
+TEST(ScriptParser, BadLinesSayWhy) {
+  struct Case {
+    const char* line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"fly away", "unknown command 'fly'"},
+      {"frames", "usage: frames N [DT]"},
+      {"frames -1", "frames: N"},
+      {"frames 1.5", "frames: N"},
+      {"frames 10 -1", "frames: DT"},
+      {"frames 10 nan", "frames: DT"},
+      {"frames 1 2 3", "usage: frames"},
+      {"wait", "usage: wait"},
+      {"wait -2", "wait: SECONDS"},
+      {"wait inf", "wait: SECONDS"},
+      {"clock", "usage: clock"},
+      {"clock ++5", "clock:"},
+      {"clock soon", "clock:"},
+      {"tap", "usage: tap TARGET"},
+      {"tap A B", "usage: tap TARGET"},
+      {"text A.b[x]", "bad index"},
+      {"drag A", "usage: drag"},
+      {"drag A left", "drag: DX 'left'"},
+      {"call", "usage: call"},
+      {"call SetPanel", "is not Class.Operation"},
+      {"call A.B 1.5", "call: ARG"},
+      {"call A.B 2147483648", "call: ARG"},
+      {"call A.B 1 2", "usage: call"},
+      {"pause now", "takes no arguments"},
+      {"relaunch -5", "relaunch: SECONDS"},
+      {"seed -1", "seed: N"},
+      {"pref", "usage: pref KEY"},
+      {"set pref Money", "usage: set pref"},
+      {"set pref Money double 5", "the type must be int, float or text"},
+      {"set pref Money int 5.5", "int VALUE"},
+      {"set pref Money int 99999999999", "int VALUE"},
+      {"set pref Money float much", "float VALUE"},
+      {"set Money int 5", "usage: set pref"},
+      {"delete pref", "usage: delete pref KEY"},
+      {"write file", "usage: write file"},
+      {"write file ../escape.json x", "not a plain file name"},
+      {"write file sub/dir.json x", "not a plain file name"},
+      {"write file .. x", "not a plain file name"},
+      {"write file . x", "not a plain file name"},
+      {"write file a\\b x", "not a plain file name"},
+      {"write file prefs.sqlite3 x", "preferences store"},
+      {"write file prefs.sqlite3-wal x", "preferences store"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = ParseScriptLine(c.line);
+    EXPECT_FALSE(parsed.command) << c.line;
+    EXPECT_NE(parsed.error.find(c.says), std::string::npos)
+        << c.line << " said: " << parsed.error;
+  }
+}
+
+TEST(ScriptParser, EscapeLineKeepsAnswersOnOneLine) {
+  EXPECT_EQ(app::EscapeLine("a\nb\tc\\d\re"), "a\\nb\\tc\\\\d\\re");
+  EXPECT_EQ(app::EscapeLine("Яйцо"), "Яйцо");
+}
+
+// A script session on a temporary data directory, fed line by line.
+class ScriptSession : public ::testing::Test {
+ protected:
+  void SetUp() override { Open(); }
+
+  void Open() {
+    app::SessionConfig config;
+    config.data_dir = dir_.path() / "data";
+    config.seed = 1;
+    config.capture_log = true;
+    config.log_level = platform::LogLevel::Off;
+    platform::LocalTime start;
+    start.utc = std::chrono::sys_seconds{std::chrono::seconds{1780304400}};
+    config.fake_clock_start = start;
+    std::string error;
+    session_ = app::GameSession::Open(config, &error);
+    ASSERT_TRUE(session_) << error;
+    session_->Boot();
+  }
+
+  // Runs `script`; returns what it printed, and the exit code and errors in the members.
+  std::string Run(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    app::ScriptRunner runner(*session_, out);
+    rc_ = runner.Run(in, "test.tks", err);
+    err_ = err.str();
+    return out.str();
+  }
+
+  TempDir dir_;
+  std::unique_ptr<app::GameSession> session_;
+  int rc_ = -1;
+  std::string err_;
+};
+
+TEST_F(ScriptSession, PrefsOfEveryTypeAndMissing) {
+  EXPECT_EQ(Run("set pref A int 5\n"
+                "set pref B float 1.5\n"
+                "set pref C text ru\n"
+                "set pref D float 0.1\n"
+                "pref A\npref B\npref C\npref D\npref Nope\n"
+                "delete pref A\npref A\n"),
+            "int 5\nfloat 1.5\ntext ru\nfloat 0.1\nmissing\nmissing\n");
+  EXPECT_EQ(rc_, 0) << err_;
+}
+
+TEST_F(ScriptSession, FilesAreWrittenInTheDataDirectoryOnly) {
+  EXPECT_EQ(Run("file note.txt\n"
+                "write file note.txt two words\n"
+                "file note.txt\n"),
+            "missing\ntwo words\n");
+  EXPECT_EQ(rc_, 0) << err_;
+  std::ifstream f(dir_.path() / "data" / "note.txt");
+  std::string content((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "two words");
+
+  EXPECT_EQ(Run("write file ../outside.txt x\n"), "");
+  EXPECT_EQ(rc_, 2);
+  EXPECT_NE(err_.find("test.tks:1: "), std::string::npos) << err_;
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "outside.txt"));
+  EXPECT_EQ(Run("file ../data/note.txt\n"), "");
+  EXPECT_EQ(rc_, 2);
+}
+
+TEST_F(ScriptSession, SavedStateSurvivesRelaunchAndTheClockMoves) {
+  const auto before = session_->clock().Now();
+  EXPECT_EQ(Run("set pref Kept int 3\n"
+                "clock +60\n"
+                "relaunch 3600\n"
+                "pref Kept\n"),
+            "int 3\n");
+  EXPECT_EQ(rc_, 0) << err_;
+  EXPECT_EQ(session_->clock().Now().SecondsSince(before), 3660);
+  EXPECT_TRUE(session_->running());
+  Run("wait 2\n");
+  EXPECT_EQ(session_->clock().Now().SecondsSince(before), 3662);
+}
+
+TEST_F(ScriptSession, AfterQuitOnlyTheSaveCanBeRead) {
+  EXPECT_EQ(Run("set pref K int 1\nquit\npref K\nfile x.json\n"), "int 1\nmissing\n");
+  EXPECT_EQ(rc_, 0) << err_;
+  for (const char* line : {"tree\n", "frames 1\n", "tap MainScreen\n", "quit\n"}) {
+    Run(line);
+    EXPECT_EQ(rc_, 2) << line;
+  }
+  EXPECT_EQ(Run("relaunch\npref K\n"), "int 1\n");
+  EXPECT_EQ(rc_, 0) << err_;
+}
+
+TEST_F(ScriptSession, TreeListsEveryObjectWithItsComponents) {
+  std::string tree = Run("tree\n");
+  EXPECT_EQ(rc_, 0) << err_;
+  EXPECT_EQ(tree.rfind("GameManager\t", 0), 0u) << tree;
+  EXPECT_NE(tree.find("\nMainScreen\tImage"), std::string::npos) << tree;
+  // Every line is "path<TAB>classes".
+  std::istringstream lines(tree);
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_NE(line.find('\t'), std::string::npos) << line;
+}
+
+TEST_F(ScriptSession, ObjectQueriesReadWidgets) {
+  // MainScreen is a plain panel: an Image with no picture.
+  std::string out = Run("active MainScreen\npicture MainScreen\ncolour MainScreen\n");
+  EXPECT_EQ(rc_, 0) << err_;
+  std::istringstream lines(out);
+  std::string active, picture, colour;
+  std::getline(lines, active);
+  std::getline(lines, picture);
+  std::getline(lines, colour);
+  EXPECT_EQ(active, "true");
+  EXPECT_EQ(picture, "");
+  int spaces = 0;
+  for (char c : colour) spaces += c == ' ';
+  EXPECT_EQ(spaces, 3) << colour;
+}
+
+TEST_F(ScriptSession, RunStopsAtTheFirstBadLineWithItsNumber) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"pref A\n\n# note\nfly\npref B\n", "test.tks:4: unknown command 'fly'"},
+      {"text No/Such/Object\n", "test.tks:1: no object at 'No/Such/Object'"},
+      {"text NoSuchHandler.money_text\n", "test.tks:1: no component NoSuchHandler in the scene"},
+      {"click MainScreen\n", "test.tks:1: click: MainScreen is not a button"},
+      {"slider MainScreen\n", "test.tks:1: slider: MainScreen has no Slider"},
+      {"text GameManager\n", "test.tks:1: text: GameManager has no Text or InputField"},
+      {"call Nobody.Nothing\n", "test.tks:1: call: unknown operation Nobody.Nothing"},
+  };
+  for (const Case& c : cases) {
+    std::string out = Run(c.script);
+    EXPECT_EQ(rc_, 2) << c.script;
+    EXPECT_NE(err_.find(c.error), std::string::npos) << c.script << " said: " << err_;
+    EXPECT_EQ(out.find("missing\nmissing"), std::string::npos) << "ran past the bad line";
+  }
+}
+
+// ---- the binary ----
+
+struct Process {
+  int rc = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+Process RunBinary(const TempDir& dir, const std::string& args, const std::string& stdin_text = "") {
+  auto in = dir.path() / "stdin.txt";
+  std::ofstream(in, std::ios::binary) << stdin_text;
+  auto out = dir.path() / "stdout.txt", err = dir.path() / "stderr.txt";
+  std::string cmd = std::string("\"") + TK_BINARY + "\" " + args + " <\"" + in.string() + "\" >\"" +
+                    out.string() + "\" 2>\"" + err.string() + "\"";
+  int status = std::system(cmd.c_str());
+  Process p;
+  p.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  p.out = Slurp(out);
+  p.err = Slurp(err);
+  return p;
+}
+
+TEST(TapkitchenBinary, ScriptFromStandardInput) {
+  TempDir dir;
+  auto p = RunBinary(dir, "script - --seed 1 --data-dir \"" + (dir.path() / "d").string() + "\"",
+                     "set pref A int 4\npref A\n");
+  EXPECT_EQ(p.rc, 0) << p.err;
+  EXPECT_EQ(p.out, "int 4\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "d" / "prefs.sqlite3"));
+}
+
+TEST(TapkitchenBinary, ExitCodeTwoForUsageScriptAndDataDirectoryErrors) {
+  TempDir dir;
+  const std::string data = " --data-dir \"" + (dir.path() / "d").string() + "\"";
+  auto bad_line = RunBinary(dir, "script -" + data, "pref A\nbogus\n");
+  EXPECT_EQ(bad_line.rc, 2);
+  EXPECT_EQ(bad_line.out, "missing\n");
+  EXPECT_NE(bad_line.err.find("<stdin>:2: unknown command 'bogus'"), std::string::npos) << bad_line.err;
+
+  auto usage = RunBinary(dir, "--frobnicate");
+  EXPECT_EQ(usage.rc, 2);
+  EXPECT_NE(usage.err.find("--frobnicate"), std::string::npos);
+
+  auto no_script = RunBinary(dir, "script \"" + (dir.path() / "none.tks").string() + "\"" + data);
+  EXPECT_EQ(no_script.rc, 2);
+  EXPECT_NE(no_script.err.find("cannot read the script"), std::string::npos) << no_script.err;
+
+  // A data directory under a regular file can never be created, whoever runs the test.
+  std::ofstream(dir.path() / "plain") << "x";
+  auto dd = RunBinary(dir, "--headless 0.1 --data-dir \"" + (dir.path() / "plain" / "d").string() + "\"");
+  EXPECT_EQ(dd.rc, 2);
+  EXPECT_NE(dd.err.find("data directory"), std::string::npos) << dd.err;
+  EXPECT_EQ(std::count(dd.err.begin(), dd.err.end(), '\n'), 1) << dd.err;
+}
+
+TEST(TapkitchenBinary, VersionAndHeadless) {
+  TempDir dir;
+  auto v = RunBinary(dir, "--version");
+  EXPECT_EQ(v.rc, 0);
+  EXPECT_EQ(v.out, std::string("tapkitchen ") + TK_VERSION + "\n");
+
+  auto h = RunBinary(dir, "--headless 1 --seed 3 --data-dir \"" + (dir.path() / "d").string() + "\"");
+  EXPECT_EQ(h.rc, 0) << h.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "d" / "prefs.sqlite3"));
+}
+
+}  // namespace
