@@ -1,0 +1,94 @@
+// The desktop backend: draws a scene with SDL2 (window or offscreen), plays the tap sound and feeds
+// the player's mouse, touch and keyboard to the engine. This header includes no SDL header, so the
+// app can call the backend without depending on SDL itself.
+//
+// Drawing: the 540 x 960 portrait canvas is scaled to the output (letterboxed, centred) and drawn
+// at the output's own pixel size, so text stays sharp at any scale and on high-DPI screens. The
+// tree is drawn depth first (children over their parent, later siblings over earlier ones);
+// inactive subtrees are skipped and `clips_children` clips descendants to the object's rectangle.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/rect_transform.h"
+
+namespace platform {
+class Engine;
+class Scene;
+}  // namespace platform
+
+namespace platform::sdl {
+
+// What a full-screen ad placeholder shows, as the ad service describes it (canvas units).
+struct OverlayCard {
+  bool rewarded = false;
+  std::string title;            // e.g. "Advertisement"
+  std::string body;             // a line under the title
+  float seconds_left = 0;       // the countdown (shown rounded up; hidden when <= 0)
+  std::optional<Rect> button;   // a button on the card (Skip / Close), if any
+  std::string button_caption;
+};
+
+// A picture of the output, 8-bit RGBA, rows top to bottom.
+struct Pixels {
+  struct Rgba {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+  };
+  int width = 0, height = 0;
+  std::vector<Rgba> data;
+  Rgba At(int x, int y) const { return data[static_cast<std::size_t>(y) * width + x]; }
+  // The pixel at a canvas point (scale = pixels per canvas unit, as rendered).
+  Rgba AtCanvas(float x, float y) const;
+  float scale = 1;
+};
+
+struct OffscreenOptions {
+  float scale = 1;  // pixels per canvas unit: 1 gives 540 x 960
+  std::optional<OverlayCard> overlay;
+};
+
+// Renders the scene's current state with the software renderer, without a display. The fonts are
+// looked up at their system paths; a missing font leaves its text out (logged to stderr once).
+// nullopt with `error` set on failure.
+std::optional<Pixels> RenderOffscreen(const Scene& scene, const OffscreenOptions& options,
+                                      std::string* error);
+// Writes the picture as a PNG file; false with `error` set on failure.
+bool WritePng(const Pixels& pixels, const std::string& path, std::string* error);
+
+struct WindowConfig {
+  std::string title = "Tap Kitchen";
+  // Initial window size in screen points; 0 picks a size that fits the desktop.
+  int width = 0, height = 0;
+  // The ad service's placeholder while it covers the screen, and where clicks on it go.
+  std::function<std::optional<OverlayCard>()> overlay;
+  std::function<void(float x, float y)> overlay_click;
+  // Stop after this many frames (0: run until closed); for tests under a virtual display.
+  uint64_t max_frames = 0;
+};
+
+// Opens the window and plays the engine's current scene until the player closes it (Quit is
+// sent to the engine first). Returns the process exit code: 0, or 2 when no window can be opened
+// (the reason is printed on stderr).
+int RunWindow(Engine& engine, const WindowConfig& config);
+
+// Where the canvas sits in an output of `out_w` x `out_h` pixels: canvas point p is drawn at
+// p * scale + (offset_x, offset_y).
+struct Letterbox {
+  float scale = 1, offset_x = 0, offset_y = 0;
+  static Letterbox Fit(int out_w, int out_h);
+  float ToCanvasX(float px) const { return (px - offset_x) / scale; }
+  float ToCanvasY(float py) const { return (py - offset_y) / scale; }
+};
+
+// "emoji:1F95A" or "emoji:1F1F7-1F1FA" as UTF-8; empty when the name is not an emoji picture.
+std::string EmojiUtf8(const std::string& picture);
+
+// The tap sound: a short click, generated in memory (16-bit mono PCM at `rate` samples a second).
+std::vector<int16_t> MakeClickSamples(int rate);
+
+}  // namespace platform::sdl

@@ -1,0 +1,365 @@
+// The game window: events to the engine, a steady 60 frames a second, redraws only on change.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/sdl/scene_painter.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/tap_sound.h"
+#include "platform/sdl/window_input.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/scroll_view.h"
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+// A longer gap (a stall, the window dragged) counts as this much game time, as engines do.
+constexpr double kMaxFrameSeconds = 1.0 / 3;
+constexpr float kWheelStep = 60;  // canvas units per wheel notch
+
+struct SdlVideo {
+  bool ok = false;
+  SdlVideo() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
+  ~SdlVideo() {
+    if (ok) SDL_Quit();
+  }
+};
+
+class Window {
+ public:
+  Window(Engine& engine, const WindowConfig& config) : engine_(engine), config_(config) {}
+  ~Window() {
+    painter_.reset();
+    sound_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+
+  int Run();
+
+ private:
+  bool Open();
+  void Handle(const SDL_Event& e);
+  void HandleWindowEvent(const SDL_WindowEvent& e);
+  void HandleKey(const SDL_KeyboardEvent& e);
+  // Window points to canvas units.
+  void ToCanvas(float wx, float wy, float& cx, float& cy) const;
+  void Press(float cx, float cy);
+  void Move(float cx, float cy);
+  void Release(float cx, float cy);
+  void SetPaused(bool paused);
+  void UpdateTextInput();
+  void Quit();
+
+  Engine& engine_;
+  const WindowConfig& config_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<ScenePainter> painter_;
+  std::unique_ptr<TapSound> sound_;
+  int win_w_ = 1, win_h_ = 1, out_w_ = 1, out_h_ = 1;
+  bool quit_ = false;
+  bool paused_ = false;
+  bool minimised_ = false;
+  bool force_redraw_ = true;
+  bool press_on_overlay_ = false;
+  bool pointer_down_ = false;
+  bool text_input_ = false;
+  std::optional<SDL_FingerID> finger_;
+  const Scene* drawn_scene_ = nullptr;
+  uint64_t drawn_version_ = 0;
+  bool overlay_drawn_ = false;
+};
+
+bool Window::Open() {
+  int w = config_.width, h = config_.height;
+  if (w <= 0 || h <= 0) {
+    // As tall as the desktop allows (up to the canvas's own 960), in the canvas's proportions.
+    SDL_Rect usable{0, 0, 1280, 1024};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    h = std::clamp(static_cast<int>(usable.h * 0.92), 480, 960);
+    w = h * 540 / 960;
+  }
+  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_, 270, 480);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) return false;
+  painter_ = std::make_unique<ScenePainter>(renderer_);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) sound_ = std::make_unique<TapSound>();
+  SDL_GetWindowSize(window_, &win_w_, &win_h_);
+  SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
+  return true;
+}
+
+void Window::ToCanvas(float wx, float wy, float& cx, float& cy) const {
+  // Window points -> output pixels (high-DPI) -> canvas.
+  float px = wx * out_w_ / std::max(1, win_w_);
+  float py = wy * out_h_ / std::max(1, win_h_);
+  Letterbox box = Letterbox::Fit(out_w_, out_h_);
+  cx = box.ToCanvasX(px);
+  cy = box.ToCanvasY(py);
+}
+
+void Window::Press(float cx, float cy) {
+  if (config_.overlay && config_.overlay()) {
+    // The ad placeholder covers the game: the click is its own.
+    press_on_overlay_ = true;
+    if (config_.overlay_click) config_.overlay_click(cx, cy);
+    return;
+  }
+  press_on_overlay_ = false;
+  pointer_down_ = true;
+  if (Scene* scene = engine_.scene()) DropFocusExcept(*scene, engine_.HitTest(cx, cy));
+  engine_.PointerDown(cx, cy);
+}
+
+void Window::Move(float cx, float cy) {
+  if (pointer_down_ && !press_on_overlay_) engine_.PointerMove(cx, cy);
+}
+
+void Window::Release(float cx, float cy) {
+  if (!pointer_down_ || press_on_overlay_) {
+    press_on_overlay_ = false;
+    pointer_down_ = false;
+    return;
+  }
+  pointer_down_ = false;
+  engine_.PointerUp(cx, cy);
+  UpdateTextInput();
+}
+
+void Window::UpdateTextInput() {
+  Scene* scene = engine_.scene();
+  bool want = scene && FocusedField(*scene) != nullptr;
+  if (want == text_input_) return;
+  text_input_ = want;
+  if (want) SDL_StartTextInput();
+  else SDL_StopTextInput();
+}
+
+void Window::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  engine_.Pause(paused);
+}
+
+void Window::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  engine_.Quit();
+}
+
+void Window::HandleWindowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      minimised_ = true;
+      SetPaused(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      SetPaused(true);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      minimised_ = false;
+      force_redraw_ = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      minimised_ = false;
+      force_redraw_ = true;
+      SetPaused(false);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      force_redraw_ = true;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      SDL_GetWindowSize(window_, &win_w_, &win_h_);
+      SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
+      force_redraw_ = true;
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      Quit();
+      break;
+    default:
+      break;
+  }
+  // Restored from the task bar without a focus event (some window managers): resume.
+  if (e.event == SDL_WINDOWEVENT_RESTORED && paused_ &&
+      (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS))
+    SetPaused(false);
+}
+
+void Window::HandleKey(const SDL_KeyboardEvent& e) {
+  if (e.repeat && e.keysym.sym != SDLK_BACKSPACE) return;
+  Scene* scene = engine_.scene();
+  InputField* field = scene ? FocusedField(*scene) : nullptr;
+  SDL_Keycode sym = e.keysym.sym;
+  if (field) {
+    // Typing goes to the field; only keys that type nothing reach the game.
+    if (sym == SDLK_BACKSPACE) { BackspaceIn(*field); return; }
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_ESCAPE) {
+      field->focused = false;
+      field->gameObject().MarkDirty();
+      UpdateTextInput();
+      return;
+    }
+    if (sym < 128 && std::isprint(static_cast<int>(sym))) return;
+  }
+  if (e.repeat) return;
+  std::string name = SDL_GetKeyName(sym);
+  if (name.empty()) return;
+  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  engine_.KeyDown(name);
+}
+
+void Window::Handle(const SDL_Event& e) {
+  float cx = 0, cy = 0;
+  switch (e.type) {
+    case SDL_QUIT:
+      Quit();
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(e.window);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y), cx, cy);
+      Press(cx, cy);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+      ToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), cx, cy);
+      Move(cx, cy);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y), cx, cy);
+      Release(cx, cy);
+      break;
+    case SDL_FINGERDOWN:
+      if (finger_) break;  // one finger plays; others are ignored until it lifts
+      finger_ = e.tfinger.fingerId;
+      ToCanvas(e.tfinger.x * win_w_, e.tfinger.y * win_h_, cx, cy);
+      Press(cx, cy);
+      break;
+    case SDL_FINGERMOTION:
+      if (finger_ != e.tfinger.fingerId) break;
+      ToCanvas(e.tfinger.x * win_w_, e.tfinger.y * win_h_, cx, cy);
+      Move(cx, cy);
+      break;
+    case SDL_FINGERUP:
+      if (finger_ != e.tfinger.fingerId) break;
+      finger_.reset();
+      ToCanvas(e.tfinger.x * win_w_, e.tfinger.y * win_h_, cx, cy);
+      Release(cx, cy);
+      break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      Scene* scene = engine_.scene();
+      if (!scene || (config_.overlay && config_.overlay())) break;
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      ToCanvas(static_cast<float>(mx), static_cast<float>(my), cx, cy);
+      float dy = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+      if (ScrollView* view = ScrollViewAt(*scene, cx, cy)) view->ScrollBy(-dy * kWheelStep);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (Scene* scene = engine_.scene())
+        if (InputField* field = FocusedField(*scene)) TypeInto(*field, e.text.text);
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(e.key);
+      break;
+    default:
+      break;
+  }
+}
+
+int Window::Run() {
+  if (!Open()) {
+    std::fprintf(stderr, "tapkitchen: cannot open the window: %s\n", SDL_GetError());
+    return 2;
+  }
+  SDL_StopTextInput();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  auto now = [freq] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; };
+  double last_frame = now();
+  double next_frame = last_frame;
+  uint64_t frames = 0;
+
+  while (!quit_) {
+    // Sleep in the event queue until the next frame is due; events wake us early.
+    double wait = next_frame - now();
+    SDL_Event e;
+    bool got = wait > 0 ? SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000))) != 0
+                        : SDL_PollEvent(&e) != 0;
+    if (got) {
+      Handle(e);
+      while (!quit_ && SDL_PollEvent(&e)) Handle(e);
+    }
+    if (quit_) break;
+    double t = now();
+    if (t < next_frame) continue;
+
+    double dt = std::min(t - last_frame, kMaxFrameSeconds);
+    last_frame = t;
+    next_frame += kFrameSeconds;
+    if (next_frame < t) next_frame = t + kFrameSeconds;  // fell behind: do not run to catch up
+    engine_.RunFrame(static_cast<float>(dt));
+    ++frames;
+    if (engine_.quit_requested() || !engine_.scene()) break;
+    Scene& scene = *engine_.scene();
+    if (sound_) sound_->Poll(scene);
+    UpdateTextInput();
+
+    std::optional<OverlayCard> overlay;
+    if (config_.overlay) overlay = config_.overlay();
+    bool changed = force_redraw_ || &scene != drawn_scene_ ||
+                   scene.visual_version() != drawn_version_ || overlay || overlay_drawn_;
+    if (changed && !minimised_) {
+      painter_->Draw(scene, out_w_, out_h_, overlay ? &*overlay : nullptr);
+      SDL_RenderPresent(renderer_);
+      drawn_scene_ = &scene;
+      drawn_version_ = scene.visual_version();
+      overlay_drawn_ = overlay.has_value();
+      force_redraw_ = false;
+    }
+    if (config_.max_frames && frames >= config_.max_frames) break;
+  }
+  Quit();
+  return 0;
+}
+
+}  // namespace
+
+int RunWindow(Engine& engine, const WindowConfig& config) {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");   // touches arrive once, as finger events
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SdlVideo video;
+  if (!video.ok) {
+    std::fprintf(stderr, "tapkitchen: cannot open a window (no display?): %s\n", SDL_GetError());
+    return 2;
+  }
+  Window window(engine, config);
+  return window.Run();
+}
+
+}  // namespace platform::sdl
