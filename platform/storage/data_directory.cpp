@@ -1,6 +1,7 @@
 #include "platform/storage/data_directory.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,7 +82,25 @@ bool DataDirectory::Prepare(std::string* error) const {
   if (fd < 0) return fail("cannot write in " + root_.string() + ": " + ErrnoText(errno));
   ::close(fd);
   ::unlink(probe.c_str());
+  RemoveStaleTemporaries();
   return true;
+}
+
+// A writer that died between creating its temporary file and renaming it leaves the temporary
+// behind. Those of processes that are gone are removed; a live writer's are left alone.
+void DataDirectory::RemoveStaleTemporaries() const {
+  std::error_code ec;
+  for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 2 || name[0] != '.') continue;
+    const std::size_t tmp = name.find(".tmp.");
+    if (tmp == std::string::npos) continue;
+    const long pid = std::strtol(name.c_str() + tmp + 5, nullptr, 10);
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+      std::error_code rm;
+      fs::remove(it->path(), rm);
+    }
+  }
 }
 
 bool DataDirectory::Exists(std::string_view name) const {

@@ -24,6 +24,7 @@ class DataDirectory {
   static bool IsPlainName(std::string_view name);
 
   // Creates the directory when missing and checks that it can be written; false with a reason.
+  // Also removes the temporary files of writers that died before they could rename them.
   bool Prepare(std::string* error = nullptr) const;
 
   bool Exists(std::string_view name) const;
@@ -39,6 +40,8 @@ class DataDirectory {
   static std::filesystem::path DefaultRoot();
 
  private:
+  void RemoveStaleTemporaries() const;
+
   std::filesystem::path root_;
   DebugLog& log_;
 };

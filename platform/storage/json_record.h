@@ -11,6 +11,7 @@
 // Supported field types: bool, int32_t, int64_t, float, double, std::string, std::vector<int32_t>.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -37,7 +38,19 @@ struct Writer {
     if constexpr (std::is_floating_point_v<T>) {
       // JSON has no infinity or NaN; such a value is written as null and read back as an error,
       // so the caller's default stands in.
-      if (std::isfinite(value)) (*out)[name] = value; else (*out)[name] = nullptr;
+      if (!std::isfinite(value)) {
+        (*out)[name] = nullptr;
+      } else if constexpr (std::is_same_v<T, float>) {
+        // The float's own shortest digits (19.99998, not 19.999980926513672): the double that
+        // those digits name reads back as the same float.
+        char buf[32];
+        auto res = std::to_chars(buf, buf + sizeof buf, value);
+        double d = 0;
+        std::from_chars(buf, res.ptr, d);
+        (*out)[name] = d;
+      } else {
+        (*out)[name] = value;
+      }
     } else {
       (*out)[name] = value;
     }
@@ -51,6 +64,7 @@ bool ReadValue(const Json& j, T& out) {
     out = j.get<bool>();
     return true;
   } else if constexpr (std::is_integral_v<T>) {
+    static_assert(std::is_signed_v<T>, "integer fields are int32_t or int64_t");
     if (j.is_number_integer()) {
       if (j.is_number_unsigned()) {
         auto v = j.get<uint64_t>();
@@ -68,9 +82,10 @@ bool ReadValue(const Json& j, T& out) {
     if (j.is_number_float()) {  // 3.0 is accepted as 3; 3.5 is not an integer
       double d = j.get<double>();
       if (!std::isfinite(d) || std::trunc(d) != d) return false;
-      if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
-          d > static_cast<double>(std::numeric_limits<T>::max()))
-        return false;
+      // The upper bound is -min (2^31, 2^63), exact as a double; max() as a double rounds up
+      // to that same value for 64 bits, so comparing with it would let 2^63 through.
+      constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+      if (d < lo || d >= -lo) return false;
       out = static_cast<T>(d);
       return true;
     }
@@ -79,7 +94,10 @@ bool ReadValue(const Json& j, T& out) {
     if (!j.is_number()) return false;
     double d = j.get<double>();
     if (!std::isfinite(d)) return false;
-    if (std::is_same_v<T, float> && std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    // A float takes every double that rounds to a finite float: up to FLT_MAX plus half an ulp
+    // (FLT_MAX's own shortest digits, 3.4028235e38, lie just above FLT_MAX).
+    constexpr double kFloatLimit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+    if (std::is_same_v<T, float> && !(std::fabs(d) < kFloatLimit)) return false;
     out = static_cast<T>(d);
     return true;
   } else if constexpr (std::is_same_v<T, std::string>) {
@@ -126,7 +144,10 @@ std::string WriteRecord(const R& record, JsonStyle style = JsonStyle::Indented) 
   json_detail::Json j = json_detail::Json::object();
   json_detail::Writer w{&j};
   const_cast<R&>(record).Fields(w);
-  return style == JsonStyle::Indented ? j.dump(4) : j.dump();
+  // Text that is not UTF-8 is written with replacement characters instead of throwing.
+  constexpr auto on_bad_utf8 = nlohmann::json::error_handler_t::replace;
+  return style == JsonStyle::Indented ? j.dump(4, ' ', false, on_bad_utf8)
+                                      : j.dump(-1, ' ', false, on_bad_utf8);
 }
 
 // Overlays the fields in `text` onto `record`. On error the record is left unchanged and the

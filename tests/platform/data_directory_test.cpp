@@ -1,0 +1,175 @@
+#include "platform/storage/data_directory.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "platform/log/debug_log.h"
+#include "support/game_harness.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataDirectoryTest : public ::testing::Test {
+ protected:
+  DataDirectoryTest() : log_(LogLevel::Off), files_(temp_.path() / "data", log_) {
+    log_.SetCapture(true);
+    EXPECT_TRUE(files_.Prepare());
+  }
+  testing_support::TempDir temp_;
+  DebugLog log_;
+  DataDirectory files_;
+};
+
+TEST(DataDirectoryNames, OnlyPlainNames) {
+  struct Case {
+    std::string_view name;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"a.json", true},        {"product_3.json", true},  {".hidden", true},
+      {"...", true},           {"a..b", true},            {"", false},
+      {".", false},            {"..", false},             {"a/b", false},
+      {"../x", false},         {"/etc/passwd", false},    {"x/", false},
+      {std::string_view("x\0y", 3), false},               {"a\\b", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DataDirectory::IsPlainName(c.name), c.ok) << c.name;
+}
+
+TEST_F(DataDirectoryTest, ReplaceReadRemove) {
+  EXPECT_FALSE(files_.Exists("a.json"));
+  EXPECT_EQ(files_.Read("a.json"), std::nullopt);
+  EXPECT_TRUE(log_.TakeCaptured().empty());  // a missing file is not a problem
+  ASSERT_TRUE(files_.ReplaceAtomically("a.json", "first"));
+  ASSERT_TRUE(files_.ReplaceAtomically("a.json", std::string("se\0cond", 7)));
+  EXPECT_TRUE(files_.Exists("a.json"));
+  EXPECT_EQ(files_.Read("a.json"), std::string("se\0cond", 7));
+  ASSERT_TRUE(files_.ReplaceAtomically("empty", ""));
+  EXPECT_EQ(files_.Read("empty"), "");
+  EXPECT_EQ(files_.PathOf("a.json"), temp_.path() / "data" / "a.json");
+  // Nothing but the two files: no temporary left behind.
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(files_.root())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);
+  EXPECT_TRUE(files_.Remove("a.json"));
+  EXPECT_FALSE(files_.Exists("a.json"));
+  EXPECT_TRUE(files_.Remove("a.json"));  // already gone: the wanted state
+}
+
+TEST_F(DataDirectoryTest, RefusesNamesThatAreNotPlain) {
+  for (std::string_view name : {"../escape", "sub/file", "..", ""}) {
+    EXPECT_FALSE(files_.ReplaceAtomically(name, "x")) << name;
+    EXPECT_EQ(files_.Read(name), std::nullopt) << name;
+    EXPECT_FALSE(files_.Remove(name)) << name;
+    EXPECT_FALSE(files_.Exists(name)) << name;
+  }
+  EXPECT_FALSE(fs::exists(temp_.path() / "escape"));
+}
+
+TEST_F(DataDirectoryTest, ReadCapsSizeAndRefusesDirectories) {
+  ASSERT_TRUE(files_.ReplaceAtomically("big", std::string(1000, 'x')));
+  EXPECT_EQ(files_.Read("big", 1000)->size(), 1000u);
+  log_.TakeCaptured();
+  EXPECT_EQ(files_.Read("big", 999), std::nullopt);
+  EXPECT_EQ(log_.TakeCaptured().size(), 1u);
+  fs::create_directory(files_.PathOf("dir.json"));
+  EXPECT_EQ(files_.Read("dir.json"), std::nullopt);
+  EXPECT_FALSE(files_.Exists("dir.json"));
+  EXPECT_EQ(log_.TakeCaptured().size(), 1u);
+  // Replacing a directory fails cleanly and leaves no temporary file.
+  EXPECT_FALSE(files_.ReplaceAtomically("dir.json", "x"));
+  EXPECT_EQ(log_.TakeCaptured().size(), 1u);
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(files_.root())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);
+}
+
+TEST_F(DataDirectoryTest, MoveAsideReplacesAnOlderCopy) {
+  ASSERT_TRUE(files_.ReplaceAtomically("p.json", "old damage"));
+  ASSERT_TRUE(files_.MoveAside("p.json"));
+  ASSERT_TRUE(files_.ReplaceAtomically("p.json", "new damage"));
+  ASSERT_TRUE(files_.MoveAside("p.json"));
+  EXPECT_FALSE(files_.Exists("p.json"));
+  EXPECT_EQ(files_.Read("p.json.corrupt"), "new damage");
+  EXPECT_TRUE(files_.MoveAside("p.json.corrupt", ".old"));
+  EXPECT_EQ(files_.Read("p.json.corrupt.old"), "new damage");
+  EXPECT_FALSE(files_.MoveAside("missing.json"));
+  EXPECT_FALSE(files_.MoveAside("p.json", "/../../x"));
+}
+
+TEST_F(DataDirectoryTest, PrepareMakesNestedDirectoriesAndRefusesAFile) {
+  DataDirectory nested(temp_.path() / "a" / "b" / "c", log_);
+  std::string error;
+  EXPECT_TRUE(nested.Prepare(&error)) << error;
+  EXPECT_TRUE(fs::is_directory(temp_.path() / "a" / "b" / "c"));
+  EXPECT_TRUE(fs::is_empty(temp_.path() / "a" / "b" / "c"));  // the probe is gone
+  { std::ofstream(temp_.path() / "plain") << "x"; }
+  DataDirectory on_file(temp_.path() / "plain", log_);
+  EXPECT_FALSE(on_file.Prepare(&error));
+  EXPECT_FALSE(error.empty());
+  DataDirectory under_file(temp_.path() / "plain" / "sub", log_);
+  EXPECT_FALSE(under_file.Prepare(&error));
+}
+
+TEST(DataDirectoryDefault, FollowsXdgThenHome) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string saved_xdg = xdg ? xdg : "", saved_home = home ? home : "";
+  setenv("XDG_DATA_HOME", "/srv/xdg", 1);
+  setenv("HOME", "/home/cook", 1);
+  EXPECT_EQ(DataDirectory::DefaultRoot(), fs::path("/srv/xdg/tapkitchen"));
+  setenv("XDG_DATA_HOME", "", 1);
+  EXPECT_EQ(DataDirectory::DefaultRoot(), fs::path("/home/cook/.local/share/tapkitchen"));
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(DataDirectory::DefaultRoot(), fs::path("/home/cook/.local/share/tapkitchen"));
+  if (xdg) setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
+}
+
+// A writer killed at a random moment while it replaces the file over and over: the file is always
+// whole, the old content or the new.
+TEST_F(DataDirectoryTest, KilledWriterLeavesOldOrNewFile) {
+  const std::string a(200000, 'a');
+  const std::string b = std::string(150000, 'b') + "end";
+  ASSERT_TRUE(files_.ReplaceAtomically("order.json", a));
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 20; ++round) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      DebugLog log(LogLevel::Off);
+      DataDirectory files(files_.root(), log);
+      for (int i = 0;; ++i) files.ReplaceAtomically("order.json", i % 2 ? a : b);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 20000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto content = files_.Read("order.json");
+    ASSERT_TRUE(content) << round;
+    ASSERT_TRUE(*content == a || *content == b) << "torn file, " << content->size() << " bytes";
+  }
+  // The next start clears the dead writers' temporary files.
+  ASSERT_TRUE(files_.Prepare());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(files_.root())) left.push_back(e.path().filename());
+  EXPECT_EQ(left, (std::vector<std::string>{"order.json"}));
+}
+
+}  // namespace
+}  // namespace platform
