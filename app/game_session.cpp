@@ -6,6 +6,7 @@
 #include "game/static_state.h"
 #include "platform/ads/disabled_ad_service.h"
 #include "platform/ads/fake_ad_service.h"
+#include "platform/ads/local_ad_service.h"
 
 namespace app {
 
@@ -99,8 +100,8 @@ void GameSession::MakeAdService() {
       ads_ = std::make_unique<AnsweringAdService>();
       return;
     case AdMode::Local:
-      // The desktop's offline stand-in arrives with the window's ad placeholder; until then
-      // the window runs without ads, as with --no-ads.
+      ads_ = std::make_unique<platform::LocalAdService>();
+      return;
     case AdMode::Disabled:
       ads_ = std::make_unique<platform::DisabledAdService>();
       return;
@@ -113,6 +114,7 @@ void GameSession::MakeEngine() {
       prefs_.get(), files_.get(), clock_.get(), &random_, log_.get(), ads_.get()});
   game::SceneOptions scene;
   scene.dev_tools = config_.dev;
+  scene.ad_game_id = config_.ad_game_id;
   game::RegisterSampleScene(*engine_, scene);
   quit_ = false;
 }
