@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,21 @@ constexpr double kFrameSeconds = 1.0 / 60;
 // A longer gap (a stall, the window dragged) counts as this much game time, as engines do.
 constexpr double kMaxFrameSeconds = 1.0 / 3;
 constexpr float kWheelStep = 60;  // canvas units per wheel notch
+
+// Whether this machine can have a sound output at all: a sound server or a sound card. Without
+// both (containers, CI, virtual displays) the audio libraries only print errors, so the game stays
+// silent without asking them.
+bool AudioLikely() {
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/snd", ec)) return true;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    std::filesystem::path dir(run);
+    for (const char* name : {"pulse/native", "pipewire-0"})
+      if (std::filesystem::exists(dir / name, ec)) return true;
+  }
+  return false;
+}
 
 struct SdlVideo {
   bool ok = false;
@@ -98,7 +115,7 @@ bool Window::Open() {
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
   painter_ = std::make_unique<ScenePainter>(renderer_);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) sound_ = std::make_unique<TapSound>();
+  if (AudioLikely() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) sound_ = std::make_unique<TapSound>();
   SDL_GetWindowSize(window_, &win_w_, &win_h_);
   SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
   return true;

@@ -1,0 +1,58 @@
+#include "app/window_mode.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "app/game_session.h"
+#include "app/script_runner.h"
+#include "platform/engine/engine.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/time/clock.h"
+
+namespace app {
+
+int RunWindowed(const AppOptions& options) {
+  std::string error;
+  auto session = GameSession::Open(SessionConfig::From(options, /*windowed=*/true), &error);
+  if (!session) {
+    std::cerr << "tapkitchen: " << error << "\n";
+    return 2;
+  }
+  session->Boot();
+  platform::sdl::WindowConfig window;
+  int code = platform::sdl::RunWindow(session->engine(), window);
+  session->Quit();
+  return code;
+}
+
+int RunScreenshot(const AppOptions& options) {
+  SessionConfig config = SessionConfig::From(options, /*windowed=*/false);
+  config.capture_log = true;
+  config.fake_clock_start = platform::SystemClock().Now();
+  std::string error;
+  auto session = GameSession::Open(config, &error);
+  if (!session) {
+    std::cerr << "tapkitchen: " << error << "\n";
+    return 2;
+  }
+  session->Boot();
+  if (options.script_for_screenshot) {
+    std::ostringstream answers;  // a screenshot prints nothing; the script's errors still do
+    int code = RunScriptOn(*session, options.script_for_screenshot->string(), answers, std::cerr);
+    if (code != 0) return code;
+  }
+  for (int i = 0; i < options.frames && session->running(); ++i) session->RunFrame(1.0f / 60);
+  if (!session->running() || !session->engine().scene()) {
+    std::cerr << "tapkitchen: no scene to picture (the script quit the game)\n";
+    return 2;
+  }
+  auto pixels = platform::sdl::RenderOffscreen(*session->engine().scene(), {}, &error);
+  if (!pixels || !platform::sdl::WritePng(*pixels, options.screenshot->string(), &error)) {
+    std::cerr << "tapkitchen: screenshot: " << error << "\n";
+    return 2;
+  }
+  session->Quit();
+  return 0;
+}
+
+}  // namespace app
