@@ -1,19 +1,149 @@
+#include <string>
+
+#include "game/data/keys.h"
 #include "game/data/pictures.h"
+#include "game/economy/helpers_bonuses_handler.h"
+#include "game/economy/helpers_upgrade_handler.h"
 #include "game/economy/money_handler.h"
+#include "game/economy/weapon_upgrade_handler.h"
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/scene_fields.h"
+#include "platform/prefs/preferences_store.h"
 
 namespace game {
 
+namespace {
+
+using platform::GameObject;
+using platform::TextAlign;
+
+constexpr float kListX = 10;
+constexpr float kListY = 70;
+constexpr float kRowW = 480;
+constexpr float kRowH = 104;
+constexpr float kRowStep = 112;
+constexpr const char* kBadgePicture = "emoji:2B50";
+
+struct Row {
+  GameObject* panel;
+  platform::Text* name;
+  platform::Text* lvl;
+  platform::Text* damage;
+  platform::Text* price;
+  platform::Button* buy;
+};
+
+// One row of an upgrade list at slot `i`. Row 0 sits in the list's content; the others wait,
+// hidden, under `pending` with the placement of their slot, until the rules show them and move
+// them into the content.
+Row MakeUpgradeRow(GameObject& content, GameObject& pending, const std::string& prefix, int i,
+                   const std::string& operation) {
+  GameObject& parent = i == 0 ? content : pending;
+  GameObject& panel = MakePanel(parent, prefix + std::to_string(i), 0, i * kRowStep, kRowW, kRowH,
+                                theme::kRow);
+  panel.GetComponent<platform::Image>()->corner_radius = 10;
+  Row r;
+  r.panel = &panel;
+  r.name = &MakeLabel(panel, "Name", 14, 6, 300, 32, {}, 24, theme::kText, TextAlign::Left);
+  r.name->bold = true;
+  r.lvl = &MakeLabel(panel, "Level", 14, 40, 120, 26, {}, 20, theme::kText, TextAlign::Left);
+  r.damage = &MakeLabel(panel, "Damage", 14, 70, 180, 26, {}, 20, theme::kText, TextAlign::Left);
+  r.buy = &MakeButton(panel, "Buy", 320, 20, 148, 64, {}, operation, i, theme::kButtonAlt);
+  GameObject& buy = r.buy->gameObject();
+  MakeImage(buy, "Coin", 8, 18, 28, 28, kCoinPicture);
+  r.price = &MakeLabel(buy, "Price", 38, 0, 106, 64, {}, 22, theme::kTextLight);
+  if (i != 0) panel.SetActive(false);
+  return r;
+}
+
+struct ListParts {
+  GameObject* content;
+  GameObject* pending;
+};
+
+ListParts MakeUpgradeList(GameObject& panel, const std::string& title, int panel_index,
+                          const std::string& list_name) {
+  float w = panel.rect().w;
+  float h = panel.rect().h;
+  auto& heading = MakeLabel(panel, "Title", 20, 12, w - 100, 44, title, 30);
+  heading.bold = true;
+  MakeButton(panel, "CloseButton", w - 66, 10, 52, 48, "✕", "PanelsController.SetUpgradePanel",
+             panel_index, theme::kButton);
+  GameObject& content = MakeScrollList(panel, list_name, kListX, kListY, kRowW, h - kListY - 10);
+  GameObject& pending = panel.AddChild("HiddenRows");
+  pending.SetRect(kListX, kListY, kRowW, 0);
+  pending.SetActive(false);
+  return {&content, &pending};
+}
+
+void BuildWeapons(SceneContext& ctx, bool en) {
+  auto& weapons = ctx.manager->AddComponent<WeaponUpgradeHandler>();
+  auto& f = weapons.fields();
+  ListParts list = MakeUpgradeList(*ctx.weapons_panel, en ? "Kitchen tools" : "Инструменты", 0,
+                                   "WeaponsList");
+  f.Set("upgr_scroller_content", *list.content);
+  for (int i = 0; i < kWeaponCount; ++i) {
+    Row r = MakeUpgradeRow(*list.content, *list.pending, "WeaponRow", i,
+                           "WeaponUpgradeHandler.UpgrWeapon");
+    f.Append("upgr_buttons", r.buy->gameObject());
+    f.Append("upgr_panels", *r.panel);
+    f.Append("w_names_text", r.name->gameObject());
+    f.Append("w_lvls_text", r.lvl->gameObject());
+    f.Append("w_damages_text", r.damage->gameObject());
+    f.Append("w_prices_text", r.price->gameObject());
+  }
+}
+
+void BuildHelpers(SceneContext& ctx, bool en) {
+  auto& helpers = ctx.manager->AddComponent<HelpersUpgradeHandler>();
+  auto& f = helpers.fields();
+  ListParts list =
+      MakeUpgradeList(*ctx.helpers_panel, en ? "Helpers" : "Помощники", 1, "HelpersList");
+  f.Set("upgr_scroller_content", *list.content);
+  std::vector<Row> rows;
+  for (int i = 0; i < kHelperCount; ++i) {
+    Row r = MakeUpgradeRow(*list.content, *list.pending, "HelperRow", i,
+                           "HelpersUpgradeHandler.UpgrHelper");
+    f.Append("upgr_buttons", r.buy->gameObject());
+    f.Append("upgr_panels", *r.panel);
+    f.Append("h_names_text", r.name->gameObject());
+    f.Append("h_lvls_text", r.lvl->gameObject());
+    f.Append("h_damages_text", r.damage->gameObject());
+    f.Append("h_prices_text", r.price->gameObject());
+    rows.push_back(r);
+  }
+  // The milestone bonuses, one component per helper, each with its five badges on the row.
+  const auto& table = HelperMilestoneTable();
+  for (int i = 0; i < kHelperCount; ++i) {
+    std::vector<int32_t> kinds, amounts;
+    for (const MilestoneBonus& m : table[i]) {
+      kinds.push_back(m.kind);
+      amounts.push_back(m.amount);
+    }
+    auto& bonuses = ctx.manager->AddComponent<HelpersBonusesHandler>(i, kinds, amounts);
+    for (int k = 0; k < 5; ++k) {
+      auto& badge = MakeImage(*rows[i].panel, "Badge" + std::to_string(k), 200 + k * 24, 72, 22,
+                              22, kBadgePicture);
+      bonuses.fields().Append("bonus_sprites", badge.gameObject());
+    }
+  }
+}
+
+}  // namespace
+
 void BuildEconomyArea(SceneContext& ctx) {
+  bool en = ctx.scene->engine().prefs().GetString(kLang) == "en";
   auto& money = ctx.manager->AddComponent<MoneyHandler>();
   // Top bar, left: the coin and the balance.
-  MakeImage(*ctx.main_screen, "MoneyIcon", 12, 30, 44, 44, kCoinPicture);
-  auto& label = MakeLabel(*ctx.main_screen, "MoneyText", 62, 30, 150, 44, "0", 28, theme::kText,
-                          platform::TextAlign::Left);
+  MakeImage(*ctx.main_screen, "MoneyIcon", 12, 33, 44, 44, kCoinPicture);
+  auto& label = MakeLabel(*ctx.main_screen, "MoneyText", 62, 33, 150, 44, "0", 28, theme::kText,
+                          TextAlign::Left);
   label.bold = true;
   money.fields().Set("money_text", label.gameObject());
+  BuildWeapons(ctx, en);
+  BuildHelpers(ctx, en);
 }
 
 }  // namespace game

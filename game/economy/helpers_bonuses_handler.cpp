@@ -1,0 +1,66 @@
+#include "game/economy/helpers_bonuses_handler.h"
+
+#include "game/data/keys.h"
+#include "game/target/combat_stats.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/log/debug_log.h"
+#include "platform/prefs/preferences_store.h"
+
+namespace game {
+
+const std::array<std::array<MilestoneBonus, 5>, 13>& HelperMilestoneTable() {
+  // Tap strength grows with the helper (its start damage: 2, 4, 10, ... 50000) and with the
+  // milestone (x2, x10, x50); the double-drop chance adds 1 and then 2 percent per helper.
+  static const auto table = [] {
+    constexpr int32_t kBase[13] = {2, 4, 10, 20, 40, 80, 200, 500, 1000, 2500, 7500, 20000, 50000};
+    std::array<std::array<MilestoneBonus, 5>, 13> t{};
+    for (int i = 0; i < 13; ++i) {
+      t[i] = {MilestoneBonus{3, kBase[i] * 2}, MilestoneBonus{2, 1}, MilestoneBonus{3, kBase[i] * 10},
+              MilestoneBonus{2, 2}, MilestoneBonus{3, kBase[i] * 50}};
+    }
+    return t;
+  }();
+  return table;
+}
+
+void HelpersBonusesHandler::DescribeFields(platform::SceneFields& f) {
+  f.List("bonus_sprites", bonus_sprites);
+}
+
+void HelpersBonusesHandler::Start() {
+  w_upgr_lvls = {10, 25, 50, 100, 250};
+  alr_used.clear();
+  level_key_ = HelperLvlKey(id);
+  int32_t lvl = prefs().GetInt(level_key_);
+  for (std::size_t k = 0; k < bonus_sprites.size() && k < w_upgr_lvls.size(); ++k) {
+    if (bonus_sprites[k]) bonus_sprites[k]->SetActive(false);
+    alr_used.push_back(lvl >= w_upgr_lvls[k]);
+  }
+}
+
+void HelpersBonusesHandler::Update() {
+  if (alr_used.empty()) return;
+  int32_t lvl = prefs().GetInt(level_key_);
+  for (std::size_t k = 0; k < alr_used.size(); ++k) {
+    if (lvl < w_upgr_lvls[k] || alr_used[k]) continue;
+    if (bonus_sprites[k]) bonus_sprites[k]->SetActive(true);
+    Apply(k < bonus_ids.size() ? bonus_ids[k] : -1, k < amount.size() ? amount[k] : 0);
+    alr_used[k] = true;
+  }
+}
+
+void HelpersBonusesHandler::Apply(int32_t kind, int32_t value) {
+  float v = static_cast<float>(value);
+  switch (kind) {
+    case kCritChance: CritChanceHandler::IncrCritChance(prefs(), v); break;
+    case kCritDamage: CritDamageHandler::IncrCritDamage(prefs(), v); break;
+    case kX2Chance: ProdX2ChanceHandler::IncrX2Chance(prefs(), v); break;
+    case kClickStrength: ClickStrengthHandler::IncrClickStrength(prefs(), v); break;
+    case kDishExp: log().Log("+ to dish exp = " + std::to_string(value)); break;
+    case kDishCoins: log().Log("+ to dish coins = " + std::to_string(value)); break;
+    default: break;
+  }
+}
+
+}  // namespace game

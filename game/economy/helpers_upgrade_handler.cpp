@@ -1,0 +1,154 @@
+#include "game/economy/helpers_upgrade_handler.h"
+
+#include <cmath>
+
+#include "game/data/keys.h"
+#include "game/economy/money_handler.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/operations.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/log/debug_log.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/text/number_format.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+namespace {
+struct HelperRow {
+  const char* name_ru;
+  const char* name_en;
+  float price;
+  float price_mult;
+  float damage;
+  float damage_mult;
+};
+constexpr HelperRow kHelpers[kHelperCount] = {
+    {"Бисквит", "Biscuit", 5, 1.5f, 2, 1.5f},
+    {"Огурчик", "Cucumber", 20, 3, 4, 3},
+    {"Пицца с ананасом", "Pineapple Pizza", 100, 4.5f, 10, 4.5f},
+    {"Поварёнок", "Cook", 450, 9, 20, 9},
+    {"Мери", "Mary", 1600, 12, 40, 12},
+    {"Томат Ли", "Tomato Lee", 8000, 24, 80, 24},
+    {"Острый перчик", "Hot Pepper", 40000, 50, 200, 50},
+    {"Вортан Келлс", "Vortan Kells", 100000, 100, 500, 100},
+    {"Лумар Тезби", "Lumar Tezby", 500000, 240, 1000, 250},
+    {"Сырный Джо", "Cheese Joe", 1000000, 450, 2500, 500},
+    {"Карате панда", "Karate Panda", 5000000, 650, 7500, 750},
+    {"Безликий", "Faceless", 20000000, 800, 20000, 2000},
+    {"Макаронный монстр", "Pasta Monster", 100000000, 2500, 50000, 7500},
+};
+
+void SetLabel(const std::vector<platform::Text*>& labels, int i, const std::string& text) {
+  if (static_cast<std::size_t>(i) < labels.size() && labels[i]) labels[i]->SetText(text);
+}
+}  // namespace
+
+void HelpersUpgradeHandler::DescribeFields(platform::SceneFields& f) {
+  f.Ref("upgr_scroller_content", upgr_scroller_content);
+  f.List("upgr_buttons", upgr_buttons);
+  f.List("upgr_panels", upgr_panels);
+  f.List("h_names_text", h_names_text);
+  f.List("h_lvls_text", h_lvls_text);
+  f.List("h_damages_text", h_damages_text);
+  f.List("h_prices_text", h_prices_text);
+}
+
+void HelpersUpgradeHandler::DescribeOperations(platform::OperationTable& ops) {
+  ops.Add("UpgrHelper", [this](int w_id) { UpgrHelper(w_id); });
+}
+
+float HelpersUpgradeHandler::PriceAt(int w_id, int32_t lvl) {
+  const HelperRow& h = kHelpers[w_id];
+  float price = platform::RoundHalfEven(h.price * h.price_mult * static_cast<float>(lvl));
+  return price == 0 ? h.price : price;
+}
+
+float HelpersUpgradeHandler::DamageAt(int w_id, int32_t lvl) {
+  const HelperRow& h = kHelpers[w_id];
+  return platform::RoundHalfEven(h.damage * h.damage_mult * static_cast<float>(lvl));
+}
+
+bool HelpersUpgradeHandler::Ready(int w_id) const {
+  return w_id >= 0 && w_id < kHelperCount && h_lvls.size() == kHelperCount;
+}
+
+void HelpersUpgradeHandler::Start() {
+  mh = GetComponent<MoneyHandler>();
+  h_names_ru.clear();
+  h_names_en.clear();
+  h_st_prices.clear();
+  h_price_mult.clear();
+  h_st_damages.clear();
+  h_damage_mult.clear();
+  for (const HelperRow& h : kHelpers) {
+    h_names_ru.emplace_back(h.name_ru);
+    h_names_en.emplace_back(h.name_en);
+    h_st_prices.push_back(h.price);
+    h_price_mult.push_back(h.price_mult);
+    h_st_damages.push_back(h.damage);
+    h_damage_mult.push_back(h.damage_mult);
+  }
+  h_lvls.assign(kHelperCount, 0);
+  h_damages.assign(kHelperCount, 0);
+  for (int i = 0; i < kHelperCount; ++i) {
+    std::string key = HelperLvlKey(i);
+    if (!prefs().HasKey(key)) prefs().SetInt(key, 0);
+    h_lvls[i] = prefs().GetInt(key);
+    // The hire's own formula, so that a restart shows and sums the damages it showed before.
+    GetNewDamage(i);
+    SetHelperText(i);
+  }
+}
+
+void HelpersUpgradeHandler::GetNewPrice(int w_id) { h_price = PriceAt(w_id, h_lvls[w_id]); }
+
+void HelpersUpgradeHandler::GetNewDamage(int w_id) { h_damages[w_id] = DamageAt(w_id, h_lvls[w_id]); }
+
+void HelpersUpgradeHandler::SetHelperText(int w_id) {
+  if (!Ready(w_id)) return;
+  GetNewPrice(w_id);
+  if (h_lvls[w_id] == 0) h_damages[w_id] = 0;
+  SetLabel(h_prices_text, w_id, platform::FormatGeneral(h_price));
+  std::string damage = platform::FormatGeneral(std::floor(h_damages[w_id]));
+  std::string lvl = std::to_string(h_lvls[w_id]);
+  if (prefs().GetString(kLang) == "en") {
+    SetLabel(h_names_text, w_id, h_names_en[w_id]);
+    SetLabel(h_lvls_text, w_id, "lvl " + lvl);
+    SetLabel(h_damages_text, w_id, damage + "/sec");
+  } else {
+    SetLabel(h_names_text, w_id, h_names_ru[w_id]);
+    SetLabel(h_lvls_text, w_id, "ур. " + lvl);
+    SetLabel(h_damages_text, w_id, damage + "/сек");
+  }
+
+  if (upgr_panels.empty() || static_cast<std::size_t>(w_id) >= upgr_panels.size() - 1) return;
+  platform::GameObject* next = upgr_panels[w_id + 1];
+  if (!next) return;
+  if (prefs().GetInt(HelperLvlKey(w_id)) >= 1) {
+    next->SetActive(true);
+    if (upgr_scroller_content && next->parent() != upgr_scroller_content)
+      next->SetParent(*upgr_scroller_content);
+  } else {
+    next->SetActive(false);
+  }
+}
+
+void HelpersUpgradeHandler::UpgrHelper(int w_id) {
+  if (!Ready(w_id) || !mh) return;
+  GetNewPrice(w_id);
+  if (h_price > prefs().GetFloat(kMoney)) return;
+  mh->IncrMoney(-h_price);
+  ++h_lvls[w_id];
+  GetNewPrice(w_id);
+  GetNewDamage(w_id);
+  prefs().SetInt(HelperLvlKey(w_id), h_lvls[w_id]);
+  float sum = 0;
+  for (float d : h_damages) sum += d;
+  prefs().SetFloat(kHelpersStrength, sum);
+  log().Log("Helpers Strength " + platform::FormatGeneral(prefs().GetFloat(kHelpersStrength)));
+  SetHelperText(w_id);
+}
+
+}  // namespace game

@@ -1,0 +1,155 @@
+#include "game/economy/weapon_upgrade_handler.h"
+
+#include <cmath>
+#include <limits>
+
+#include "game/data/keys.h"
+#include "game/economy/money_handler.h"
+#include "game/target/combat_stats.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/operations.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/text/number_format.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+namespace {
+struct WeaponRow {
+  const char* name_ru;
+  const char* name_en;
+  float price;
+  float damage;
+};
+constexpr WeaponRow kWeapons[kWeaponCount] = {
+    {"Нож", "Knife", 10, 1},
+    {"Вилка", "Fork", 30, 2},
+    {"Ложка", "Spoon", 200, 8},
+    {"Тесак", "Cleaver", 500, 15},
+    {"Лопатка", "Spatula", 2500, 50},
+    {"Мангал", "Barbecue", 10000, 200},
+    {"Венчик", "Whisk", 25000, 500},
+    {"Черпак", "Ladle", 75000, 1000},
+    {"Сковорода", "Frying Pan", 150000, 2000},
+    {"Кастрюля", "Pan", 500000, 5000},
+    {"Весы", "Scales", 1000000, 10000},
+    {"Доска", "Cutting board", 5000000, 20000},
+    {"Скалка", "Rolling pin", 10000000, 50000},
+    {"Тёрка", "Grater", 25000000, 100000},
+    {"Прихватка", "Tack", 50000000, 250000},
+    {"Перечница", "Pepper", 75000000, 500000},
+    {"Нож для пиццы", "Pizza knife", 150000000, 750000},
+    {"Отбивной молоток", "Chop hammer", 500000000, 1000000},
+};
+
+void SetLabel(const std::vector<platform::Text*>& labels, int i, const std::string& text) {
+  if (static_cast<std::size_t>(i) < labels.size() && labels[i]) labels[i]->SetText(text);
+}
+}  // namespace
+
+WeaponUpgradeHandler::WeaponUpgradeHandler() {
+  for (const WeaponRow& w : kWeapons) {
+    w_st_prices.push_back(w.price);
+    w_st_damages.push_back(w.damage);
+  }
+  w_lvls.assign(kWeaponCount, 0);
+}
+
+void WeaponUpgradeHandler::DescribeFields(platform::SceneFields& f) {
+  f.Ref("upgr_scroller_content", upgr_scroller_content);
+  f.List("upgr_buttons", upgr_buttons);
+  f.List("upgr_panels", upgr_panels);
+  f.List("w_names_text", w_names_text);
+  f.List("w_lvls_text", w_lvls_text);
+  f.List("w_damages_text", w_damages_text);
+  f.List("w_prices_text", w_prices_text);
+}
+
+void WeaponUpgradeHandler::DescribeOperations(platform::OperationTable& ops) {
+  ops.Add("UpgrWeapon", [this](int w_id) { UpgrWeapon(w_id); });
+  ops.Add("SetWeapontext", [this](int w_id) { SetWeapontext(w_id); });
+}
+
+float WeaponUpgradeHandler::PriceAt(float start_price, int32_t lvl) {
+  float price = platform::RoundHalfEven(start_price * std::pow(1.015f, static_cast<float>(lvl)));
+  return price == 0 ? start_price : price;
+}
+
+float WeaponUpgradeHandler::DamageAt(float start_damage, int32_t lvl) {
+  return platform::RoundHalfEven(start_damage * std::pow(1.07f, static_cast<float>(lvl)));
+}
+
+bool WeaponUpgradeHandler::ValidId(int w_id) const {
+  return w_id >= 0 && w_id < kWeaponCount;
+}
+
+void WeaponUpgradeHandler::Start() {
+  mh = GetComponent<MoneyHandler>();
+  w_damages.assign(kWeaponCount, 0);
+  w_names_ru.clear();
+  w_names_en.clear();
+  for (const WeaponRow& w : kWeapons) {
+    w_names_ru.emplace_back(w.name_ru);
+    w_names_en.emplace_back(w.name_en);
+  }
+  int count = static_cast<int>(std::min<std::size_t>(upgr_buttons.size(), kWeaponCount));
+  for (int i = 0; i < count; ++i) {
+    std::string key = WeaponLvlKey(i);
+    if (!prefs().HasKey(key)) prefs().SetInt(key, 0);
+    w_lvls[i] = prefs().GetInt(key);
+    GetNewDamage(i);
+    SetWeapontext(i);
+  }
+}
+
+void WeaponUpgradeHandler::GetNewPrice(int w_id) { w_price = PriceAt(w_st_prices[w_id], w_lvls[w_id]); }
+
+void WeaponUpgradeHandler::GetNewDamage(int w_id) {
+  w_damages[w_id] = DamageAt(w_st_damages[w_id], w_lvls[w_id]);
+}
+
+void WeaponUpgradeHandler::SetWeapontext(int w_id) {
+  if (!ValidId(w_id) || w_damages.size() != kWeaponCount) return;
+  GetNewPrice(w_id);
+  if (w_lvls[w_id] != 0) GetNewDamage(w_id);
+  else w_damages[w_id] = 0;
+
+  if (static_cast<std::size_t>(w_id) < upgr_buttons.size() && upgr_buttons[w_id])
+    upgr_buttons[w_id]->SetInteractable(w_damages[w_id] < std::numeric_limits<float>::max());
+  SetLabel(w_lvls_text, w_id, "lvl " + std::to_string(w_lvls[w_id]));
+  SetLabel(w_prices_text, w_id, platform::FormatGeneral(w_price));
+  std::string damage = platform::FormatGeneral(platform::RoundHalfEven(w_damages[w_id]));
+  if (prefs().GetString(kLang) == "en") {
+    SetLabel(w_names_text, w_id, w_names_en[w_id]);
+    SetLabel(w_damages_text, w_id, "Hit: +" + damage);
+  } else {
+    SetLabel(w_names_text, w_id, w_names_ru[w_id]);
+    SetLabel(w_damages_text, w_id, "Клик: +" + damage);
+  }
+
+  if (upgr_panels.empty() || static_cast<std::size_t>(w_id) >= upgr_panels.size() - 1) return;
+  platform::GameObject* next = upgr_panels[w_id + 1];
+  if (!next) return;
+  if (prefs().GetInt(WeaponLvlKey(w_id)) >= 1) {
+    next->SetActive(true);
+    if (upgr_scroller_content && next->parent() != upgr_scroller_content)
+      next->SetParent(*upgr_scroller_content);
+  } else {
+    next->SetActive(false);
+  }
+}
+
+void WeaponUpgradeHandler::UpgrWeapon(int w_id) {
+  if (!ValidId(w_id) || w_damages.size() != kWeaponCount || !mh) return;
+  GetNewPrice(w_id);
+  if (w_price > prefs().GetFloat(kMoney)) return;
+  mh->IncrMoney(-w_price);
+  ++w_lvls[w_id];
+  prefs().SetInt(WeaponLvlKey(w_id), w_lvls[w_id]);
+  SetWeapontext(w_id);
+  ClickStrengthHandler::IncrClickStrength(prefs(), platform::RoundHalfEven(w_damages[w_id]));
+}
+
+}  // namespace game
