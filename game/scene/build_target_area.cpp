@@ -1,7 +1,46 @@
+#include "game/data/stats_saver.h"
 #include "game/scene/scene_context.h"
+#include "game/scene/widgets.h"
+#include "game/target/test_click_on_object_script.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/media/animation.h"
+#include "platform/media/audio_source.h"
 
 namespace game {
 
-void BuildTargetArea(SceneContext& /*ctx*/) {}
+using platform::GameObject;
+
+void BuildTargetArea(SceneContext& ctx) {
+  GameObject& screen = *ctx.main_screen;
+  // The product in the middle of the main screen, its name above and its hit points below.
+  auto& name = MakeLabel(screen, "ProductName", 20, 230, 500, 48, {}, 34);
+  name.bold = true;
+  auto& hp = MakeLabel(screen, "ProductHp", 20, 575, 500, 44, {}, 30);
+  GameObject& product = screen.AddChild("Product");
+  product.SetRect(140, 300, 260, 260);
+  product.AddComponent<platform::Image>("", platform::Colour::White(), true);
+  product.AddComponent<platform::AudioSource>("tap");
+  product.AddComponent<platform::Animation>();
+  auto& target = product.AddComponent<TestClickOnObjectScript>();
+
+  // The offline earnings, above everything, hidden until something was collected.
+  GameObject& panel =
+      MakePanel(*ctx.popups, "OfflinePanel", 40, 280, 460, 380, theme::kPanel);
+  panel.GetComponent<platform::Image>()->corner_radius = 16;
+  auto& heading = MakeLabel(panel, "Heading", 20, 20, 420, 50, {}, 30);
+  heading.bold = true;
+  auto& list = MakeLabel(panel, "List", 20, 80, 420, 200, {}, 22);
+  MakeButton(panel, "CloseButton", 150, 300, 160, 56, "OK",
+             std::string("TestClickOnObjectScript.ClosePanel"));
+  panel.SetActive(false);
+
+  auto& f = target.fields();
+  f.Set("product_names_text", name.gameObject());
+  f.Set("product_hp_text", hp.gameObject());
+  f.Set("tcoo", *ctx.manager);
+  f.Set("offline_panel", panel);
+  f.Set("while_offline_text", heading.gameObject());
+  f.Set("prods_offline_text", list.gameObject());
+}
 
 }  // namespace game

@@ -1,0 +1,313 @@
+#include "game/target/test_click_on_object_script.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/data/keys.h"
+#include "game/data/products_handler.h"
+#include "game/data/stats_saver.h"
+#include "game/shell/lang_changer.h"
+#include "game/target/combat_stats.h"
+#include "game/target/offline_grant.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/operations.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/log/debug_log.h"
+#include "platform/media/animation.h"
+#include "platform/media/audio_source.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/random/random.h"
+#include "platform/storage/data_directory.h"
+#include "platform/text/number_format.h"
+#include "platform/time/clock.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+namespace {
+
+void CreateFloat(platform::PreferencesStore& prefs, const char* key, float value) {
+  if (!prefs.HasKey(key)) prefs.SetFloat(key, value);
+}
+
+// Hit point tiers of a new product: a tier applies when the dishes cooked in the run exceed its
+// dish threshold or the products destroyed exceed its product threshold; the highest decides.
+struct HpTier {
+  float dishes;
+  float products;
+  float factor;
+};
+constexpr HpTier kHpTiers[] = {
+    {100.0f, 500.0f, 2.5f},
+    {1000.0f, 5000.0f, 9.0f},
+    {10000.0f, 50000.0f, 25.0f},
+    {100000.0f, 500000.0f, 95.0f},
+    {1000000.0f, 5000000.0f, 250.0f},
+    {10000000.0f, 50000000.0f, 1000.0f},
+    {100000000.0f, 500000000.0f, 5000.0f},
+    {1000000000.0f, 5000000000.0f, 25000.0f},
+    {10000000000.0f, 50000000000.0f, 100000.0f},
+    {100000000000.0f, 500000000000.0f, 750000.0f},
+    {1000000000000.0f, 5000000000000.0f, 10000000.0f},
+};
+
+}  // namespace
+
+void TestClickOnObjectScript::DescribeFields(platform::SceneFields& f) {
+  f.Ref("product_names_text", product_names_text);
+  f.Ref("product_hp_text", product_hp_text);
+  f.Ref("tcoo", tcoo);
+  f.Ref("offline_panel", offline_panel);
+  f.Ref("while_offline_text", while_offline_text);
+  f.Ref("prods_offline_text", prods_offline_text);
+}
+
+void TestClickOnObjectScript::DescribeOperations(platform::OperationTable& ops) {
+  ops.Add("ChangeOnZeroHP", [this] { ChangeOnZeroHP(); });
+  ops.Add("SetProduct", [this] { SetProduct(); });
+  ops.Add("GetProdParts", [this](int index) { GetProdParts(index); });
+  ops.Add("OfflineTime", [this] { OfflineTime(); });
+  ops.Add("ClosePanel", [this] { ClosePanel(); });
+}
+
+void TestClickOnObjectScript::Start() {
+  auto& p = prefs();
+  if (while_offline_text)
+    while_offline_text->SetText(p.GetString(kLang) == "en" ? "Helpers collected"
+                                                           : "Помощники собрали");
+  if (offline_panel) offline_panel->SetActive(false);
+
+  audioData = GetComponent<platform::AudioSource>();
+  product_image = GetComponent<platform::Image>();
+  anim = GetComponent<platform::Animation>();
+
+  CreateFloat(p, kProdsSmashed, 0);
+  prods_smashed = p.GetFloat(kProdsSmashed);
+  if (!std::isfinite(prods_smashed)) {
+    log().Warn("ProdsSmashed: stored value is not finite; 0 stands in");
+    prods_smashed = 0;
+    p.SetFloat(kProdsSmashed, 0);
+  }
+  CreateFloat(p, kProdsSmashedFixed, 0);
+  CreateFloat(p, kDishesCoocked, 0);
+  CreateFloat(p, kDishesCoockedFixed, 0);
+  CreateFloat(p, kProdHp, 10);
+
+  float hp = p.GetFloat(kProdHp);
+  if (!std::isfinite(hp)) {
+    log().Warn("ProdHp: stored value is not finite; 10 stands in");
+    hp = 10;
+    p.SetFloat(kProdHp, hp);
+  }
+  product_hp = platform::RoundHalfEven(hp);
+
+  if (!p.HasKey(kProdToShow)) p.SetInt(kProdToShow, 0);
+  prod_to_show = p.GetInt(kProdToShow);
+  int32_t products = static_cast<int32_t>(StatsSaver::_all_prods.size());
+  if (prod_to_show < 0 || prod_to_show >= products) {
+    log().Warn("ProdToShow: " + std::to_string(prod_to_show) + " is not a product; 0 stands in");
+    prod_to_show = 0;
+    p.SetInt(kProdToShow, 0);
+  }
+
+  GetPossibleProdIds();
+  SetProduct();
+
+  if (!LangChanger::lang_changed) {
+    OfflineTime();
+  } else {
+    // The scene was reloaded by a language switch: the player never left.
+    LangChanger::lang_changed = false;
+    WriteLastSession();
+  }
+  session_timer_ = 0;
+}
+
+int32_t TestClickOnObjectScript::HatLevel() {
+  int32_t lvl = prefs().GetInt(kHatLevel);
+  if (lvl >= 0) return lvl;
+  if (!hat_level_logged_) {
+    log().Warn("HatLevel: " + std::to_string(lvl) + " is below 0; 0 stands in");
+    hat_level_logged_ = true;
+  }
+  return 0;
+}
+
+void TestClickOnObjectScript::GetPossibleProdIds() {
+  possible_prod_ids.clear();
+  int32_t hat = HatLevel();
+  for (const Product& prod : StatsSaver::_all_prods) {
+    if (prod.prod_level > hat) break;
+    possible_prod_ids.push_back(prod.prod_id);
+  }
+}
+
+void TestClickOnObjectScript::SetProduct() {
+  if (product_image && tcoo && prod_to_show >= 0 &&
+      static_cast<std::size_t>(prod_to_show) < tcoo->product_sprites.size())
+    product_image->SetPicture(tcoo->product_sprites[prod_to_show]);
+  if (product_names_text && prod_to_show >= 0 &&
+      static_cast<std::size_t>(prod_to_show) < StatsSaver::prods_names.size())
+    product_names_text->SetText(StatsSaver::prods_names[prod_to_show]);
+  if (product_hp_text) product_hp_text->SetText(platform::FormatGeneral(product_hp) + " HP");
+}
+
+void TestClickOnObjectScript::ShowHp() {
+  if (product_hp_text)
+    product_hp_text->SetText(platform::FormatGeneral(platform::RoundHalfEven(product_hp)) + " HP");
+}
+
+int64_t TestClickOnObjectScript::CritDamage(int32_t s, int32_t l2) {
+  // Whole numbers only, so 2.3 x 10 is 23 and not 22.999...
+  return static_cast<int64_t>(s) * (20 + static_cast<int64_t>(l2)) / 10;
+}
+
+void TestClickOnObjectScript::OnPointerClick() {
+  if (!StatsSaver::_click_works) return;
+  int32_t r = random().Range(0, 100);
+  if (audioData) audioData->Play();
+  auto& p = prefs();
+  int32_t l1 = platform::SaturateToInt32(p.GetFloat(RestartUpgradeKey(1)));
+  int32_t l2 = platform::SaturateToInt32(p.GetFloat(RestartUpgradeKey(2)));
+  int32_t s = platform::SaturateToInt32(ClickStrengthHandler::click_strength);
+  bool crit = r > 98 - l1;
+  double damage = crit ? static_cast<double>(CritDamage(s, std::max(l2, 0))) : s;
+  product_hp -= static_cast<float>(damage);
+  p.SetFloat(kProdHp, product_hp);
+  if (anim) anim->Play();
+  if (product_hp <= 0) ChangeOnZeroHP();
+  ShowHp();
+}
+
+void TestClickOnObjectScript::Update() {
+  // "LastSession" follows the running game, so an exit without a pause pays only the time away.
+  session_timer_ += frame_time();
+  if (session_timer_ >= kSessionRefreshSeconds) {
+    session_timer_ = 0;
+    WriteLastSession();
+  }
+
+  auto& p = prefs();
+  if (p.GetFloat(kHelpersStrength) > 0 && helpers_hit_timer > 0) helpers_hit_timer -= frame_time();
+  if (helpers_hit_timer > 0) return;
+  if (anim) anim->Play();
+  product_hp -= p.GetFloat(kHelpersStrength);
+  p.SetFloat(kProdHp, product_hp);
+  if (product_hp <= 0) ChangeOnZeroHP();
+  ShowHp();
+  helpers_hit_timer = kHelpersHitInterval;
+}
+
+void TestClickOnObjectScript::ChangeOnZeroHP() {
+  auto& p = prefs();
+  prods_smashed += 1;
+  p.SetFloat(kProdsSmashed, prods_smashed);
+  p.SetFloat(kProdsSmashedFixed, p.GetFloat(kProdsSmashedFixed) + 1);
+  prods_smashed = p.GetFloat(kProdsSmashed);
+
+  if (!possible_prod_ids.empty()) {
+    int32_t index = random().Range(0, static_cast<int32_t>(possible_prod_ids.size()));
+    prod_to_show = possible_prod_ids[index];
+    p.SetInt(kProdToShow, prod_to_show);
+    GetProdParts(prod_to_show);
+  }
+  GetPossibleProdIds();
+  SetEnemyHP();
+  SetProduct();
+}
+
+void TestClickOnObjectScript::SetEnemyHP() {
+  auto& p = prefs();
+  float d = p.GetFloat(kDishesCoocked);
+  float prods = prods_smashed;
+  float l3 = p.GetFloat(RestartUpgradeKey(3));
+  float f = d * 10.0f;
+  product_hp = d < 3.0f ? 10.0f : f * 0.5f;
+  for (const HpTier& tier : kHpTiers)
+    if (d > tier.dishes || prods > tier.products) product_hp = f * tier.factor;
+  product_hp = platform::RoundHalfEven((1.0f - l3 / 100.0f) * product_hp);
+  log().Log("Disges = " + platform::FormatGeneral(product_hp));
+  p.SetFloat(kProdHp, product_hp);
+  product_hp = platform::RoundHalfEven(p.GetFloat(kProdHp));
+}
+
+void TestClickOnObjectScript::GetProdParts(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= StatsSaver::_all_prods.size()) return;
+  int32_t r = random().Range(0, 100);
+  bool doubled = ProdX2ChanceHandler::prod_x2_chance > static_cast<float>(r);
+  int32_t units = prefs().GetInt(kAdProdsMultiplier) * (doubled ? 2 : 1);
+  Product& prod = StatsSaver::_all_prods[index];
+  prod.prod_count += units;
+  ProductsHandler::SaveProdData(files(), prod);
+}
+
+double TestClickOnObjectScript::OfflineCount(float helpers_strength, float hit_timer,
+                                             int32_t seconds, float hp) {
+  float work = helpers_strength * hit_timer * static_cast<float>(seconds);
+  double divisor = hp > 0 ? static_cast<double>(hp) : 1.0;
+  return platform::RoundHalfEven(static_cast<double>(work) / divisor);
+}
+
+void TestClickOnObjectScript::OfflineTime() {
+  if (prods_offline_text) prods_offline_text->SetText("");
+  auto& p = prefs();
+  if (!p.HasKey(kLastSession)) {
+    WriteLastSession();
+    return;
+  }
+  std::string stored = p.GetString(kLastSession);
+  std::optional<platform::LocalTime> last = platform::ParseLocalTime(stored);
+  if (!last) {
+    log().Warn("LastSession: \"" + stored + "\" is not a date and time; no offline earnings");
+    WriteLastSession();
+    return;
+  }
+  double elapsed = clock().Now().SecondsSince(*last);
+  double l4 = p.GetFloat(RestartUpgradeKey(4));
+  double cap = l4 * 60 + 10800;
+  int32_t seconds = platform::SaturateToInt32(elapsed > cap ? cap : elapsed);
+  double count = OfflineCount(p.GetFloat(kHelpersStrength), helpers_hit_timer, seconds, product_hp);
+  // Paid: the next start counts from here.
+  WriteLastSession();
+  if (!(count > 0) || possible_prod_ids.empty()) return;
+  count = std::min(count, kMaxOfflineDrops);
+
+  if (offline_panel) offline_panel->SetActive(true);
+  std::vector<OfflineShare> shares =
+      SplitOfflineDrops(static_cast<uint64_t>(count), possible_prod_ids,
+                        DoubleDropProbability(ProdX2ChanceHandler::prod_x2_chance),
+                        random().engine());
+  double per_drop = p.GetInt(kAdProdsMultiplier);
+  std::vector<uint64_t> tally(StatsSaver::_all_prods.size(), 0);
+  for (const OfflineShare& s : shares) {
+    if (s.drops == 0 || s.prod_id < 0 ||
+        static_cast<std::size_t>(s.prod_id) >= StatsSaver::_all_prods.size())
+      continue;
+    tally[s.prod_id] += s.drops;
+    Product& prod = StatsSaver::_all_prods[s.prod_id];
+    prod.prod_count += per_drop * (static_cast<double>(s.drops) + static_cast<double>(s.doubled));
+    ProductsHandler::SaveProdData(files(), prod);
+  }
+  std::string text;
+  for (std::size_t id = 0; id < tally.size(); ++id) {
+    if (tally[id] < 1) continue;
+    const std::string& name = id < StatsSaver::prods_names.size() ? StatsSaver::prods_names[id] : "";
+    text += name + " (" + std::to_string(tally[id]) + "), ";
+  }
+  if (prods_offline_text) prods_offline_text->SetText(text);
+}
+
+void TestClickOnObjectScript::ClosePanel() {
+  if (offline_panel) offline_panel->SetActive(false);
+}
+
+void TestClickOnObjectScript::WriteLastSession() {
+  prefs().SetString(kLastSession, platform::FormatLocalTime(clock().Now()));
+}
+
+void TestClickOnObjectScript::OnApplicationPause(bool paused) {
+  if (paused) WriteLastSession();
+}
+
+}  // namespace game
