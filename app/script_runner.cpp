@@ -17,6 +17,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -100,6 +101,7 @@ bool IsStoreFile(std::string_view name) {
 
 constexpr double kMaxSeconds = 1.0e9;        // about 30 years
 constexpr int64_t kMaxFrames = 100000000;    // a day and a half at 60 fps per command
+constexpr int64_t kMaxRepeat = 1000000;
 
 ScriptParse Bad(std::string why) { return ScriptParse{std::nullopt, std::move(why)}; }
 
@@ -131,6 +133,16 @@ std::optional<ScriptTarget> ParseTarget(std::string_view token, std::string* err
   if (token.find('/') == std::string_view::npos && dot != std::string_view::npos) {
     std::string_view cls = token.substr(0, dot);
     std::string_view rest = token.substr(dot + 1);
+    std::size_t instance = 0;
+    if (auto hash = cls.find('#'); hash != std::string_view::npos) {
+      int64_t k = 0;
+      if (!ParseCount(cls.substr(hash + 1), k)) {
+        if (error) *error = "bad instance in '" + t.text + "' (Class#K.field, K a whole number)";
+        return std::nullopt;
+      }
+      instance = static_cast<std::size_t>(k);
+      cls = cls.substr(0, hash);
+    }
     std::string_view field = rest;
     std::optional<std::size_t> index;
     if (auto open = rest.find('['); open != std::string_view::npos) {
@@ -149,6 +161,7 @@ std::optional<ScriptTarget> ParseTarget(std::string_view token, std::string* err
     }
     t.is_field = true;
     t.component = std::string(cls);
+    t.instance = instance;
     t.field = std::string(field);
     t.index = index;
     return t;
@@ -164,6 +177,19 @@ ScriptParse ParseScriptLine(std::string_view line) {
   if (w.size() == 0 || w.words[0].front() == '#') return ScriptParse{c, {}};
   const std::string_view cmd = w.words[0];
   const std::size_t n = w.size();
+
+  if (cmd == "repeat") {
+    if (n < 3) return Bad("usage: repeat N COMMAND");
+    c.kind = ScriptCommand::Repeat;
+    if (!ParseCount(w.words[1], c.count) || c.count > kMaxRepeat)
+      return Bad("repeat: N must be a whole number from 0 to " + std::to_string(kMaxRepeat));
+    if (w.words[2] == "repeat") return Bad("repeat: a repeat cannot repeat a repeat");
+    ScriptParse inner = ParseScriptLine(line.substr(w.starts[2]));
+    if (!inner.command) return Bad("repeat: " + inner.error);
+    if (inner.command->kind == ScriptCommand::Nothing) return Bad("usage: repeat N COMMAND");
+    c.body.push_back(std::move(*inner.command));
+    return ScriptParse{c, {}};
+  }
 
   auto arity = [&](std::size_t lo, std::size_t hi, const char* usage) -> std::optional<ScriptParse> {
     if (n - 1 < lo || n - 1 > hi) return Bad(std::string("usage: ") + usage);
@@ -183,6 +209,7 @@ ScriptParse ParseScriptLine(std::string_view line) {
       {"text", ScriptCommand::Text},       {"active", ScriptCommand::Active},
       {"enabled", ScriptCommand::Enabled}, {"colour", ScriptCommand::Colour},
       {"picture", ScriptCommand::Picture}, {"slider", ScriptCommand::Slider},
+      {"rect", ScriptCommand::Rect},
   };
   for (const auto& [word, kind] : kObjectCommands) {
     if (cmd != word) continue;
@@ -231,6 +258,16 @@ ScriptParse ParseScriptLine(std::string_view line) {
         return Bad("drag: DX '" + std::string(w.words[i]) + "' is not a number from -100000 to 100000");
       c.steps.push_back(static_cast<float>(dx));
     }
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "scroll") {
+    if (auto bad = arity(2, 2, "scroll TARGET DY")) return *bad;
+    c.kind = ScriptCommand::Scroll;
+    if (auto why = target_at(1)) return Bad(*why);
+    double dy = 0;
+    if (!platform::ParseDouble(w.words[2], dy) || !std::isfinite(dy) || std::fabs(dy) > 1.0e6)
+      return Bad("scroll: DY '" + std::string(w.words[2]) + "' is not a number from -1000000 to 1000000");
+    c.dy = static_cast<float>(dy);
     return ScriptParse{c, {}};
   }
   if (cmd == "key") {
@@ -350,9 +387,20 @@ platform::GameObject* ScriptRunner::Resolve(const ScriptTarget& t, std::string* 
     if (!obj) *error = "no object at '" + t.path + "'";
     return obj;
   }
-  platform::Component* comp = scene->FindComponent(t.component);
+  platform::Component* comp = nullptr;
+  std::size_t seen = 0;
+  for (platform::Component* c : scene->ComponentsInOrder()) {
+    if (c->ClassName() != t.component) continue;
+    if (seen++ == t.instance) {
+      comp = c;
+      break;
+    }
+  }
   if (!comp) {
-    *error = "no component " + t.component + " in the scene";
+    if (seen == 0) *error = "no component " + t.component + " in the scene";
+    else
+      *error = "no " + t.component + "#" + std::to_string(t.instance) + ": the scene has " +
+               std::to_string(seen) + " (from #0)";
     return nullptr;
   }
   platform::SceneFields& fields = comp->fields();
@@ -400,7 +448,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
   platform::GameObject* obj = nullptr;
   switch (c.kind) {
     case K::Tap: case K::Click: case K::Drag: case K::Text: case K::Active: case K::Enabled:
-    case K::Colour: case K::Picture: case K::Slider:
+    case K::Colour: case K::Picture: case K::Slider: case K::Rect: case K::Scroll:
       if (!NeedScene(error)) return false;
       obj = Resolve(c.target, error);
       if (!obj) return false;
@@ -416,6 +464,25 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
   switch (c.kind) {
     case K::Nothing:
       return true;
+    case K::Repeat:
+      for (int64_t i = 0; i < c.count; ++i)
+        if (!Execute(c.body.front(), error)) return false;
+      return true;
+    case K::Scroll: {
+      auto* view = obj->GetComponent<platform::ScrollView>();
+      if (!view) {
+        *error = "scroll: " + c.target.text + " is not a scroll view";
+        return false;
+      }
+      view->ScrollBy(c.dy);
+      return true;
+    }
+    case K::Rect: {
+      platform::Rect r = obj->WorldRect();
+      out_ << platform::FormatGeneral(r.x) << ' ' << platform::FormatGeneral(r.y) << ' '
+           << platform::FormatGeneral(r.w) << ' ' << platform::FormatGeneral(r.h) << '\n';
+      return true;
+    }
     case K::Frames:
       for (int64_t i = 0; i < c.count && session_.running(); ++i) session_.RunFrame(c.dt);
       return true;

@@ -31,6 +31,7 @@ struct ScriptTarget {
   bool is_field = false;
   std::string path;            // scene path (is_field false)
   std::string component;       // component class (is_field true)
+  std::size_t instance = 0;    // which one of that class, in scene order ("Class#2.field")
   std::string field;           // field name
   std::optional<std::size_t> index;
 };
@@ -45,9 +46,13 @@ struct ScriptCommand {
     // the process
     Pause, Resume, Quit, Relaunch, Seed,
     // queries
-    Text, Active, Enabled, Colour, Picture, Slider, Pref, File, Tree, Log,
+    Text, Active, Enabled, Colour, Picture, Slider, Rect, Pref, File, Tree, Log,
     // saved state
     SetPref, DeletePref, WriteFile,
+    // more input
+    Scroll,
+    // repeat N COMMAND: the command N times
+    Repeat,
   };
   Kind kind = Nothing;
   ScriptTarget target;                 // tap, click, drag and the object queries
@@ -62,6 +67,8 @@ struct ScriptCommand {
   int32_t int_value = 0;
   float float_value = 0;
   std::string text;                    // set pref ... text VALUE, write file NAME TEXT
+  float dy = 0;                        // scroll TARGET DY
+  std::vector<ScriptCommand> body;     // repeat: the one command repeated
 };
 
 struct ScriptParse {
@@ -71,8 +78,8 @@ struct ScriptParse {
 
 // One line, without its line break (a trailing '\r' is ignored).
 ScriptParse ParseScriptLine(std::string_view line);
-// A TARGET token: a field reference when it reads Class.field or Class.field[N] (no '/'),
-// otherwise a scene path. Empty error when good.
+// A TARGET token: a field reference when it reads Class.field, Class.field[N], Class#K.field or
+// Class#K.field[N] (no '/'), otherwise a scene path.
 std::optional<ScriptTarget> ParseTarget(std::string_view token, std::string* error);
 
 // One-line form of a text in answers: a backslash becomes "\\", a line break "\n", a tab "\t",

@@ -58,6 +58,10 @@ TEST(ScriptParser, GoodLinesGiveTheirCommand) {
       {"delete pref Money", ScriptCommand::DeletePref},
       {"write file order.json {\"a\": 1}", ScriptCommand::WriteFile},
       {"text MainScreen\r", ScriptCommand::Text},
+      {"rect MainScreen/Product", ScriptCommand::Rect},
+      {"scroll PantryPanel/List 120", ScriptCommand::Scroll},
+      {"repeat 10 tap MainScreen/Product", ScriptCommand::Repeat},
+      {"text HelpersBonusesHandler#12.bonus_sprites[4]", ScriptCommand::Text},
   };
   for (const Case& c : cases) {
     auto parsed = ParseScriptLine(c.line);
@@ -97,6 +101,17 @@ TEST(ScriptParser, ArgumentsAreKeptExactly) {
   EXPECT_EQ(file->name, "dish_3.json");
   EXPECT_EQ(file->text, "{\"Price\": 2}");
 
+  auto repeat = ParseScriptLine("repeat 10  tap   MainScreen/Product").command;
+  ASSERT_TRUE(repeat);
+  EXPECT_EQ(repeat->count, 10);
+  ASSERT_EQ(repeat->body.size(), 1u);
+  EXPECT_EQ(repeat->body[0].kind, ScriptCommand::Tap);
+  EXPECT_EQ(repeat->body[0].target.path, "MainScreen/Product");
+  // The repeated command keeps its own rest-of-line text.
+  auto repeated_text = ParseScriptLine("repeat 2 write file a.txt x  y").command;
+  ASSERT_TRUE(repeated_text);
+  EXPECT_EQ(repeated_text->body[0].text, "x  y");
+
   auto i = ParseScriptLine("set pref HatLevel int -7").command;
   ASSERT_TRUE(i);
   EXPECT_EQ(i->int_value, -7);
@@ -125,7 +140,15 @@ TEST(ScriptParser, TargetsAreFieldsOrPaths) {
   EXPECT_FALSE(path->is_field);
   EXPECT_EQ(path->path, "Popups/Offline.Panel");
 
-  for (const char* bad : {"A.b[", "A.b[]", "A.b[x]", "A.b[-1]", "A.b[1", ".b", "A.", "A.b.c", "1A.b"})
+  auto instance = app::ParseTarget("HelpersBonusesHandler#12.bonus_sprites[4]", &error);
+  ASSERT_TRUE(instance) << error;
+  EXPECT_EQ(instance->component, "HelpersBonusesHandler");
+  EXPECT_EQ(instance->instance, 12u);
+  EXPECT_EQ(instance->index, 4u);
+  EXPECT_EQ(single->instance, 0u);
+
+  for (const char* bad : {"A.b[", "A.b[]", "A.b[x]", "A.b[-1]", "A.b[1", ".b", "A.", "A.b.c", "1A.b",
+                          "A#.b", "A#x.b", "A#-1.b", "#1.b"})
     EXPECT_FALSE(app::ParseTarget(bad, &error)) << bad;
 }
 
@@ -177,6 +200,16 @@ TEST(ScriptParser, BadLinesSayWhy) {
       {"write file a\\b x", "not a plain file name"},
       {"write file prefs.sqlite3 x", "preferences store"},
       {"write file prefs.sqlite3-wal x", "preferences store"},
+      {"repeat", "usage: repeat N COMMAND"},
+      {"repeat 3", "usage: repeat N COMMAND"},
+      {"repeat 3 # nothing", "usage: repeat N COMMAND"},
+      {"repeat x tap A", "repeat: N"},
+      {"repeat 1000001 tap A", "repeat: N"},
+      {"repeat 2 repeat 2 tap A", "cannot repeat a repeat"},
+      {"repeat 2 fly", "repeat: unknown command 'fly'"},
+      {"scroll A", "usage: scroll TARGET DY"},
+      {"scroll A up", "scroll: DY"},
+      {"rect", "usage: rect TARGET"},
   };
   for (const Case& c : cases) {
     auto parsed = ParseScriptLine(c.line);
@@ -270,6 +303,18 @@ TEST_F(ScriptSession, SavedStateSurvivesRelaunchAndTheClockMoves) {
   EXPECT_EQ(session_->clock().Now().SecondsSince(before), 3662);
 }
 
+TEST_F(ScriptSession, RepeatRunsItsCommandNTimes) {
+  const auto frames = session_->engine().frame_count();
+  EXPECT_EQ(Run("repeat 30 frames 2\nrepeat 2 pref Nope\nrepeat 0 pref Nope\n"), "missing\nmissing\n");
+  EXPECT_EQ(rc_, 0) << err_;
+  EXPECT_EQ(session_->engine().frame_count() - frames, 60u);
+}
+
+TEST_F(ScriptSession, RectIsTheObjectsPlaceOnTheCanvas) {
+  EXPECT_EQ(Run("rect MainScreen\n"), "0 0 540 960\n");
+  EXPECT_EQ(rc_, 0) << err_;
+}
+
 TEST_F(ScriptSession, AfterQuitOnlyTheSaveCanBeRead) {
   EXPECT_EQ(Run("set pref K int 1\nquit\npref K\nfile x.json\n"), "int 1\nmissing\n");
   EXPECT_EQ(rc_, 0) << err_;
@@ -321,6 +366,9 @@ TEST_F(ScriptSession, RunStopsAtTheFirstBadLineWithItsNumber) {
       {"slider MainScreen\n", "test.tks:1: slider: MainScreen has no Slider"},
       {"text GameManager\n", "test.tks:1: text: GameManager has no Text or InputField"},
       {"call Nobody.Nothing\n", "test.tks:1: call: unknown operation Nobody.Nothing"},
+      {"text Image#100000.x\n", "test.tks:1: no Image#100000: the scene has "},
+      {"scroll MainScreen 10\n", "test.tks:1: scroll: MainScreen is not a scroll view"},
+      {"repeat 3 text No/Such\n", "test.tks:1: no object at 'No/Such'"},
   };
   for (const Case& c : cases) {
     std::string out = Run(c.script);
