@@ -5,6 +5,7 @@
 
 #include "app/game_session.h"
 #include "app/script_runner.h"
+#include "platform/ads/local_ad_service.h"
 #include "platform/engine/engine.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/time/clock.h"
@@ -20,6 +21,15 @@ int RunWindowed(const AppOptions& options) {
   }
   session->Boot();
   platform::sdl::WindowConfig window;
+  // The offline ad stand-in draws its cards through the window and takes the clicks on them.
+  window.overlay = [&session]() -> std::optional<platform::AdOverlay> {
+    auto* local = dynamic_cast<platform::LocalAdService*>(&session->ads());
+    return local ? local->overlay() : std::nullopt;
+  };
+  window.overlay_click = [&session](float x, float y) {
+    if (auto* local = dynamic_cast<platform::LocalAdService*>(&session->ads()))
+      local->OverlayClickedAt(x, y);
+  };
   int code = platform::sdl::RunWindow(session->engine(), window);
   session->Quit();
   return code;

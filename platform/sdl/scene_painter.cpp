@@ -183,7 +183,7 @@ TTF_Font* ScenePainter::Font(bool bold, int px) {
   return f;
 }
 
-void ScenePainter::Draw(const Scene& scene, int out_w, int out_h, const OverlayCard* overlay) {
+void ScenePainter::Draw(const Scene& scene, int out_w, int out_h, const AdOverlay* overlay) {
   ++draw_count_;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -276,28 +276,28 @@ void ScenePainter::DrawObject(const GameObject& obj, Xf xf, SDL_Rect clip, bool 
   if (obj.clips_children) SDL_RenderSetClipRect(renderer_, &clip);
 }
 
-void ScenePainter::DrawOverlay(const OverlayCard& card, const Xf& xf) {
+void ScenePainter::DrawOverlay(const AdOverlay& card, const Xf& xf) {
   const Colour ink = Colour::Rgb(60, 40, 25);
   FillRect(xf.Map({0, 0, kCanvasWidth, kCanvasHeight}), {0.05f, 0.04f, 0.03f, 0.85f}, 0);
-  Rect panel{50, 230, 440, 500};
+  Rect panel{40, 180, 460, 680};
   FillRect(xf.Map(panel), Colour::Rgb(255, 248, 235), 22 * xf.s);
   FillRect(xf.Map({panel.x + 20, panel.y + 20, 64, 30}), Colour::Rgb(250, 200, 60), 8 * xf.s);
   DrawText("AD", 18 * xf.s, true, TextAlign::Center, ink, xf.Map({panel.x + 20, panel.y + 20, 64, 30}));
   DrawText(card.title, 34 * xf.s, true, TextAlign::Center, ink,
            xf.Map({panel.x + 30, panel.y + 70, panel.w - 60, 60}));
-  DrawText(card.body, 24 * xf.s, false, TextAlign::Center, ink,
-           xf.Map({panel.x + 30, panel.y + 140, panel.w - 60, 120}));
+  DrawText(card.caption, 24 * xf.s, false, TextAlign::Center, ink,
+           xf.Map({panel.x + 30, panel.y + 150, panel.w - 60, 140}));
   if (card.seconds_left > 0) {
-    Rect dial{kCanvasWidth / 2 - 50, panel.y + 280, 100, 100};
+    Rect dial{kCanvasWidth / 2 - 50, panel.y + 330, 100, 100};
     FillRect(xf.Map(dial), card.rewarded ? Colour::Rgb(80, 150, 90) : Colour::Rgb(230, 120, 50),
              50 * xf.s);
     DrawText(std::to_string(static_cast<int>(std::ceil(card.seconds_left))), 44 * xf.s, true,
              TextAlign::Center, Colour::White(), xf.Map(dial));
   }
-  if (card.button) {
-    FillRect(xf.Map(*card.button), Colour::Rgb(120, 72, 40), 12 * xf.s);
-    DrawText(card.button_caption, 26 * xf.s, true, TextAlign::Center, Colour::White(),
-             xf.Map(*card.button));
+  if (card.skip_button.w > 0 && card.skip_button.h > 0) {
+    FillRect(xf.Map(card.skip_button), Colour::Rgb(120, 72, 40), 12 * xf.s);
+    DrawText(card.skip_caption, 24 * xf.s, true, TextAlign::Center, Colour::White(),
+             xf.Map(card.skip_button));
   }
 }
 

@@ -53,7 +53,7 @@ class ScenePainter {
 
   // Clears the output and draws the scene (and the ad card above it, when given), letterboxed
   // into `out_w` x `out_h` pixels. Does not present.
-  void Draw(const Scene& scene, int out_w, int out_h, const OverlayCard* overlay);
+  void Draw(const Scene& scene, int out_w, int out_h, const AdOverlay* overlay);
 
   bool have_text_font() const { return sans_ok_; }
   bool have_emoji_font() const { return emoji_ok_; }
@@ -80,7 +80,7 @@ class ScenePainter {
   };
 
   void DrawObject(const GameObject& obj, Xf xf, SDL_Rect clip, bool disabled);
-  void DrawOverlay(const OverlayCard& card, const Xf& xf);
+  void DrawOverlay(const AdOverlay& card, const Xf& xf);
   void FillRect(const SDL_FRect& r, Colour c, float radius_px);
   void OutlineRect(const SDL_FRect& r, Colour c, float thickness_px);
   // Draws `text` fitted into `box` (pixels); size in pixels before shrinking.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/ad_overlay.h"
 #include "platform/ui/rect_transform.h"
 
 namespace platform {
@@ -22,16 +23,6 @@ class Scene;
 }  // namespace platform
 
 namespace platform::sdl {
-
-// What a full-screen ad placeholder shows, as the ad service describes it (canvas units).
-struct OverlayCard {
-  bool rewarded = false;
-  std::string title;            // e.g. "Advertisement"
-  std::string body;             // a line under the title
-  float seconds_left = 0;       // the countdown (shown rounded up; hidden when <= 0)
-  std::optional<Rect> button;   // a button on the card (Skip / Close), if any
-  std::string button_caption;
-};
 
 // A picture of the output, 8-bit RGBA, rows top to bottom.
 struct Pixels {
@@ -49,7 +40,7 @@ struct Pixels {
 
 struct OffscreenOptions {
   float scale = 1;  // pixels per canvas unit: 1 gives 540 x 960
-  std::optional<OverlayCard> overlay;
+  std::optional<AdOverlay> overlay;
 };
 
 // Renders the scene's current state with the software renderer, without a display. The fonts are
@@ -65,7 +56,7 @@ struct WindowConfig {
   // Initial window size in screen points; 0 picks a size that fits the desktop.
   int width = 0, height = 0;
   // The ad service's placeholder while it covers the screen, and where clicks on it go.
-  std::function<std::optional<OverlayCard>()> overlay;
+  std::function<std::optional<AdOverlay>()> overlay;
   std::function<void(float x, float y)> overlay_click;
   // Stop after this many frames (0: run until closed); for tests under a virtual display.
   uint64_t max_frames = 0;

@@ -346,7 +346,7 @@ int Window::Run() {
     if (sound_) sound_->Poll(scene);
     UpdateTextInput();
 
-    std::optional<OverlayCard> overlay;
+    std::optional<AdOverlay> overlay;
     if (config_.overlay) overlay = config_.overlay();
     bool changed = force_redraw_ || &scene != drawn_scene_ ||
                    scene.visual_version() != drawn_version_ || overlay || overlay_drawn_;

@@ -42,7 +42,7 @@ class PaintTest : public ::testing::Test {
     EXPECT_TRUE(game_.engine().Boot("Paint"));
     return *game_.engine().scene();
   }
-  Pixels Render(float scale = 1, std::optional<platform::sdl::OverlayCard> overlay = {}) {
+  Pixels Render(float scale = 1, std::optional<platform::AdOverlay> overlay = {}) {
     std::string error;
     auto px = platform::sdl::RenderOffscreen(*game_.engine().scene(), {scale, overlay}, &error);
     EXPECT_TRUE(px) << error;
@@ -312,18 +312,18 @@ TEST_F(PaintTest, InputFieldShowsPlaceholderTextAndFocus) {
 
 TEST_F(PaintTest, AdCardCoversTheScene) {
   Make([](GameObject& root) { Panel(root, "Back", 0, 0, 540, 960, Colour::Red()); });
-  platform::sdl::OverlayCard card;
+  platform::AdOverlay card;
   card.rewarded = true;
   card.title = "Advertisement";
-  card.body = "Reward in a moment";
+  card.caption = "Reward in a moment";
   card.seconds_left = 3.2f;
-  card.button = platform::Rect{170, 640, 200, 60};
-  card.button_caption = "Skip";
+  card.skip_button = platform::Rect{170, 760, 200, 64};
+  card.skip_caption = "Пропустить / Skip";
   Pixels px = Render(1, card);
   EXPECT_FALSE(Near(px.AtCanvas(20, 20), kRed, 60)) << "the backdrop darkens the game";
   EXPECT_EQ(px.AtCanvas(60, 300), (Pixels::Rgba{255, 248, 235, 255})) << "the card";
-  EXPECT_GT(Ink(px, {80, 300, 380, 60}, {255, 248, 235, 255}), 100) << "the title";
-  EXPECT_EQ(px.AtCanvas(175, 645), (Pixels::Rgba{120, 72, 40, 255})) << "the button";
+  EXPECT_GT(Ink(px, {80, 250, 380, 60}, {255, 248, 235, 255}), 100) << "the title";
+  EXPECT_EQ(px.AtCanvas(175, 770), (Pixels::Rgba{120, 72, 40, 255})) << "the button";
 }
 
 TEST_F(PaintTest, WritesAPng) {
