@@ -210,6 +210,28 @@ struct SqlitePreferencesStore::Impl {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
 
+  // A quick structural check of the whole file (a few milliseconds for the game's store).
+  bool Intact() {
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) &&
+              std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+    return ok;
+  }
+
+  // Puts keys read from a damaged file into this (new) store and writes them in one transaction.
+  void Restore(std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> entries) {
+    for (auto& [key, e] : entries) {
+      if (!e.present) continue;
+      e.dirty = false;
+      Entry& slot = Slot(key);
+      slot = std::move(e);
+      MarkDirty(slot);
+    }
+    Flush({});
+  }
+
   void Close() {
     for (Statement* st : {&upsert, &remove, &remove_all, &begin, &commit, &rollback}) st->Finalize();
     if (db) sqlite3_close_v2(db);
@@ -401,10 +423,9 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
                                                                      std::string* error) {
   auto impl = std::make_unique<Impl>(path, log);
   int rc = impl->Setup();
-  if (rc != SQLITE_OK && IsGarbage(rc)) {
-    // Not a store: keep it for inspection and start a new one.
+  // Keeps the damaged file for inspection and starts a new store in its place.
+  auto start_over = [&](const std::string& reason) {
     impl->Close();
-    const std::string reason = sqlite3_errstr(rc);
     fs::path aside = path;
     aside += ".corrupt";
     MoveAsideFile(path, aside);
@@ -416,10 +437,19 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
     shm += "-shm";
     std::error_code ec;
     fs::remove(shm, ec);
-    log.Warn("Prefs: " + path.string() + " is not a preferences store (" + reason +
-             "); moved aside as " + aside.filename().string() + ", starting a new one");
+    log.Warn("Prefs: " + path.string() + " " + reason + "; moved aside as " +
+             aside.filename().string() + ", starting a new one");
     impl = std::make_unique<Impl>(path, log);
     rc = impl->Setup();
+  };
+  if (rc != SQLITE_OK && IsGarbage(rc)) {
+    start_over(std::string("is not a preferences store (") + sqlite3_errstr(rc) + ")");
+  } else if (rc == SQLITE_OK && !impl->Intact()) {
+    // A damaged file can read well and still refuse every write ("malformed"): the game would
+    // then play from memory for ever. Keep what could be read and write it into a new store.
+    auto salvaged = std::move(impl->cache);
+    start_over("is damaged (integrity check failed)");
+    if (rc == SQLITE_OK) impl->Restore(std::move(salvaged));
   }
   if (rc != SQLITE_OK) {
     std::string why = "cannot open " + path.string() + ": " + sqlite3_errstr(rc);
