@@ -1,7 +1,21 @@
 #include "game/kitchen/coocking_handler.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/data/dishes_handler.h"
+#include "game/data/keys.h"
+#include "game/data/products_handler.h"
+#include "game/data/stats_saver.h"
+#include "game/economy/money_handler.h"
+#include "game/kitchen/coocking_level_handler.h"
+#include "game/kitchen/dishes_panel_info_handler.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/text/number_format.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
@@ -23,16 +37,127 @@ void CoockingHandler::DescribeOperations(platform::OperationTable& ops) {
   ops.Add("OnFixedNumberedButtonClick", [this](int amount) { OnFixedNumberedButtonClick(amount); });
 }
 
-void CoockingHandler::Start() { ingredients_had_and_needed_relations.clear(); }
+namespace {
+bool ValidDish(int32_t d) {
+  return d >= 0 && static_cast<std::size_t>(d) < StatsSaver::_all_dishes.size();
+}
+}  // namespace
+
+void CoockingHandler::Start() {
+  tcoo = GetComponent<StatsSaver>();
+  dh = GetComponent<DishesHandler>();
+  ph = GetComponent<ProductsHandler>();
+  clh = GetComponent<CoockingLevelHandler>();
+  mh = GetComponent<MoneyHandler>();
+  dpih = GetComponent<DishesPanelInfoHandler>();
+  ingredients_had_and_needed_relations.clear();
+  if (dish_amount && ValidDish(full_dish_num))
+    dish_amount->SetText(platform::FormatGeneral(StatsSaver::_all_dishes[full_dish_num].dish_count));
+}
 
 void CoockingHandler::Update() {
   if (set_coocking) Refresh();
 }
 
-void CoockingHandler::Refresh() { set_coocking = false; }
+void CoockingHandler::Refresh() {
+  set_coocking = false;
+  const int32_t d = full_dish_num;
+  ingredients_had_and_needed_relations.clear();
+  ingredients_had_and_needed_min_relation = 0;
+  if (!dh || !ValidDish(d) || static_cast<std::size_t>(d) >= dh->ingredients.size() ||
+      static_cast<std::size_t>(d) >= dh->ingredients_needed.size()) {
+    // No such dish: nothing can be cooked.
+    for (auto* b : coocking_buttons_1_10_100_1000)
+      if (auto* button = b->GetComponent<platform::Button>()) button->SetInteractable(false);
+    return;
+  }
+  const auto& dish = StatsSaver::_all_dishes[d];
+  if (dish_amount) dish_amount->SetText(platform::FormatGeneral(dish.dish_count));
+  if (order_image && tcoo && static_cast<std::size_t>(d) < tcoo->dishes_sprites.size())
+    order_image->SetPicture(tcoo->dishes_sprites[d]);
+  if (order_name_text && static_cast<std::size_t>(d) < StatsSaver::dishes_names.size())
+    order_name_text->SetText(StatsSaver::dishes_names[d]);
 
-bool CoockingHandler::CanCook(int32_t, int64_t) const { return false; }
+  const auto& recipe = dh->ingredients[d];
+  const auto& needed = dh->ingredients_needed[d];
+  const std::size_t n = std::min(recipe.size(), needed.size());
+  for (std::size_t i = 0; i < ingredients.size(); ++i) ingredients[i]->SetActive(i < n);
 
-void CoockingHandler::OnFixedNumberedButtonClick(int) {}
+  for (std::size_t i = 0; i < n; ++i) {
+    const int32_t p = recipe[i];
+    const int32_t need = needed[i];
+    const double had = (p >= 0 && static_cast<std::size_t>(p) < StatsSaver::_all_prods.size())
+                           ? StatsSaver::_all_prods[p].prod_count
+                           : 0.0;
+    if (i < ingredients_names.size() && p >= 0 &&
+        static_cast<std::size_t>(p) < StatsSaver::prods_names.size())
+      ingredients_names[i]->SetText(StatsSaver::prods_names[p]);
+    if (i < ingredients_had_and_needed.size())
+      ingredients_had_and_needed[i]->SetText(platform::FormatGeneral(had) + " / " +
+                                             std::to_string(need));
+    ingredients_had_and_needed_relations.push_back(
+        need > 0 ? platform::SaturateToInt32(had / need) : 0);
+  }
+  std::sort(ingredients_had_and_needed_relations.begin(),
+            ingredients_had_and_needed_relations.end());
+  if (!ingredients_had_and_needed_relations.empty())
+    ingredients_had_and_needed_min_relation = ingredients_had_and_needed_relations.front();
+
+  const int32_t m = ingredients_had_and_needed_min_relation;
+  for (std::size_t i = 0; i < coocking_buttons_1_10_100_1000.size() && i < 4; ++i)
+    if (auto* button = coocking_buttons_1_10_100_1000[i]->GetComponent<platform::Button>())
+      button->SetInteractable(m > kButtonAmounts[i] - 1);
+
+  if (max_possible_coocking_button) max_possible_coocking_button->SetActive(false);
+  if (needed_coocking_button) needed_coocking_button->SetActive(false);
+}
+
+bool CoockingHandler::CanCook(int32_t d, int64_t amount) const {
+  if (amount < 1 || !dh || !ValidDish(d) || static_cast<std::size_t>(d) >= dh->ingredients.size() ||
+      static_cast<std::size_t>(d) >= dh->ingredients_needed.size())
+    return false;
+  const auto& recipe = dh->ingredients[d];
+  const auto& needed = dh->ingredients_needed[d];
+  if (recipe.size() != needed.size()) return false;
+  for (std::size_t i = 0; i < recipe.size(); ++i) {
+    const int32_t p = recipe[i];
+    if (p < 0 || static_cast<std::size_t>(p) >= StatsSaver::_all_prods.size()) return false;
+    if (StatsSaver::_all_prods[p].prod_count < static_cast<double>(amount * needed[i]))
+      return false;
+  }
+  return true;
+}
+
+void CoockingHandler::OnFixedNumberedButtonClick(int amount) {
+  const int32_t d = full_dish_num;
+  // The buttons keep the state of the last refresh until the next frame, so two presses within
+  // one frame could ask for more than the pantry holds: check the whole amount now.
+  if (!CanCook(d, amount)) return;
+  set_coocking = true;
+
+  Dish& dish = StatsSaver::_all_dishes[d];
+  dish.dish_count += amount;
+  dh->SaveDishesData(dish);
+
+  const auto& recipe = dh->ingredients[d];
+  const auto& needed = dh->ingredients_needed[d];
+  for (std::size_t i = 0; i < recipe.size(); ++i) {
+    Product& prod = StatsSaver::_all_prods[recipe[i]];
+    prod.prod_count -= static_cast<double>(static_cast<int64_t>(amount) * needed[i]);
+    ProductsHandler::SaveProdData(files(), prod);
+  }
+  if (dish_amount) dish_amount->SetText(platform::FormatGeneral(dish.dish_count));
+
+  const float price = dh->ReturnCurrDishPrice(d);
+  if (mh) mh->IncrMoney(platform::RoundHalfEven(price * static_cast<float>(amount)));
+  if (clh && static_cast<std::size_t>(d) < dh->dish_exps.size())
+    clh->IncrExp(static_cast<float>(amount) * static_cast<float>(dh->dish_exps[d]));
+
+  prefs().SetFloat(kDishesCoocked, prefs().GetFloat(kDishesCoocked) + static_cast<float>(amount));
+  prefs().SetFloat(kDishesCoockedFixed,
+                   prefs().GetFloat(kDishesCoockedFixed) + static_cast<float>(amount));
+
+  if (dpih) dpih->SetDishes();
+}
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/data/keys.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
@@ -11,12 +12,6 @@
 #include "platform/ui/text.h"
 
 namespace game {
-
-namespace {
-constexpr const char* kHatLevel = "HatLevel";
-constexpr const char* kHatLevelExp = "HatLevelExp";
-constexpr const char* kLang = "Lang";
-}  // namespace
 
 void CoockingLevelHandler::DescribeFields(platform::SceneFields& f) {
   f.Ref("hat_lvl_text", hat_lvl_text);

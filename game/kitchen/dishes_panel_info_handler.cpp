@@ -1,7 +1,18 @@
 #include "game/kitchen/dishes_panel_info_handler.h"
 
+#include <algorithm>
+#include <string>
+
+#include "game/data/dishes_handler.h"
+#include "game/data/keys.h"
+#include "game/data/stats_saver.h"
+#include "game/kitchen/coocking_level_handler.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/text/number_format.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace game {
@@ -25,20 +36,85 @@ void DishesPanelInfoHandler::DescribeOperations(platform::OperationTable& ops) {
 }
 
 void DishesPanelInfoHandler::Start() {
+  tcoo = GetComponent<StatsSaver>();
+  dh = GetComponent<DishesHandler>();
+  clh = GetComponent<CoockingLevelHandler>();
   page = 0;
   max_page = 9;
   SetDishes();
 }
 
 void DishesPanelInfoHandler::ChangePage(int direction) {
-  page += direction;
-  if (page < 0)
+  // Widened so that a large step from a script cannot overflow the page number.
+  int64_t next = static_cast<int64_t>(page) + direction;
+  if (next < 0)
     page = max_page;
-  else if (page > max_page)
+  else if (next > max_page)
     page = 0;
+  else
+    page = static_cast<int32_t>(next);
   SetDishes();
 }
 
-void DishesPanelInfoHandler::SetDishes() {}
+namespace {
+template <class T>
+T* At(const std::vector<T*>& list, std::size_t i) {
+  return i < list.size() ? list[i] : nullptr;
+}
+void SetText(platform::Text* t, const std::string& s) {
+  if (t) t->SetText(s);
+}
+}  // namespace
+
+void DishesPanelInfoHandler::SetDishes() {
+  // A level below 0 has no meaning; such a saved value reads as level 0, as the level does.
+  const int32_t hat_lvl = std::max(0, prefs().GetInt(kHatLevel));
+  if (clh) clh->hat_lvl = hat_lvl;
+  const bool en = prefs().GetString(kLang) == "en";
+  const auto& names = StatsSaver::dishes_names;
+  const auto& dishes = StatsSaver::_all_dishes;
+
+  // Slots past the last dish (on the last page) are hidden, so they cannot be picked.
+  for (int32_t j = 0; j < kSlotsPerPage; ++j) {
+    const int64_t d = static_cast<int64_t>(page) * kSlotsPerPage + j;
+    if (d >= 0 && static_cast<std::size_t>(d) < dishes.size()) continue;
+    if (auto* panel = At(dish_panels, static_cast<std::size_t>(j))) panel->SetActive(false);
+  }
+
+  for (int32_t j = 0; j < kSlotsPerPage; ++j) {
+    const int64_t d = static_cast<int64_t>(page) * kSlotsPerPage + j;
+    const auto slot = static_cast<std::size_t>(j);
+    SetText(page_text, "Страница " + std::to_string(page + 1));
+
+    platform::GameObject* panel = At(dish_panels, slot);
+    const bool in_catalog = d >= 0 && static_cast<std::size_t>(d) < dishes.size();
+    if (d < 0 || static_cast<std::size_t>(d) >= names.size()) break;
+    if (!in_catalog || !dh || static_cast<std::size_t>(d) >= dh->all_dishes_levels.size() ||
+        static_cast<std::size_t>(d) >= dh->dish_exps.size())
+      break;
+    const auto i = static_cast<std::size_t>(d);
+    if (panel) panel->SetActive(true);
+
+    const int32_t level = dh->all_dishes_levels[i];
+    const bool locked = level > hat_lvl;
+    SetText(At(dish_close_panels_text, slot),
+            (en ? "Opens on level " : "Откроется на уровне ") + std::to_string(level));
+    if (auto* overlay = At(dish_close_panels, slot)) overlay->SetActive(locked);
+    // A locked dish cannot be picked to open the station.
+    if (panel)
+      if (auto* button = panel->GetComponent<platform::Button>()) button->SetInteractable(!locked);
+
+    if (auto* obj = At(dish_images, slot))
+      if (auto* image = obj->GetComponent<platform::Image>())
+        if (tcoo && i < tcoo->dishes_sprites.size()) image->SetPicture(tcoo->dishes_sprites[i]);
+    SetText(At(dish_amount_texts, slot), platform::FormatGeneral(dishes[i].dish_count));
+    SetText(At(dish_names_texts, slot), names[i]);
+    SetText(At(dish_prices_texts, slot),
+            platform::FormatGeneral(dh->ReturnCurrDishPrice(static_cast<int>(d))));
+    SetText(At(dish_exps_texts, slot),
+            platform::FormatGeneral(static_cast<float>(dh->dish_exps[i])) + " exp");
+    SetText(At(dish_bonuses_texts, slot), "");
+  }
+}
 
 }  // namespace game

@@ -1,11 +1,30 @@
 #include "game/kitchen/orders_handler.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "game/data/keys.h"
+#include "game/data/stats_saver.h"
+#include "game/economy/money_handler.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
+#include "platform/log/debug_log.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/random/random.h"
+#include "platform/storage/data_directory.h"
+#include "platform/storage/json_record.h"
+#include "platform/text/number_format.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace game {
+
+namespace {
+// The most portions one order asks for in all.
+constexpr int32_t kMaxNeededDishes = 50000;
+}  // namespace
 
 void OrdersHandler::DescribeFields(platform::SceneFields& f) {
   f.List("orders", orders);
@@ -21,14 +40,304 @@ void OrdersHandler::DescribeOperations(platform::OperationTable& ops) {
   ops.Add("DeleteCoockingLvl", [this] { DeleteCoockingLvl(); });
 }
 
-void OrdersHandler::Start() { set_order = true; }
-
-void OrdersHandler::Update() {
-  if (set_order) set_order = false;
+void OrdersHandler::Start() {
+  set_order = true;
+  used_ids.clear();
+  order = game::Order{};
+  GetCoockingLevel();
+  tcoo = GetComponent<StatsSaver>();
+  mh = GetComponent<MoneyHandler>();
+  for (auto* line : orders) line->SetActive(false);
 }
 
-void OrdersHandler::NewOrder() {}
-void OrdersHandler::Order() {}
-void OrdersHandler::DeleteCoockingLvl() {}
+void OrdersHandler::Update() {
+  if (!set_order) return;
+  if (coocking_level > 2) {
+    Order();
+  } else {
+    ClearPrevOrder();
+    SetDefaultNumOfEveryDish();
+    GetDefaultNeededDishes();
+    SetDefaultNumOfOrders();
+    SetOrdersTextColor();
+    SaveOrderData();
+  }
+  set_order = false;
+}
+
+void OrdersHandler::NewOrder() {
+  if (!CheckOrders()) return;
+  ClearPrevOrder();
+  IncCoockingLvl();
+  if (coocking_level > 2) {
+    SetNumOfOrders();
+    SetNumOfDishes();
+    SetNumOfEveryDish();
+    ChooseNeededDishes();
+  } else {
+    SetDefaultNumOfEveryDish();
+    GetDefaultNeededDishes();
+    SetDefaultNumOfOrders();
+  }
+  SetOrdersTextColor();
+  SaveOrderData();
+  IncrMoney();
+}
+
+void OrdersHandler::Order() {
+  ClearPrevOrder();
+  GetCoockingLevel();
+  if (!GetOrderData()) {
+    // Without a saved order the empty one would complete at once and pay for nothing: make a
+    // new order for this level instead.
+    BuildLevelOrder();
+    SaveOrderData();
+    return;
+  }
+  SetNumOfOrders();
+  GetSavedNeededDishes();
+  SetOrdersTextColor();
+}
+
+void OrdersHandler::DeleteCoockingLvl() { prefs().DeleteKey(kCoockingLevel); }
+
+void OrdersHandler::GetCoockingLevel() {
+  if (!prefs().HasKey(kCoockingLevel)) prefs().SetInt(kCoockingLevel, 1);
+  coocking_level = prefs().GetInt(kCoockingLevel);
+  if (coocking_level_text)
+    coocking_level_text->SetText("Уровень: " + std::to_string(coocking_level));
+}
+
+void OrdersHandler::IncCoockingLvl() {
+  if (coocking_level < std::numeric_limits<int32_t>::max()) ++coocking_level;
+  prefs().SetInt(kCoockingLevel, coocking_level);
+  GetCoockingLevel();
+}
+
+void OrdersHandler::ClearPrevOrder() {
+  order.dish_ids.clear();
+  order.needed_num_of_every_dish.clear();
+}
+
+bool OrdersHandler::GetOrderData() {
+  if (!files().Exists(kOrderFile)) {
+    log().Warn(std::string(kOrderFile) + " is missing; a new order is made");
+    return false;
+  }
+  auto text = files().Read(kOrderFile);
+  game::Order loaded;
+  std::optional<std::string> error;
+  if (!text)
+    error = "cannot be read";
+  else
+    error = platform::ReadRecord(*text, loaded);
+  if (!error && !ValidOrder(loaded)) error = "does not hold an order of the catalog's dishes";
+  if (error) {
+    log().Warn(std::string(kOrderFile) + " " + *error + "; moved aside and a new order is made");
+    files().MoveAside(kOrderFile);
+    return false;
+  }
+  order = std::move(loaded);
+  return true;
+}
+
+bool OrdersHandler::ValidOrder(const game::Order& o) const {
+  if (o.dish_ids.size() != o.needed_num_of_every_dish.size()) return false;
+  // Above level 2 every order has lines; an empty one would complete at once and pay.
+  if (o.dish_ids.empty()) return false;
+  const auto n = StatsSaver::_all_dishes.size();
+  return std::all_of(o.dish_ids.begin(), o.dish_ids.end(), [n](int32_t id) {
+    return id >= 0 && static_cast<std::size_t>(id) < n;
+  });
+}
+
+void OrdersHandler::SaveOrderData() {
+  files().ReplaceAtomically(kOrderFile, platform::WriteRecord(order));
+}
+
+int32_t OrdersHandler::LinesForLevel() const {
+  int32_t lines = 1;
+  for (int32_t level : lvls_for_more_dish_types) {
+    if (level > coocking_level) break;
+    ++lines;
+  }
+  return lines;
+}
+
+void OrdersHandler::SetNumOfOrders() {
+  needed_dishes_types = LinesForLevel();
+  log().Log("Num of orders: " + std::to_string(needed_dishes_types));
+  for (std::size_t i = 0; i < orders.size() && i < static_cast<std::size_t>(needed_dishes_types);
+       ++i)
+    orders[i]->SetActive(true);
+}
+
+void OrdersHandler::SetDefaultNumOfOrders() {
+  needed_dishes_types = LinesForLevel();
+  for (std::size_t i = 0; i < orders.size() && i < static_cast<std::size_t>(needed_dishes_types);
+       ++i)
+    orders[i]->SetActive(true);
+}
+
+void OrdersHandler::SetNumOfDishes() {
+  const int32_t level = coocking_level;
+  const float lf = static_cast<float>(level);
+  int64_t count = 0;
+  if (level < 10)
+    count = level;
+  else if (level < 30)
+    count = level / 3 + 10;
+  else if (level < 50)
+    count = static_cast<int64_t>(lf / 2.6f) + 10;
+  else if (level < 75)
+    count = static_cast<int64_t>(lf / 2.1f) + 10;
+  else if (level < 150)
+    count = static_cast<int64_t>(lf / 1.3f) + 10;
+  else if (level < 250)
+    count = static_cast<int64_t>(lf / 1.1f) + 10;
+  else if (level < 400)
+    count = static_cast<int64_t>(level) + 10;
+  else if (level < 750)
+    count = static_cast<int64_t>(static_cast<double>(level) * 1.3) + 10;
+  else
+    count = 2 * static_cast<int64_t>(level) + 10;
+  needed_dishes_count = static_cast<int32_t>(std::min<int64_t>(count, kMaxNeededDishes));
+}
+
+void OrdersHandler::SetNumOfEveryDish() {
+  const int32_t lines = needed_dishes_types;
+  if (lines < 1) return;
+  int32_t count = needed_dishes_count;
+  for (int32_t i = 0; i < lines; ++i) {
+    const int32_t q = count / lines;
+    const int32_t amount = random().Range(1, q);
+    order.needed_num_of_every_dish.push_back(amount);
+    count -= amount;
+    needed_dishes_count = count;
+  }
+  if (count > 0) {
+    const int32_t q = count / lines;
+    int32_t extra = count % lines != 0 ? lines - 1 : 0;
+    for (int32_t i = 0; i < lines; ++i) {
+      order.needed_num_of_every_dish[i] += extra + q;
+      if (extra > 0) --extra;
+    }
+  }
+}
+
+void OrdersHandler::SetDefaultNumOfEveryDish() {
+  if (coocking_level == 1) {
+    order.needed_num_of_every_dish.push_back(1);
+  } else if (coocking_level == 2) {
+    order.needed_num_of_every_dish.push_back(1);
+    order.needed_num_of_every_dish.push_back(1);
+  }
+}
+
+void OrdersHandler::ChooseNeededDishes() {
+  used_ids.clear();
+  const auto n = static_cast<int32_t>(StatsSaver::_all_dishes.size());
+  for (int32_t i = 0; i < needed_dishes_types; ++i) {
+    // Distinct ids only: with fewer dishes than lines the order gets fewer lines.
+    if (static_cast<int32_t>(used_ids.size()) >= n) break;
+    int32_t id = random().Range(0, n);
+    for (std::size_t k = 0; k < used_ids.size();) {
+      if (id == used_ids[k]) {
+        while (id == used_ids[k]) id = random().Range(0, n);
+        k = 0;
+      } else {
+        ++k;
+      }
+    }
+    used_ids.push_back(id);
+    order.dish_ids.push_back(id);
+    FillLine(static_cast<std::size_t>(i), id, order.needed_num_of_every_dish[i]);
+  }
+  // Keep the two lists of the same length.
+  order.needed_num_of_every_dish.resize(order.dish_ids.size());
+}
+
+void OrdersHandler::GetDefaultNeededDishes() {
+  if (coocking_level == 1) {
+    order.dish_ids.push_back(0);
+  } else if (coocking_level == 2) {
+    order.dish_ids.push_back(0);
+    order.dish_ids.push_back(1);
+  }
+  for (std::size_t i = 0; i < order.dish_ids.size(); ++i)
+    FillLine(i, order.dish_ids[i], order.needed_num_of_every_dish[i]);
+}
+
+void OrdersHandler::GetSavedNeededDishes() {
+  for (std::size_t i = 0; i < order.dish_ids.size(); ++i)
+    FillLine(i, order.dish_ids[i], order.needed_num_of_every_dish[i]);
+}
+
+void OrdersHandler::BuildLevelOrder() {
+  ClearPrevOrder();
+  SetNumOfOrders();
+  SetNumOfDishes();
+  SetNumOfEveryDish();
+  ChooseNeededDishes();
+  SetOrdersTextColor();
+}
+
+void OrdersHandler::FillLine(std::size_t line, int32_t dish, int32_t amount) {
+  const bool known = dish >= 0 && static_cast<std::size_t>(dish) < StatsSaver::_all_dishes.size() &&
+                     static_cast<std::size_t>(dish) < StatsSaver::dishes_names.size();
+  if (!known) {
+    log().Log("Id " + std::to_string(dish) + " is out of range");
+    return;
+  }
+  const auto d = static_cast<std::size_t>(dish);
+  if (line < orders_pics.size() && tcoo && d < tcoo->dishes_sprites.size())
+    orders_pics[line]->SetPicture(tcoo->dishes_sprites[d]);
+  if (line < orders_names_text.size()) orders_names_text[line]->SetText(StatsSaver::dishes_names[d]);
+  if (line < orders_needed_text.size())
+    orders_needed_text[line]->SetText(platform::FormatGeneral(StatsSaver::_all_dishes[d].dish_count) +
+                                      "/" + std::to_string(amount));
+}
+
+double OrdersHandler::DishCount(int32_t dish) const {
+  if (dish < 0 || static_cast<std::size_t>(dish) >= StatsSaver::_all_dishes.size()) return 0;
+  return StatsSaver::_all_dishes[static_cast<std::size_t>(dish)].dish_count;
+}
+
+void OrdersHandler::SetOrdersTextColor() {
+  const std::size_t n = std::min(order.dish_ids.size(), order.needed_num_of_every_dish.size());
+  for (std::size_t i = 0; i < n && i < orders_needed_text.size(); ++i) {
+    const bool short_of = DishCount(order.dish_ids[i]) < order.needed_num_of_every_dish[i];
+    orders_needed_text[i]->SetColour(short_of ? platform::Colour::Red() : platform::Colour::Green());
+  }
+}
+
+bool OrdersHandler::CheckOrders() const {
+  const std::size_t n = std::min(order.dish_ids.size(), order.needed_num_of_every_dish.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (DishCount(order.dish_ids[i]) < order.needed_num_of_every_dish[i]) return false;
+  return true;
+}
+
+void OrdersHandler::IncrMoney() {
+  const int32_t level = coocking_level;
+  int32_t reward = 0;
+  if (level < 3)
+    reward = 5;
+  else if (level < 20)
+    reward = 10 * level;
+  else if (level < 50)
+    reward = 25 * level;
+  else if (level < 100)
+    reward = 50 * level;
+  else if (level < 250)
+    reward = 75 * level;
+  else if (level < 500)
+    reward = 150 * level;
+  else if (level < 1000)
+    reward = 200 * level;
+  else
+    reward = 1;
+  if (mh) mh->IncrMoney(static_cast<float>(reward));
+}
 
 }  // namespace game

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "game/kitchen/order.h"
@@ -24,8 +23,6 @@ class StatsSaver;
 class OrdersHandler final : public platform::Component {
   TK_COMPONENT(OrdersHandler)
  public:
-  static constexpr std::string_view kOrderFile = "order.json";
-
   // Request to show the current order in the next frame; set on start.
   static inline bool set_order = false;
 
