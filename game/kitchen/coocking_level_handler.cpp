@@ -31,11 +31,9 @@ void CoockingLevelHandler::Start() {
   if (!prefs().HasKey(kHatLevelExp)) prefs().SetFloat(kHatLevelExp, 0);
   hat_lvl = prefs().GetInt(kHatLevel);
   hat_lvl_exp = prefs().GetFloat(kHatLevelExp);
-  // A level below 0 has no threshold; the level of a new player stands in.
-  if (hat_lvl < 0) {
-    log().Warn("HatLevel " + std::to_string(hat_lvl) + " is below 0; level 0 is used");
-    hat_lvl = 0;
-  }
+  // A level below 0 has no threshold; the level of a new player stands in. (The product target
+  // reads the same key at its start and logs the bad value once.)
+  if (hat_lvl < 0) hat_lvl = 0;
   if (!std::isfinite(hat_lvl_exp)) {
     log().Warn("HatLevelExp is not a finite number; 0 is used");
     hat_lvl_exp = 0;
