@@ -1,0 +1,468 @@
+// The engine on small hand-built scenes: lifecycle order, the frame, pointer routing, keys,
+// operations and scene fields.
+#include "platform/engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ads/fake_ad_service.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/operations.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/log/debug_log.h"
+#include "platform/prefs/sqlite_preferences_store.h"
+#include "platform/random/random.h"
+#include "platform/storage/data_directory.h"
+#include "platform/time/clock.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text.h"
+#include "support/game_harness.h"
+
+namespace platform {
+namespace {
+
+using Events = std::vector<std::string>;
+
+// Records what the engine calls on it, as "tag.Event".
+class Probe : public Component {
+  TK_COMPONENT(Probe)
+ public:
+  Probe(Events& events, std::string tag) : events_(events), tag_(std::move(tag)) {}
+  void Awake() override { events_.push_back(tag_ + ".Awake"); }
+  void Start() override { events_.push_back(tag_ + ".Start"); }
+  void Update() override {
+    events_.push_back(tag_ + ".Update");
+    if (on_update) on_update(*this);
+  }
+  void OnPointerClick() override { events_.push_back(tag_ + ".Click"); }
+  void OnBeginDrag(const PointerEvent& e) override { Drag("Begin", e); }
+  void OnDrag(const PointerEvent& e) override { Drag("Drag", e); }
+  void OnEndDrag(const PointerEvent& e) override { Drag("End", e); }
+  void OnApplicationPause(bool p) override { events_.push_back(tag_ + (p ? ".Pause" : ".Resume")); }
+  void OnApplicationQuit() override { events_.push_back(tag_ + ".Quit"); }
+  void OnDestroy() override { events_.push_back(tag_ + ".Destroy"); }
+  bool HandlesClick() const override { return clicks; }
+  bool HandlesDrag() const override { return drags; }
+
+  bool clicks = false;
+  bool drags = false;
+  std::function<void(Probe&)> on_update;
+
+ private:
+  void Drag(const char* what, const PointerEvent& e) {
+    events_.push_back(tag_ + "." + what + "(" + std::to_string(static_cast<int>(e.dx)) + "," +
+                      std::to_string(static_cast<int>(e.dy)) + ")");
+  }
+  Events& events_;
+  std::string tag_;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest()
+      : log_(LogLevel::Off),
+        files_(temp_.path(), log_),
+        prefs_(SqlitePreferencesStore::Open(temp_.path() / "prefs.sqlite3", log_)),
+        engine_(Services{prefs_.get(), &files_, &clock_, &random_, &log_, &ads_}) {
+    log_.SetCapture(true);
+  }
+
+  // Registers `build` as the scene "S" and boots it.
+  Scene& Boot(SceneBuilder build) {
+    engine_.RegisterScene("S", std::move(build));
+    EXPECT_TRUE(engine_.Boot("S"));
+    return *engine_.scene();
+  }
+  std::vector<std::string> Only(const std::string& suffix) const {
+    std::vector<std::string> out;
+    for (const auto& e : events_)
+      if (e.size() >= suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0)
+        out.push_back(e);
+    return out;
+  }
+
+  Events events_;  // before the engine: its destructor still reports OnDestroy
+  testing_support::TempDir temp_;
+  DebugLog log_;
+  DataDirectory files_;
+  std::unique_ptr<SqlitePreferencesStore> prefs_;
+  FakeClock clock_;
+  Random random_;
+  FakeAdService ads_;
+  Engine engine_;
+};
+
+TEST_F(EngineTest, AwakeForAllThenStartForAllDepthFirst) {
+  Boot([this](Scene& s) {
+    GameObject& a = s.root().AddChild("A");
+    a.AddComponent<Probe>(events_, "a1");
+    GameObject& b = a.AddChild("B");
+    b.AddComponent<Probe>(events_, "b");
+    a.AddComponent<Probe>(events_, "a2");  // added after the child: still before it in order
+    s.root().AddChild("C").AddComponent<Probe>(events_, "c");
+  });
+  EXPECT_EQ(events_, (Events{"a1.Awake", "a2.Awake", "b.Awake", "c.Awake", "a1.Start", "a2.Start",
+                             "b.Start", "c.Start"}));
+  EXPECT_FALSE(engine_.Boot("missing"));
+}
+
+TEST_F(EngineTest, UpdateSkipsInactiveObjectsAndTheirChildren) {
+  Scene& s = Boot([this](Scene& s) {
+    GameObject& panel = s.root().AddChild("Panel");
+    panel.AddComponent<Probe>(events_, "panel");
+    panel.AddChild("Inner").AddComponent<Probe>(events_, "inner");
+    s.root().AddChild("Other").AddComponent<Probe>(events_, "other");
+  });
+  events_.clear();
+  s.Find("Panel")->SetActive(false);
+  engine_.RunFrame(0.1f);
+  EXPECT_EQ(events_, (Events{"other.Update"}));
+  events_.clear();
+  s.Find("Panel")->SetActive(true);
+  s.Find("Panel/Inner")->SetActive(false);
+  engine_.RunFrame(0.1f);
+  EXPECT_EQ(events_, (Events{"panel.Update", "other.Update"}));
+  EXPECT_EQ(engine_.frame_count(), 2u);
+  EXPECT_NEAR(engine_.time(), 0.2, 1e-6);
+  engine_.RunFrame(std::nanf(""));  // a broken frame time counts as no time
+  EXPECT_EQ(engine_.frame_time(), 0.0f);
+}
+
+struct Counted : Component {
+  TK_COMPONENT(Counted)
+ public:
+  static inline int starts = 0;  // a static: lives across scene reloads like the game's statics
+  int instance_starts = 0;
+  void Start() override {
+    ++starts;
+    ++instance_starts;
+  }
+};
+
+TEST_F(EngineTest, ReloadWaitsForTheEndOfTheFrameAndKeepsStatics) {
+  Counted::starts = 0;
+  int builds = 0;
+  Scene* first = &Boot([&](Scene& s) {
+    ++builds;
+    Probe& early = s.root().AddChild("Early").AddComponent<Probe>(events_, "early");
+    early.on_update = [this](Probe&) { engine_.LoadScene("S"); };
+    s.root().AddChild("Late").AddComponent<Probe>(events_, "late");
+    s.root().AddChild("Counter").AddComponent<Counted>();
+  });
+  ASSERT_EQ(builds, 1);
+  events_.clear();
+  engine_.RunFrame(0.016f);
+  // The components after the one that asked still ran in the old scene; then the old scene went
+  // and the new one started, all within this frame.
+  EXPECT_EQ(events_, (Events{"early.Update", "late.Update", "early.Destroy", "late.Destroy",
+                             "early.Awake", "late.Awake", "early.Start", "late.Start"}));
+  EXPECT_EQ(builds, 2);
+  EXPECT_FALSE(engine_.load_pending());
+  EXPECT_EQ(Counted::starts, 2);
+  EXPECT_EQ(engine_.scene()->FindComponent<Counted>()->instance_starts, 1);
+  (void)first;
+}
+
+struct Reloader : Component {
+  TK_COMPONENT(Reloader)
+ public:
+  static inline bool once = true;
+  void Start() override {
+    if (once) engine().LoadScene("S");
+    once = false;
+  }
+};
+
+TEST_F(EngineTest, LoadAskedDuringStartWaitsForTheNextFrame) {
+  int builds = 0;
+  Reloader::once = true;
+  Boot([&](Scene& s) {
+    ++builds;
+    s.root().AddChild("R").AddComponent<Reloader>();
+  });
+  EXPECT_EQ(builds, 1);
+  EXPECT_TRUE(engine_.load_pending());
+  engine_.RunFrame(0.016f);
+  EXPECT_EQ(builds, 2);
+  EXPECT_FALSE(engine_.load_pending());
+}
+
+// A 200 x 100 button at (100, 100) with an icon on it, and a panel that can cover it.
+class PointerTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    Boot([this](Scene& s) {
+      GameObject& b = s.root().AddChild("Button");
+      b.SetRect(100, 100, 200, 100);
+      button_ = &b.AddComponent<Button>();
+      button_->AddListener([this] { ++clicks_; });
+      GameObject& icon = b.AddChild("Icon");
+      icon.SetRect(10, 10, 50, 50);
+      icon.AddComponent<Image>();
+      b.AddChild("Label").AddComponent<Text>("Buy");
+      GameObject& panel = s.root().AddChild("Panel");
+      panel.SetRect(0, 0, 540, 400);
+      panel.AddComponent<Image>();
+      panel.SetActive(false);
+    });
+    scene_ = engine_.scene();
+  }
+  Scene* scene_ = nullptr;
+  Button* button_ = nullptr;
+  int clicks_ = 0;
+};
+
+TEST_F(PointerTest, OpenPanelBlocksWhatLiesUnderIt) {
+  EXPECT_TRUE(engine_.TapAt(250, 150));
+  EXPECT_EQ(clicks_, 1);
+  scene_->Find("Panel")->SetActive(true);
+  EXPECT_EQ(engine_.HitTest(250, 150), scene_->Find("Panel"));
+  EXPECT_FALSE(engine_.TapAt(250, 150));
+  EXPECT_FALSE(engine_.Tap(*scene_->Find("Button")));
+  EXPECT_EQ(clicks_, 1);
+  scene_->Find("Panel")->SetActive(false);
+  EXPECT_TRUE(engine_.Tap(*scene_->Find("Button")));
+  EXPECT_EQ(clicks_, 2);
+  EXPECT_EQ(engine_.HitTest(50, 50), nullptr);  // nothing there
+  EXPECT_FALSE(engine_.TapAt(50, 50));
+}
+
+TEST_F(PointerTest, ClickOnAChildReachesTheButton) {
+  GameObject* icon = scene_->Find("Button/Icon");
+  EXPECT_EQ(engine_.HitTest(120, 120), icon);
+  engine_.PointerDown(120, 120);
+  engine_.PointerUp(121, 121);
+  EXPECT_EQ(clicks_, 1);
+  EXPECT_TRUE(engine_.Tap(*icon));
+  EXPECT_EQ(clicks_, 2);
+  // A release outside the button is no click.
+  engine_.PointerDown(120, 120);
+  engine_.PointerUp(400, 400);
+  EXPECT_EQ(clicks_, 2);
+  // Pressed elsewhere, released on the button: no click either.
+  engine_.PointerDown(10, 10);
+  engine_.PointerUp(120, 120);
+  EXPECT_EQ(clicks_, 2);
+}
+
+TEST_F(PointerTest, DisabledOrHiddenButtonDoesNothing) {
+  button_->SetInteractable(false);
+  engine_.TapAt(250, 150);
+  EXPECT_FALSE(button_->Click());
+  EXPECT_EQ(clicks_, 0);
+  button_->SetInteractable(true);
+  scene_->Find("Button")->SetActive(false);
+  EXPECT_FALSE(engine_.TapAt(250, 150));
+  EXPECT_FALSE(button_->Click());
+  EXPECT_EQ(clicks_, 0);
+  scene_->Find("Button")->SetActive(true);
+  EXPECT_TRUE(button_->Click());
+  EXPECT_EQ(clicks_, 1);
+}
+
+TEST_F(EngineTest, ClippingParentHidesChildrenOutsideIt) {
+  Scene& s = Boot([](Scene& s) {
+    GameObject& view = s.root().AddChild("View");
+    view.SetRect(0, 0, 100, 100);
+    view.AddComponent<ScrollView>();
+    GameObject& inside = view.AddChild("Inside");
+    inside.SetRect(10, 10, 20, 20);
+    inside.AddComponent<Image>();
+    GameObject& outside = view.AddChild("Outside");
+    outside.SetRect(10, 150, 20, 20);
+    outside.AddComponent<Image>();
+  });
+  EXPECT_EQ(engine_.HitTest(15, 15), s.Find("View/Inside"));
+  EXPECT_EQ(engine_.HitTest(15, 155), nullptr);
+}
+
+TEST_F(EngineTest, PointerDragEventsCarryPerEventDeltas) {
+  Scene& s = Boot([this](Scene& s) {
+    GameObject& area = s.root().AddChild("Area");
+    area.SetRect(0, 0, 540, 960);
+    area.AddComponent<Image>();
+    Probe& p = area.AddComponent<Probe>(events_, "area");
+    p.drags = true;
+    p.clicks = true;
+    GameObject& child = area.AddChild("Child");  // hit, but has no handler: the drag bubbles
+    child.SetRect(100, 100, 100, 100);
+    child.AddComponent<Image>();
+  });
+  EXPECT_EQ(engine_.HitTest(150, 150), s.Find("Area/Child"));
+  events_.clear();
+  engine_.PointerDown(150, 150);
+  engine_.PointerMove(153, 150);  // within the threshold: no drag yet
+  EXPECT_TRUE(events_.empty());
+  engine_.PointerMove(160, 152);
+  engine_.PointerMove(165, 152);
+  engine_.PointerMove(163, 150);
+  engine_.PointerUp(163, 150);
+  EXPECT_EQ(events_, (Events{"area.Begin(10,2)", "area.Drag(10,2)", "area.Drag(5,0)",
+                             "area.Drag(-2,-2)", "area.End(0,0)"}));  // and no click
+  events_.clear();
+  engine_.PointerDown(150, 150);
+  engine_.PointerMove(152, 151);
+  engine_.PointerUp(152, 151);
+  EXPECT_EQ(events_, (Events{"area.Click"}));  // a small wobble is still a tap
+  events_.clear();
+  engine_.Drag(*s.Find("Area/Child"), {3, -2, 7});
+  EXPECT_EQ(events_, (Events{"area.Begin(3,0)", "area.Drag(3,0)", "area.Drag(-2,0)",
+                             "area.Drag(7,0)", "area.End(7,0)"}));
+  events_.clear();
+  engine_.Drag(*s.Find("Area"), {});
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(EngineTest, KeyIsDownOnlyInTheFrameAfterThePress) {
+  std::vector<bool> seen;
+  Boot([&](Scene& s) {
+    Probe& p = s.root().AddChild("K").AddComponent<Probe>(events_, "k");
+    p.on_update = [&](Probe&) {
+      seen.push_back(engine_.KeyDownThisFrame("d"));
+      if (seen.size() == 2) engine_.KeyDown("d");  // pressed during frame 2: down in frame 3
+    };
+  });
+  engine_.KeyDown("d");
+  EXPECT_FALSE(engine_.KeyDownThisFrame("d"));
+  for (int i = 0; i < 4; ++i) engine_.RunFrame(0.016f);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
+  EXPECT_FALSE(engine_.KeyDownThisFrame("d"));
+}
+
+struct Operator : Component {
+  TK_COMPONENT(Operator)
+ public:
+  std::vector<int> got;
+  void DescribeOperations(OperationTable& t) override {
+    t.Add("Ping", [this] { got.push_back(-1); });
+    t.Add("Set", [this](int v) { got.push_back(v); });
+  }
+};
+
+TEST_F(EngineTest, OperationsByName) {
+  Scene& s = Boot([](Scene& s) {
+    s.root().AddChild("Ops").AddComponent<Operator>();
+    GameObject& b = s.root().AddChild("B");
+    b.AddComponent<Button>().Bind("Operator.Set", 4);
+    b.GetComponent<Button>()->Bind("Operator.Missing");
+  });
+  Operator& op = *s.FindComponent<Operator>();
+  EXPECT_TRUE(s.Call("Operator.Ping").ok);
+  EXPECT_TRUE(s.Call("Operator.Set", 7).ok);
+  auto r = s.Call("Operator.Ping", 1);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_FALSE(s.Call("Operator.Set").ok);
+  EXPECT_FALSE(s.Call("Operator.Nope").ok);
+  EXPECT_FALSE(s.Call("").ok);
+  EXPECT_EQ(op.got, (std::vector<int>{-1, 7}));
+  EXPECT_EQ(s.OperationNames(), (std::vector<std::string>{"Operator.Ping", "Operator.Set"}));
+  log_.TakeCaptured();
+  EXPECT_TRUE(s.Find("B")->GetComponent<Button>()->Click());
+  EXPECT_EQ(op.got, (std::vector<int>{-1, 7, 4}));
+  auto lines = log_.TakeCaptured();
+  ASSERT_EQ(lines.size(), 1u);  // the unknown binding is reported, not silently dropped
+  EXPECT_NE(lines[0].find("Operator.Missing"), std::string::npos);
+  ASSERT_EQ(s.Find("B")->GetComponent<Button>()->bindings().size(), 2u);
+}
+
+struct Wired : Component {
+  TK_COMPONENT(Wired)
+ public:
+  GameObject* panel = nullptr;
+  Text* label = nullptr;
+  std::vector<Button*> buttons;
+  void DescribeFields(SceneFields& f) override {
+    f.Ref("panel", panel);
+    f.Ref("money_text", label);
+    f.List("buttons", buttons);
+  }
+};
+
+TEST_F(EngineTest, SceneFieldsSetAppendGet) {
+  Scene& s = Boot([](Scene& s) {
+    s.root().AddChild("W").AddComponent<Wired>();
+    s.root().AddChild("Panel");
+    s.root().AddChild("Label").AddComponent<Text>("0");
+    s.root().AddChild("B1").AddComponent<Button>();
+    s.root().AddChild("B2").AddComponent<Button>();
+  });
+  Wired& w = *s.FindComponent<Wired>();
+  SceneFields& f = w.fields();
+  EXPECT_EQ(f.Names(), (std::vector<std::string>{"panel", "money_text", "buttons"}));
+  EXPECT_TRUE(f.Set("panel", *s.Find("Panel")));
+  EXPECT_EQ(w.panel, s.Find("Panel"));
+  EXPECT_FALSE(f.Set("money_text", *s.Find("Panel")));  // no Text there: nothing changes
+  EXPECT_EQ(w.label, nullptr);
+  EXPECT_TRUE(f.Set("money_text", *s.Find("Label")));
+  EXPECT_EQ(w.label, s.Find("Label")->GetComponent<Text>());
+  EXPECT_FALSE(f.Append("panel", *s.Find("Panel")));  // single field: no append
+  EXPECT_FALSE(f.Set("buttons", *s.Find("B1")));      // list: no set
+  EXPECT_FALSE(f.Set("unknown", *s.Find("B1")));
+  EXPECT_TRUE(f.Append("buttons", *s.Find("B1")));
+  EXPECT_TRUE(f.Append("buttons", *s.Find("B2")));
+  EXPECT_FALSE(f.Append("buttons", *s.Find("Panel")));
+  EXPECT_EQ(f.Size("buttons"), 2u);
+  EXPECT_TRUE(f.IsList("buttons"));
+  EXPECT_FALSE(f.IsList("panel"));
+  EXPECT_EQ(f.Get("buttons", 1), s.Find("B2"));
+  EXPECT_EQ(f.Get("buttons", 2), nullptr);
+  EXPECT_EQ(f.Get("buttons"), nullptr);     // a list needs an index
+  EXPECT_EQ(f.Get("panel", 0), nullptr);    // a single field takes none
+  EXPECT_EQ(f.Get("money_text"), s.Find("Label"));
+  EXPECT_EQ(f.Get("nothing"), nullptr);
+}
+
+TEST_F(EngineTest, SetParentKeepsLocalPlacementAndRefusesCycles) {
+  Scene& s = Boot([](Scene& s) {
+    GameObject& a = s.root().AddChild("A");
+    a.SetRect(100, 0, 200, 200);
+    GameObject& item = a.AddChild("Item");
+    item.SetRect(10, 20, 30, 40);
+    item.AddChild("Deep");
+    GameObject& b = s.root().AddChild("B");
+    b.SetRect(0, 300, 200, 200);
+    b.AddChild("First");
+  });
+  GameObject& item = *s.Find("A/Item");
+  EXPECT_EQ(item.WorldRect(), (Rect{110, 20, 30, 40}));
+  ASSERT_TRUE(item.SetParent(*s.Find("B")));
+  EXPECT_EQ(item.Path(), "B/Item");
+  EXPECT_EQ(s.Find("B")->children().back().get(), &item);  // at the end of its new siblings
+  EXPECT_EQ(item.rect().x, 10);
+  EXPECT_EQ(item.rect().y, 20);
+  EXPECT_EQ(item.WorldRect(), (Rect{10, 320, 30, 40}));
+  EXPECT_EQ(s.Find("A/Item"), nullptr);
+  EXPECT_EQ(s.Find("B/Item/Deep")->parent(), &item);
+  EXPECT_FALSE(item.SetParent(*s.Find("B/Item/Deep")));
+  EXPECT_FALSE(item.SetParent(item));
+  EXPECT_FALSE(s.root().SetParent(*s.Find("A")));
+  EXPECT_EQ(item.Path(), "B/Item");
+  item.SetWorldPosition(0, 0);
+  EXPECT_EQ(item.WorldRect(), (Rect{-15, -20, 30, 40}));
+}
+
+TEST_F(EngineTest, PauseAndQuitReachEveryComponentOnce) {
+  Boot([this](Scene& s) {
+    s.root().AddChild("A").AddComponent<Probe>(events_, "a");
+    s.root().AddChild("B").AddComponent<Probe>(events_, "b");
+  });
+  events_.clear();
+  engine_.Pause(true);
+  engine_.Pause(false);
+  engine_.Quit();
+  engine_.Quit();
+  EXPECT_EQ(events_, (Events{"a.Pause", "b.Pause", "a.Resume", "b.Resume", "a.Pause", "b.Pause",
+                             "a.Quit", "b.Quit", "a.Destroy", "b.Destroy"}));
+  EXPECT_TRUE(engine_.quit_requested());
+  EXPECT_EQ(engine_.scene(), nullptr);
+}
+
+}  // namespace
+}  // namespace platform
