@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/ads/show_interstitial.h"
 #include "game/data/keys.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
@@ -24,6 +25,7 @@ void CoockingLevelHandler::DescribeOperations(platform::OperationTable& ops) {
 }
 
 void CoockingLevelHandler::Start() {
+  show_ad = GetComponent<ShowInterstitial>();
   hat_lvl_exp_needed = {10,    25,     50,     100,    250,     400,     750,     1000,
                         1500,  3000,   7500,   10000,  15000,   20000,   50000,   100000,
                         200000, 400000, 1000000, 2000000, 5000000, 1000000000};
@@ -49,9 +51,7 @@ void CoockingLevelHandler::IncrExp(float exp) {
     if (hat_lvl < kTopLevel && static_cast<std::size_t>(hat_lvl) < hat_lvl_exp_needed.size() &&
         hat_lvl_exp >= hat_lvl_exp_needed[hat_lvl]) {
       // The interstitial is asked for before anything of the level-up changes.
-      if (hat_lvl >= 6 && show_ad) {
-        // ShowInterstitial::ShowAd() is called here once its header is on main.
-      }
+      if (hat_lvl >= 6 && show_ad) show_ad->ShowAd();
       float old_threshold = hat_lvl_exp_needed[hat_lvl];
       ++hat_lvl;
       hat_lvl_exp -= old_threshold;

@@ -65,6 +65,27 @@ TEST(CookingLevel, OneLevelUpPerCallAndTheSurplusCarriesOver) {
   }
 }
 
+TEST(CookingLevel, LevelUpsFromSixOnAskForAnInterstitial) {
+  using Kind = platform::FakeAdService::Request::Kind;
+  GameHarness game(AtLevel(5, 0));
+  auto& clh = game.Get<CoockingLevelHandler>();
+  clh.IncrExp(400);
+  ASSERT_EQ(clh.hat_lvl, 6);
+  EXPECT_EQ(game.ads().CountOf(Kind::Show, "inter"), 0u) << "5 to 6 shows nothing";
+  clh.IncrExp(749);
+  EXPECT_EQ(game.ads().CountOf(Kind::Show, "inter"), 0u) << "no level-up, no ad";
+  // The last experience comes from cooking: one portion of dish 0 pays 1.
+  kitchen_test::GrantProduct(game, 0, 3);
+  kitchen_test::OpenStation(game, 0);
+  ASSERT_TRUE(game.Click("CoockingPanel/CoockButton1"));
+  ASSERT_EQ(clh.hat_lvl, 7);
+  EXPECT_EQ(game.ads().CountOf(Kind::Show, "inter"), 1u);
+  clh.IncrExp(3000);  // 7 to 8, and 2000 over
+  clh.IncrExp(0);     // 8 to 9 from the surplus
+  EXPECT_EQ(clh.hat_lvl, 9);
+  EXPECT_EQ(game.ads().CountOf(Kind::Show, "inter"), 3u) << "one per level-up";
+}
+
 TEST(CookingLevel, ComesBackAfterARestartWithTheThresholdOfTheRestoredLevel) {
   GameHarness game(AtLevel(4, 0));
   game.Get<CoockingLevelHandler>().IncrExp(260);  // 250 to reach 5, 10 left
