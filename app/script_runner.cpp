@@ -209,7 +209,7 @@ ScriptParse ParseScriptLine(std::string_view line) {
       {"text", ScriptCommand::Text},       {"active", ScriptCommand::Active},
       {"enabled", ScriptCommand::Enabled}, {"colour", ScriptCommand::Colour},
       {"picture", ScriptCommand::Picture}, {"slider", ScriptCommand::Slider},
-      {"rect", ScriptCommand::Rect},
+      {"rect", ScriptCommand::Rect},       {"hit", ScriptCommand::Hit},
   };
   for (const auto& [word, kind] : kObjectCommands) {
     if (cmd != word) continue;
@@ -448,7 +448,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
   platform::GameObject* obj = nullptr;
   switch (c.kind) {
     case K::Tap: case K::Click: case K::Drag: case K::Text: case K::Active: case K::Enabled:
-    case K::Colour: case K::Picture: case K::Slider: case K::Rect: case K::Scroll:
+    case K::Colour: case K::Picture: case K::Slider: case K::Rect: case K::Hit: case K::Scroll:
       if (!NeedScene(error)) return false;
       obj = Resolve(c.target, error);
       if (!obj) return false;
@@ -475,6 +475,12 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
         return false;
       }
       view->ScrollBy(c.dy);
+      return true;
+    }
+    case K::Hit: {
+      platform::Rect r = obj->WorldRect();
+      platform::GameObject* hit = session_.engine().HitTest(r.cx(), r.cy());
+      out_ << (hit ? hit->Path() : std::string("nothing")) << '\n';
       return true;
     }
     case K::Rect: {

@@ -59,6 +59,7 @@ TEST(ScriptParser, GoodLinesGiveTheirCommand) {
       {"write file order.json {\"a\": 1}", ScriptCommand::WriteFile},
       {"text MainScreen\r", ScriptCommand::Text},
       {"rect MainScreen/Product", ScriptCommand::Rect},
+      {"hit MainScreen/Product", ScriptCommand::Hit},
       {"scroll PantryPanel/List 120", ScriptCommand::Scroll},
       {"repeat 10 tap MainScreen/Product", ScriptCommand::Repeat},
       {"text HelpersBonusesHandler#12.bonus_sprites[4]", ScriptCommand::Text},
