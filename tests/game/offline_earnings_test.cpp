@@ -1,0 +1,317 @@
+// The helpers' work while the game was closed: the estimate, its cap, the grant in one go, the
+// panel, and "LastSession" so that an absence is paid once.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "game/data/keys.h"
+#include "game/data/stats_saver.h"
+#include "game/target/offline_grant.h"
+#include "game/target/test_click_on_object_script.h"
+#include "platform/random/random.h"
+#include "platform/time/clock.h"
+#include "support/game_harness.h"
+
+namespace {
+
+using game::StatsSaver;
+using game::TestClickOnObjectScript;
+using testing_support::GameHarness;
+using testing_support::HarnessOptions;
+using testing_support::TempDir;
+using Prefs = platform::PreferencesStore;
+
+// The harness's clock starts at this moment.
+platform::LocalTime HarnessStart() {
+  static const platform::LocalTime start = [] {
+    HarnessOptions o;
+    o.boot = false;
+    GameHarness game(o);
+    return game.clock().Now();
+  }();
+  return start;
+}
+
+std::string Ago(double seconds) {
+  platform::LocalTime t = HarnessStart();
+  t.utc -= std::chrono::seconds(static_cast<int64_t>(seconds));
+  return platform::FormatLocalTime(t);
+}
+
+struct Away {
+  double seconds = 100;
+  float strength = 10;
+  float hp = 10;
+  float upgrade4 = 0;
+  float x2 = 0;
+  int32_t multiplier = 1;
+  std::string lang = "ru";
+};
+
+HarnessOptions Returning(Away a) {
+  HarnessOptions o;
+  o.before_boot = [a](Prefs& p, platform::DataDirectory&) {
+    p.SetString(game::kLang, a.lang);
+    p.SetString(game::kLastSession, Ago(a.seconds));
+    p.SetFloat(game::kHelpersStrength, a.strength);
+    p.SetFloat(game::kProdHp, a.hp);
+    p.SetFloat(game::RestartUpgradeKey(4), a.upgrade4);
+    p.SetFloat(game::kProdX2Chance, a.x2);
+    p.SetInt(game::kAdProdsMultiplier, a.multiplier);
+  };
+  return o;
+}
+
+double Pantry() {
+  double sum = 0;
+  for (const auto& p : StatsSaver::_all_prods) sum += p.prod_count;
+  return sum;
+}
+
+// The tallies listed on the panel: "name (n), name (m), ".
+std::vector<std::pair<std::string, uint64_t>> Listed(const std::string& text) {
+  std::vector<std::pair<std::string, uint64_t>> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t open = text.find(" (", pos);
+    std::size_t close = text.find("), ", open);
+    if (open == std::string::npos || close == std::string::npos) break;
+    out.emplace_back(text.substr(pos, open - pos),
+                     std::stoull(text.substr(open + 2, close - open - 2)));
+    pos = close + 3;
+  }
+  EXPECT_EQ(pos, text.size()) << "the list ends with \"), \": " << text;
+  return out;
+}
+
+uint64_t ListedTotal(GameHarness& game) {
+  uint64_t total = 0;
+  for (const auto& [name, n] : Listed(game.FieldText("TestClickOnObjectScript", "prods_offline_text")))
+    total += n;
+  return total;
+}
+
+TEST(OfflineEarnings, HelpersCollectWhileAwayAndThePanelListsIt) {
+  GameHarness game(Returning({}));  // 100 s x 10 x 0.75 / 10 hit points = 75 drops
+  EXPECT_TRUE(game.Active("Popups/OfflinePanel"));
+  EXPECT_EQ(game.FieldText("TestClickOnObjectScript", "while_offline_text"), "Помощники собрали");
+  auto listed = Listed(game.FieldText("TestClickOnObjectScript", "prods_offline_text"));
+  ASSERT_EQ(listed.size(), 2u) << "both unlocked products get some of 75";
+  EXPECT_EQ(listed[0].first, "Яйцо");
+  EXPECT_EQ(listed[1].first, "Свинина");
+  EXPECT_EQ(listed[0].second + listed[1].second, 75u);
+  EXPECT_EQ(StatsSaver::_all_prods[0].prod_count, listed[0].second);
+  EXPECT_EQ(StatsSaver::_all_prods[1].prod_count, listed[1].second);
+  EXPECT_EQ(Pantry(), 75);
+  // Saved once per product, and kept by a restart.
+  game.Relaunch();
+  EXPECT_EQ(Pantry(), 75);
+
+  game.Call("TestClickOnObjectScript.ClosePanel");
+  EXPECT_FALSE(game.Active("Popups/OfflinePanel"));
+}
+
+TEST(OfflineEarnings, PanelHeadingInEnglish) {
+  Away a;
+  a.lang = "en";
+  GameHarness game(Returning(a));
+  EXPECT_EQ(game.FieldText("TestClickOnObjectScript", "while_offline_text"), "Helpers collected");
+  EXPECT_EQ(Listed(game.FieldText("TestClickOnObjectScript", "prods_offline_text"))[0].first, "Egg");
+}
+
+TEST(OfflineEarnings, CloseButtonHidesThePanel) {
+  GameHarness game(Returning({}));
+  if (!game.engine().scene()->FindComponent("PanelsController"))
+    game.Object("BlurPanel").SetActive(false);
+  EXPECT_TRUE(game.Tap("Popups/OfflinePanel/CloseButton"));
+  EXPECT_FALSE(game.Active("Popups/OfflinePanel"));
+}
+
+TEST(OfflineEarnings, AbsenceIsCappedByTheOfflineUpgrade) {
+  struct Case {
+    double seconds;
+    float upgrade4;
+    uint64_t drops;  // strength 10, 10 hit points: 0.75 drops per second
+  };
+  for (const Case& c : {Case{36000, 0, 8100}, Case{36000, 180, 16200}, Case{10800, 0, 8100},
+                        Case{11000, 0, 8100}, Case{11000, 60, 8250}}) {
+    Away a;
+    a.seconds = c.seconds;
+    a.upgrade4 = c.upgrade4;
+    GameHarness game(Returning(a));
+    EXPECT_EQ(ListedTotal(game), c.drops) << c.seconds << " s at level " << c.upgrade4;
+    EXPECT_EQ(Pantry(), c.drops);
+  }
+}
+
+TEST(OfflineEarnings, EstimateRoundsHalfToEven) {
+  struct Case {
+    float strength;
+    int32_t seconds;
+    float hp;
+    double count;
+  };
+  for (const Case& c : {Case{1, 2, 3, 0}, Case{1, 4, 3, 1}, Case{2, 1, 3, 0}, Case{2, 3, 3, 2},
+                        Case{10, 100, 10, 75}, Case{1, 100, 0, 75}, Case{1, 100, -5, 75},
+                        Case{10, -100, 10, -75}}) {
+    EXPECT_EQ(TestClickOnObjectScript::OfflineCount(c.strength, 0.75f, c.seconds, c.hp), c.count)
+        << c.strength << " x " << c.seconds << " / " << c.hp;
+  }
+  // 0.5 grants nothing, 1.5 grants 2, 2.5 grants 2.
+  EXPECT_EQ(TestClickOnObjectScript::OfflineCount(2, 0.75f, 1, 3), 0);    // 0.5
+  EXPECT_EQ(TestClickOnObjectScript::OfflineCount(2, 0.75f, 3, 3), 2);    // 1.5
+  EXPECT_EQ(TestClickOnObjectScript::OfflineCount(10, 0.75f, 1, 3), 2);   // 2.5
+}
+
+TEST(OfflineEarnings, NothingIsPaidWithoutAnAbsenceToPay) {
+  struct Case {
+    const char* what;
+    std::function<void(Prefs&)> keys;
+  };
+  const std::vector<Case> cases = {
+      {"no LastSession", [](Prefs& p) { p.DeleteKey(game::kLastSession); }},
+      {"not a date", [](Prefs& p) { p.SetString(game::kLastSession, "yesterday-ish"); }},
+      {"clock set back", [](Prefs& p) { p.SetString(game::kLastSession, Ago(-3600)); }},
+      {"no helpers", [](Prefs& p) { p.SetFloat(game::kHelpersStrength, 0); }},
+      {"under half a drop", [](Prefs& p) { p.SetString(game::kLastSession, Ago(0)); }},
+  };
+  for (const Case& c : cases) {
+    HarnessOptions o = Returning({});
+    auto base = o.before_boot;
+    o.before_boot = [base, c](Prefs& p, platform::DataDirectory& f) {
+      base(p, f);
+      c.keys(p);
+    };
+    GameHarness game(o);
+    EXPECT_FALSE(game.Active("Popups/OfflinePanel")) << c.what;
+    EXPECT_EQ(game.FieldText("TestClickOnObjectScript", "prods_offline_text"), "") << c.what;
+    EXPECT_EQ(Pantry(), 0) << c.what;
+    // The start stamps the session, so the next start counts from here.
+    EXPECT_EQ(game.prefs().GetString(game::kLastSession),
+              platform::FormatLocalTime(game.clock().Now()))
+        << c.what;
+  }
+}
+
+TEST(OfflineEarnings, ProductAtZeroHitPointsIsEstimatedWithOne) {
+  Away a;
+  a.strength = 1;
+  a.hp = 0;
+  GameHarness game(Returning(a));
+  EXPECT_EQ(ListedTotal(game), 75u);
+}
+
+TEST(OfflineEarnings, AnAbsenceIsPaidOnceEvenAfterACrash) {
+  TempDir dir;
+  HarnessOptions o = Returning({3600, 10, 10});
+  double pantry = 0;
+  {
+    GameHarness first(dir.path(), o);
+    EXPECT_EQ(ListedTotal(first), 2700u);
+    first.Wait(90);
+    // Refreshed once a minute while the game runs.
+    platform::LocalTime stamp = *platform::ParseLocalTime(first.prefs().GetString(game::kLastSession));
+    EXPECT_GE(stamp.SecondsSince(HarnessStart()), 60);
+    EXPECT_LT(stamp.SecondsSince(HarnessStart()), 90);
+    pantry = Pantry();  // the offline grant and the drops of the 90 seconds played
+    // Leaves without a pause: the process dies here.
+  }
+  HarnessOptions again;
+  GameHarness second(dir.path(), again);  // same save, and its clock is back at the start time
+  EXPECT_FALSE(second.Active("Popups/OfflinePanel"));
+  EXPECT_EQ(Pantry(), pantry);
+}
+
+TEST(OfflineEarnings, PauseStampsTheSessionAndRelaunchPaysTheTimeAway) {
+  GameHarness game;
+  game.prefs().SetFloat(game::kHelpersStrength, 10);
+  game.prefs().SetInt(game::kAdProdsMultiplier, 1);
+  game.Pause(true);
+  EXPECT_EQ(game.prefs().GetString(game::kLastSession), platform::FormatLocalTime(game.clock().Now()));
+  game.Pause(false);
+  game.Relaunch(200);  // 150 drops
+  EXPECT_EQ(ListedTotal(game), 150u);
+}
+
+TEST(OfflineEarnings, LanguageSwitchDoesNotPayTheSameAbsenceAgain) {
+  GameHarness game(Returning({3600, 10, 10}));
+  ASSERT_EQ(Pantry(), 2700);
+  game.prefs().SetString(game::kLastSession, Ago(3600));  // as if the start had not stamped it
+  game.Call("LangChanger.ChangeLang");
+  game.Frames(1);
+  EXPECT_EQ(game.prefs().GetString(game::kLang), "en");
+  EXPECT_FALSE(game.Active("Popups/OfflinePanel"));
+  EXPECT_EQ(Pantry(), 2700);
+  // The next plain reload pays again as usual (the switch's flag is cleared).
+  game.prefs().SetString(game::kLastSession, Ago(3600));
+  game.Reload();
+  EXPECT_TRUE(game.Active("Popups/OfflinePanel"));
+}
+
+TEST(OfflineEarnings, HugeCountsAreGrantedAtOnceAndCapped) {
+  struct Case {
+    float strength;
+    double drops;
+  };
+  // 1e6 for three hours; a strength so large that the estimate overflows to infinity.
+  // (1e6 x 0.75 x 10800 in single precision is 8099999744, so about 8.1e8 drops.)
+  for (const Case& c : {Case{1e6f, 809999974}, Case{std::numeric_limits<float>::max(), 1e15}}) {
+    Away a;
+    a.seconds = 10800;
+    a.strength = c.strength;
+    GameHarness game(Returning(a));
+    EXPECT_EQ(static_cast<double>(ListedTotal(game)), c.drops) << c.strength;
+    EXPECT_EQ(Pantry(), c.drops);
+  }
+}
+
+TEST(OfflineEarnings, DoubledDropsAndTheBonusMultiplyTheUnits) {
+  Away a;
+  a.seconds = 10800;
+  a.x2 = 100;
+  a.multiplier = 2;
+  GameHarness game(Returning(a));
+  EXPECT_EQ(ListedTotal(game), 8100u);
+  EXPECT_EQ(Pantry(), 8100 * 4);
+}
+
+TEST(OfflineGrant, SplitFollowsTheUniformPickAndTheDoubleChance) {
+  platform::Random random(7);
+  std::vector<int32_t> ids = {0, 1, 2, 3};
+  auto shares = game::SplitOfflineDrops(1000000, ids, 0.3, random.engine());
+  uint64_t total = 0;
+  for (const auto& s : shares) {
+    total += s.drops;
+    // 250000 each, standard deviation about 433.
+    EXPECT_NEAR(static_cast<double>(s.drops), 250000, 2500) << s.prod_id;
+    EXPECT_NEAR(static_cast<double>(s.doubled), 0.3 * s.drops, 2500) << s.prod_id;
+  }
+  EXPECT_EQ(total, 1000000u);
+  // One product takes everything; a single drop lands somewhere.
+  EXPECT_EQ(game::SplitOfflineDrops(5, {7}, 0, random.engine())[0].drops, 5u);
+  auto one = game::SplitOfflineDrops(1, ids, 1, random.engine());
+  uint64_t sum = 0, doubled = 0;
+  for (const auto& s : one) { sum += s.drops; doubled += s.doubled; }
+  EXPECT_EQ(sum, 1u);
+  EXPECT_EQ(doubled, 1u);
+}
+
+TEST(OfflineGrant, DoubleChanceMatchesTheLiveRoll) {
+  struct Case {
+    float chance;
+    double p;
+  };
+  for (const Case& c : {Case{0, 0}, Case{-3, 0}, Case{2, 0.02}, Case{2.5f, 0.03}, Case{99.5f, 1},
+                        Case{100, 1}, Case{250, 1},
+                        Case{std::numeric_limits<float>::quiet_NaN(), 0}}) {
+    EXPECT_DOUBLE_EQ(game::DoubleDropProbability(c.chance), c.p) << c.chance;
+    // The live roll: doubled when chance > r, r in [0, 100).
+    int hits = 0;
+    for (int r = 0; r < 100; ++r) hits += c.chance > static_cast<float>(r);
+    EXPECT_DOUBLE_EQ(hits / 100.0, c.p) << c.chance;
+  }
+}
+
+}  // namespace
