@@ -94,10 +94,35 @@ bool Exec(sqlite3* db, const char* sql) {
 
 // Opens a connection and sets it up as every connection to the store is: WAL, NORMAL sync, no
 // automatic checkpoints, a busy timeout for the moments when the other connection holds a lock.
-int OpenConnection(const fs::path& path, sqlite3** db) {
-  int rc = sqlite3_open_v2(path.c_str(), db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+//
+// A store on a read-only disk is still read: first as a read-only connection (which needs the
+// -wal and -shm files of an unclean close to be there already), then as an immutable file (a
+// cleanly closed store has no -wal, so the file alone is the whole store).
+enum class OpenMode { Normal, ReadOnly, Immutable };
+
+std::string FileUri(const fs::path& path, const char* query) {
+  std::string uri = "file:";
+  for (char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* hex = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+      uri += hex[static_cast<unsigned char>(c) & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + query;
+}
+
+int OpenConnection(const fs::path& path, sqlite3** db, OpenMode mode = OpenMode::Normal) {
+  int rc;
+  if (mode == OpenMode::Normal)
+    rc = sqlite3_open_v2(path.c_str(), db,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  else
+    rc = sqlite3_open_v2(FileUri(path, mode == OpenMode::Immutable ? "?immutable=1" : "").c_str(),
+                         db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) return rc;
   sqlite3_extended_result_codes(*db, 1);
   sqlite3_busy_timeout(*db, 2000);
@@ -115,6 +140,7 @@ struct SqlitePreferencesStore::Impl {
 
   fs::path path;
   DebugLog& log;
+  OpenMode mode = OpenMode::Normal;
   sqlite3* db = nullptr;
   Statement upsert, remove, remove_all, begin, commit, rollback;
 
@@ -136,8 +162,13 @@ struct SqlitePreferencesStore::Impl {
   // Creates the table, prepares the statements and loads every key. The sqlite result code of
   // the first failure, SQLITE_OK when the store is ready.
   int Setup() {
-    int rc = OpenConnection(path, &db);
+    int rc = OpenConnection(path, &db, mode);
     if (rc != SQLITE_OK) return rc;
+    if (mode != OpenMode::Normal) {
+      // Nothing to set up on a file that cannot be written: prepare and read.
+      rc = PrepareStatements();
+      return rc == SQLITE_OK ? Load() : rc;
+    }
     // journal_mode is the first statement that reads the file: garbage shows up here.
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
@@ -156,6 +187,12 @@ struct SqlitePreferencesStore::Impl {
     Exec(db, "PRAGMA wal_autocheckpoint=0");
     rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_READONLY) return rc;
+    rc = PrepareStatements();
+    if (rc != SQLITE_OK) return rc;
+    return Load();
+  }
+
+  int PrepareStatements() {
     if (!upsert.Prepare(db, "INSERT OR REPLACE INTO prefs(key, type, ivalue, fvalue, tvalue) "
                             "VALUES(?1, ?2, ?3, ?4, ?5)") ||
         !remove.Prepare(db, "DELETE FROM prefs WHERE key = ?1") ||
@@ -163,7 +200,7 @@ struct SqlitePreferencesStore::Impl {
         !begin.Prepare(db, "BEGIN IMMEDIATE") || !commit.Prepare(db, "COMMIT") ||
         !rollback.Prepare(db, "ROLLBACK"))
       return sqlite3_errcode(db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(db);
-    return Load();
+    return SQLITE_OK;
   }
 
   int Load() {
@@ -451,6 +488,24 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
     start_over("is damaged (integrity check failed)");
     if (rc == SQLITE_OK) impl->Restore(std::move(salvaged));
   }
+  std::error_code exists_ec;
+  const int primary = rc & 0xff;
+  if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM) &&
+      fs::is_regular_file(path, exists_ec)) {
+    // The file is there but cannot be opened for writing (a read-only disk): read it, and keep
+    // the game's changes in memory; writes report write_failing().
+    for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::Immutable}) {
+      auto read_only = std::make_unique<Impl>(path, log);
+      read_only->mode = mode;
+      if (read_only->Setup() == SQLITE_OK) {
+        log.Warn("Prefs: " + path.string() + " can only be read (" + sqlite3_errstr(rc) +
+                 "); changes are kept in memory");
+        impl = std::move(read_only);
+        rc = SQLITE_OK;
+        break;
+      }
+    }
+  }
   if (rc != SQLITE_OK) {
     std::string why = "cannot open " + path.string() + ": " + sqlite3_errstr(rc);
     if (impl->db && sqlite3_errmsg(impl->db)) why += std::string(" (") + sqlite3_errmsg(impl->db) + ")";
@@ -458,7 +513,7 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
     if (error) *error = why;
     return nullptr;
   }
-  impl->StartCheckpointer();
+  if (impl->mode == OpenMode::Normal) impl->StartCheckpointer();
   return std::unique_ptr<SqlitePreferencesStore>(new SqlitePreferencesStore(std::move(impl)));
 }
 
@@ -562,6 +617,11 @@ bool SqlitePreferencesStore::write_failing() const { return impl_->failing; }
 
 void SqlitePreferencesStore::Checkpoint() {
   if (!impl_->db) return;
+  if (impl_->mode != OpenMode::Normal) {
+    // Still try the unsaved changes: they fail until the disk takes writes, and say so.
+    if (impl_->dirty_count > 0 || impl_->delete_all_pending) impl_->Flush({});
+    return;
+  }
   // Retry whatever a failed write left behind before making the file complete.
   if (impl_->dirty_count > 0 || impl_->delete_all_pending) impl_->Flush({});
   sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);

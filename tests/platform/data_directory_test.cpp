@@ -13,6 +13,7 @@
 
 #include "platform/log/debug_log.h"
 #include "support/game_harness.h"
+#include "support/small_disk.h"
 
 namespace platform {
 namespace {
@@ -169,6 +170,40 @@ TEST_F(DataDirectoryTest, KilledWriterLeavesOldOrNewFile) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(files_.root())) left.push_back(e.path().filename());
   EXPECT_EQ(left, (std::vector<std::string>{"order.json"}));
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A full disk: the replace fails, the old file stays whole, no temporary is left; with room again
+// the replace works.
+TEST(DataDirectoryOnASmallDisk, FullDiskKeepsTheOldFile) {
+  testing_support::SmallDisk disk(1 << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.reason();
+  DebugLog log(LogLevel::Off);
+  log.SetCapture(true);
+  DataDirectory files(disk.path() / "data", log);
+  ASSERT_TRUE(files.Prepare());
+  ASSERT_TRUE(files.ReplaceAtomically("order.json", "{\"old\": true}"));
+  disk.Fill();
+  log.TakeCaptured();
+  EXPECT_FALSE(files.ReplaceAtomically("order.json", std::string(200000, 'x')));
+  EXPECT_EQ(log.TakeCaptured().size(), 1u);
+  EXPECT_EQ(files.Read("order.json"), "{\"old\": true}");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(files.root())) left.push_back(e.path().filename());
+  EXPECT_EQ(left, (std::vector<std::string>{"order.json"}));
+  disk.Free();
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  std::string error;
+  EXPECT_FALSE(files.Prepare(&error));
+  EXPECT_FALSE(files.ReplaceAtomically("order.json", "{}"));
+  ASSERT_TRUE(disk.SetReadOnly(false));
+  EXPECT_TRUE(files.ReplaceAtomically("order.json", "{\"new\": true}"));
+  EXPECT_EQ(files.Read("order.json"), "{\"new\": true}");
 }
 
 }  // namespace

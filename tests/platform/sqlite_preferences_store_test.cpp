@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "support/game_harness.h"
+#include "support/small_disk.h"
 #include "platform/log/debug_log.h"
 
 #include <sqlite3.h>
@@ -289,6 +290,68 @@ TEST_F(PrefsTest, FailedWritesAreKeptAndWrittenOnceThereIsRoom) {
   EXPECT_EQ(s->GetInt("small"), 7);
   EXPECT_EQ(s->GetInt("after"), 8);
   EXPECT_FALSE(s->HasKey("before"));
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// The same on a real filesystem that fills up (a small tmpfs), and one that is read-only.
+TEST(PrefsOnASmallDisk, FullDiskThenRoomAgain) {
+  testing_support::SmallDisk disk(1 << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.reason();
+  DebugLog log(LogLevel::Off);
+  log.SetCapture(true);
+  const auto path = disk.path() / "prefs.sqlite3";
+  int notes = 0;
+  {
+    auto s = SqlitePreferencesStore::Open(path, log);
+    ASSERT_TRUE(s);
+    s->SetFloat("Money", 10);
+    disk.Fill();
+    for (; notes < 50 && !s->write_failing(); ++notes)
+      s->SetString("note_" + std::to_string(notes), std::string(4096, 'n'));
+    ASSERT_TRUE(s->write_failing());
+    s->SetFloat("Money", 20);
+    EXPECT_EQ(s->GetFloat("Money"), 20);
+    disk.Free();
+    s->SetFloat("Money", 40);
+    EXPECT_FALSE(s->write_failing());
+    EXPECT_EQ(log.TakeCaptured().size(), 2u);  // one when it began failing, one when it works again
+  }
+  auto s = SqlitePreferencesStore::Open(path, log);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->GetFloat("Money"), 40);
+  for (int i = 0; i < notes; ++i)
+    EXPECT_EQ(s->GetString("note_" + std::to_string(i)).size(), 4096u) << i;
+}
+
+TEST(PrefsOnASmallDisk, ReadOnlyDiskStillReads) {
+  testing_support::SmallDisk disk(1 << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.reason();
+  DebugLog log(LogLevel::Off);
+  log.SetCapture(true);
+  const auto path = disk.path() / "prefs.sqlite3";
+  {
+    auto s = SqlitePreferencesStore::Open(path, log);
+    ASSERT_TRUE(s);
+    s->SetFloat("Money", 10);
+  }
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  {
+    std::string error;
+    auto s = SqlitePreferencesStore::Open(path, log, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->GetFloat("Money"), 10);
+    s->SetFloat("Money", 20);
+    EXPECT_TRUE(s->write_failing());
+    EXPECT_EQ(s->GetFloat("Money"), 20);
+  }
+  ASSERT_TRUE(disk.SetReadOnly(false));
+  auto s = SqlitePreferencesStore::Open(path, log);
+  EXPECT_EQ(s->GetFloat("Money"), 10);
 }
 
 }  // namespace
