@@ -308,6 +308,12 @@ ScriptParse ParseScriptLine(std::string_view line) {
       return Bad("relaunch: SECONDS must be a number from 0 to 1000000000");
     return ScriptParse{c, {}};
   }
+  if (cmd == "ads") {
+    if (n != 2 || (w.words[1] != "off" && w.words[1] != "answer")) return Bad("usage: ads off|answer");
+    c.kind = ScriptCommand::Ads;
+    c.ads_answer = w.words[1] == "answer";
+    return ScriptParse{c, {}};
+  }
   if (cmd == "seed") {
     if (auto bad = arity(1, 1, "seed N")) return *bad;
     c.kind = ScriptCommand::Seed;
@@ -545,6 +551,9 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
       return session_.Relaunch(c.seconds, error);
     case K::Seed:
       session_.random().Seed(c.seed);
+      return true;
+    case K::Ads:
+      session_.SetAdMode(c.ads_answer ? AdMode::Fake : AdMode::Disabled);
       return true;
     case K::Text: {
       if (auto* t = obj->GetComponent<platform::Text>()) {

@@ -44,7 +44,7 @@ struct ScriptCommand {
     // input
     Tap, Click, Drag, Key, Call,
     // the process
-    Pause, Resume, Quit, Relaunch, Seed,
+    Pause, Resume, Quit, Relaunch, Seed, Ads,
     // queries
     Text, Active, Enabled, Colour, Picture, Slider, Rect, Hit, Pref, File, Tree, Log,
     // saved state
@@ -63,6 +63,7 @@ struct ScriptCommand {
   std::string name;                    // key, call operation, pref key, file name
   std::optional<int32_t> arg;          // call ARG
   uint64_t seed = 0;                   // seed N
+  bool ads_answer = false;             // ads answer|off
   platform::PrefType pref_type = platform::PrefType::Int;
   int32_t int_value = 0;
   float float_value = 0;

@@ -105,3 +105,56 @@ TEST(GameSession, RunForPlaysWholeFramesOfGameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RecordingListener final : platform::AdLoadListener, platform::AdShowListener {
+  std::vector<std::string> events;
+  void OnAdLoaded(const std::string& unit) override { events.push_back("loaded " + unit); }
+  void OnAdFailedToLoad(const std::string& unit, platform::AdLoadError, const std::string&) override {
+    events.push_back("load failed " + unit);
+  }
+  void OnShowFailure(const std::string& unit, platform::AdShowError, const std::string&) override {
+    events.push_back("show failed " + unit);
+  }
+  void OnShowStart(const std::string& unit) override { events.push_back("start " + unit); }
+  void OnShowClick(const std::string& unit) override { events.push_back("click " + unit); }
+  void OnShowComplete(const std::string& unit, platform::AdCompletion c) override {
+    events.push_back(std::string("complete ") + unit + " " + platform::ToString(c));
+  }
+};
+
+// The ads a script can ask for: off (every request fails a frame later) or answering (loads
+// succeed and shows complete a frame later); the choice belongs to the next process.
+TEST(GameSession, ScriptAdModesAnswerAsTheySay) {
+  TempDir dir;
+  std::string error;
+  auto session = GameSession::Open(ConfigIn(dir), &error);
+  ASSERT_TRUE(session) << error;
+  session->Boot();
+
+  auto exercise = [&] {
+    RecordingListener l;
+    session->ads().Load("unit", &l);
+    session->ads().DispatchPending(0.016);
+    session->ads().Show("unit", &l);
+    session->ads().DispatchPending(0.016);
+    session->ads().DispatchPending(0.016);
+    session->ads().Forget(&l);
+    return l.events;
+  };
+  auto off = exercise();
+  ASSERT_EQ(off.size(), 2u);
+  EXPECT_EQ(off[0], "load failed unit");
+  EXPECT_EQ(off[1], "show failed unit");
+
+  session->SetAdMode(AdMode::Fake);
+  ASSERT_TRUE(session->Relaunch(0, &error)) << error;
+  auto answered = exercise();
+  ASSERT_EQ(answered.size(), 3u);
+  EXPECT_EQ(answered[0], "loaded unit");
+  EXPECT_EQ(answered[1], "start unit");
+  EXPECT_EQ(answered[2], std::string("complete unit ") + platform::ToString(platform::AdCompletion::Completed));
+}
+
+}  // namespace
