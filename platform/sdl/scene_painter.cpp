@@ -305,6 +305,17 @@ void ScenePainter::FillRect(const SDL_FRect& r, Colour c, float radius) {
   if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
   SDL_Color col{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
   radius = std::min({radius, r.w / 2, r.h / 2});
+  // Opaque fills need no blending (much cheaper for the software renderer).
+  struct BlendScope {
+    SDL_Renderer* r;
+    bool opaque;
+    BlendScope(SDL_Renderer* renderer, bool o) : r(renderer), opaque(o) {
+      if (opaque) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    }
+    ~BlendScope() {
+      if (opaque) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    }
+  } blend(renderer_, col.a == 255);
   if (radius < 1) {
     SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
     SDL_RenderFillRectF(renderer_, &r);
