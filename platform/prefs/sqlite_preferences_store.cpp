@@ -185,6 +185,8 @@ struct SqlitePreferencesStore::Impl {
     if (rc != SQLITE_OK) return rc;
     Exec(db, "PRAGMA synchronous=NORMAL");
     Exec(db, "PRAGMA wal_autocheckpoint=0");
+    // Once checkpointed, a WAL that grew large (a burst of writes) is cut back to this size.
+    Exec(db, "PRAGMA journal_size_limit=4194304");
     rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_READONLY) return rc;
     rc = PrepareStatements();

@@ -115,7 +115,9 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
     return std::nullopt;
   }
   const fs::path path = PathOf(name);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO put there in the file's place must not wait for a writer. It
+  // changes nothing for a regular file, the only kind read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno != ENOENT) log_.Warn("DataDirectory: cannot open " + path.string() + ": " + ErrnoText(errno));
     return std::nullopt;

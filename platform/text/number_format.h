@@ -3,7 +3,7 @@
 // General format: the shortest decimal digits that read back as the same value of that type;
 // plain notation while the decimal exponent is from -5 to 14 ("150000000", "19.99998", "0.05",
 // "3250000000"), otherwise d.dddE+XX ("1E+15", "2.5E-06"). No grouping. "Infinity",
-// "-Infinity", "NaN".
+// "-Infinity", "NaN". Negative zero is written "0".
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,8 @@ uint64_t SaturateToUint64(double value);
 
 // Strict decimal parse of a whole 32-bit integer (optional sign, digits only, no spaces).
 bool ParseInt32(std::string_view text, int32_t& out);
-// Strict parse of a finite or infinite float/double in any common notation.
+// Strict parse of a finite or infinite float/double in any common notation ("2.5", ".5", "1E+15",
+// "-Infinity", "inf"); no spaces, no hex, no NaN. Beyond a double's range: infinity, or 0.
 bool ParseDouble(std::string_view text, double& out);
 
 // ASCII upper case ("ru" -> "RU"); other bytes unchanged.

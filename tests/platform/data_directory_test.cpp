@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,11 @@ TEST_F(DataDirectoryTest, ReadCapsSizeAndRefusesDirectories) {
   log_.TakeCaptured();
   EXPECT_EQ(files_.Read("big", 999), std::nullopt);
   EXPECT_EQ(log_.TakeCaptured().size(), 1u);
+  // A FIFO in a file's place: refused at once, not waited on.
+  ASSERT_EQ(mkfifo(files_.PathOf("pipe.json").c_str(), 0644), 0);
+  EXPECT_EQ(files_.Read("pipe.json"), std::nullopt);
+  EXPECT_EQ(log_.TakeCaptured().size(), 1u);
+  fs::remove(files_.PathOf("pipe.json"));
   fs::create_directory(files_.PathOf("dir.json"));
   EXPECT_EQ(files_.Read("dir.json"), std::nullopt);
   EXPECT_FALSE(files_.Exists("dir.json"));
