@@ -1,7 +1,108 @@
+// The screen shell: PanelsController and TrainingHandler on GameManager, the bottom bar of the
+// main screen with a button for every panel, the swipe that slides the cooking panel's menu
+// drawer, and (with --dev only) the developer tools.
+//
+// The tutorial reveals five of the bar's buttons as the player gets on, so a new player meets one
+// thing at a time: at first only the orders (what the kitchen is asked for) and the product;
+// the first destroyed product brings the recipe book and the pantry (panels 3 and 4); the first
+// cooked portion brings the kitchen tools and the cooks (0 and 1); more than 99 portions bring
+// bankruptcy (2).
+#include <string>
+
 #include "game/scene/scene_context.h"
+#include "game/scene/widgets.h"
+#include "game/shell/dev_tools.h"
+#include "game/shell/panel_slider_controller.h"
+#include "game/shell/panels_controller.h"
+#include "game/shell/training_handler.h"
+#include "platform/engine/scene_fields.h"
 
 namespace game {
 
-void BuildShellArea(SceneContext& /*ctx*/) {}
+using platform::GameObject;
+
+namespace {
+
+constexpr float kBarTop = 800;
+constexpr float kBarSlot = 90;  // six slots across the 540 units
+
+// A bar button: an emoji above a Russian and an English caption.
+platform::Button& BarButton(GameObject& bar, std::string name, int slot, const char* emoji,
+                            const char* ru, const char* en, const char* operation, int arg) {
+  auto& b = MakeButton(bar, std::move(name), 3 + slot * kBarSlot, 8, kBarSlot - 6, 144, {},
+                       std::string(operation), arg, theme::kButton);
+  GameObject& o = b.gameObject();
+  MakeImage(o, "Icon", (kBarSlot - 6 - 60) / 2, 10, 60, 60, emoji);
+  MakeLabel(o, "Text", 0, 80, kBarSlot - 6, 26, ru, 15, theme::kTextLight);
+  MakeLabel(o, "TextEn", 0, 106, kBarSlot - 6, 26, en, 15, theme::kTextLight);
+  return b;
+}
+
+void BuildBottomBar(SceneContext& ctx, TrainingHandler& training) {
+  GameObject& bar = MakePanel(*ctx.main_screen, "BottomBar", 0, kBarTop, platform::kCanvasWidth,
+                              platform::kCanvasHeight - kBarTop, theme::kPanelDark);
+  constexpr const char* kSetPanel = "PanelsController.SetPanel";
+  constexpr const char* kSetUpgrade = "PanelsController.SetUpgradePanel";
+  BarButton(bar, "OrdersButton", 0, "emoji:1F4CB", "Заказы", "Orders", kSetPanel, 3);
+  auto& recipes = BarButton(bar, "RecipesButton", 1, "emoji:1F4D6", "Рецепты", "Recipes", kSetPanel, 0);
+  auto& pantry = BarButton(bar, "PantryButton", 2, "emoji:1F9FA", "Кладовая", "Pantry", kSetPanel, 2);
+  auto& weapons = BarButton(bar, "WeaponsButton", 3, "emoji:1F52A", "Утварь", "Tools", kSetUpgrade, 0);
+  auto& helpers = BarButton(bar, "HelpersButton", 4, "emoji:1F9D1", "Повара", "Cooks", kSetUpgrade, 1);
+  auto& bankrupt =
+      BarButton(bar, "BankruptcyButton", 5, "emoji:1F4B8", "Банкрот", "Bankrupt", kSetPanel, 4);
+
+  for (platform::Button* b : {&weapons, &helpers, &bankrupt, &recipes, &pantry})
+    training.fields().Append("panels", b->gameObject());
+}
+
+// The swipe: drags anywhere on the cooking panel (its rows and pictures pass them on) slide the
+// menu drawer that the kitchen put at its bottom.
+void BuildSwipe(SceneContext& ctx) {
+  GameObject& panel = *ctx.cooking_panel;
+  auto& slider = panel.AddComponent<PanelSliderController>();
+  if (GameObject* drawer = panel.Find("CoockingMenu")) slider.fields().Set("coocking_panel", *drawer);
+  MakeLabel(panel, "SwipeHint", 20, 20, 430, 40, "⇆ меню · menu", 18, theme::kText,
+            platform::TextAlign::Left);
+}
+
+void BuildDevTools(SceneContext& ctx) {
+  GameObject& panel = *ctx.dev_panel;
+  auto& cheat = ctx.manager->AddComponent<CheatHandler>();
+  ctx.manager->AddComponent<DeletePlayerPreffs>();
+  ctx.manager->AddComponent<AHSave>();
+  ctx.manager->AddComponent<TestOverflow>();
+
+  MakeLabel(panel, "Title", 20, 130, 500, 44, "Developer tools", 28, theme::kText);
+  auto& id = MakeInputField(panel, "ProdIdField", 20, 190, 240, 56, "id (0-27)");
+  auto& count = MakeInputField(panel, "ProdCountField", 280, 190, 240, 56, "amount");
+  cheat.fields().Set("prod_id_field", id.gameObject());
+  cheat.fields().Set("prod_count_field", count.gameObject());
+  MakeButton(panel, "GetProdButton", 20, 260, 500, 60, "Get product",
+             std::string("CheatHandler.GetProd"));
+  MakeButton(panel, "IncrAButton", 20, 340, 500, 60, "A + 1", std::string("TestOverflow.IncrA"),
+             std::nullopt, theme::kButtonAlt);
+  MakeButton(panel, "DeletePlPButton", 20, 420, 500, 60, "Delete every saved key",
+             std::string("DeletePlayerPreffs.DeletePlP"), std::nullopt,
+             platform::Colour::Rgb(190, 40, 40));
+
+  // A small toggle above everything, left of the bar, opens and closes the tools.
+  auto& toggle = MakeButton(*ctx.popups, "DevToggle", 6, 756, 56, 36, "DEV", std::nullopt,
+                            std::nullopt, theme::kPanelDark);
+  toggle.AddListener([p = &panel] { p->SetActive(!p->activeSelf()); });
+}
+
+}  // namespace
+
+void BuildShellArea(SceneContext& ctx) {
+  auto& panels = ctx.manager->AddComponent<PanelsController>();
+  for (GameObject* p : ctx.main_panels) panels.fields().Append("panels", *p);
+  for (GameObject* p : ctx.upgrade_panels) panels.fields().Append("upgrade_panels", *p);
+  panels.fields().Set("blur_panel", *ctx.blur_panel);
+
+  auto& training = ctx.manager->AddComponent<TrainingHandler>();
+  BuildBottomBar(ctx, training);
+  BuildSwipe(ctx);
+  if (ctx.options.dev_tools && ctx.dev_panel) BuildDevTools(ctx);
+}
 
 }  // namespace game
