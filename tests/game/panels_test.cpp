@@ -1,0 +1,125 @@
+// Panel navigation through the real scene: the bottom bar opens every panel, the tap gate follows,
+// the upgrade panels toggle over the backdrop, a recipe opens the station on its dish.
+#include <gtest/gtest.h>
+
+#include "game/data/stats_saver.h"
+#include "game/kitchen/coocking_handler.h"
+#include "game/kitchen/dishes_panel_info_handler.h"
+#include "game/shell/panels_controller.h"
+#include "shell_support.h"
+
+namespace {
+
+using game::CoockingHandler;
+using game::StatsSaver;
+using shell_test::BarButton;
+using testing_support::GameHarness;
+
+const char* kMainPanels[] = {"RecipesPanel", "CoockingPanel", "PantryPanel", "OrdersPanel",
+                             "BankruptcyPanel"};
+
+// Which main panels and upgrade panels are open, as one text ("--P--|-"), for readable checks.
+std::string Open(GameHarness& g) {
+  std::string s;
+  for (const char* p : kMainPanels) s += g.Active(p) ? 'P' : '-';
+  s += '|';
+  s += g.Active("WeaponsPanel") ? 'W' : '-';
+  s += g.Active("HelpersPanel") ? 'H' : '-';
+  s += g.Active("BlurPanel") ? 'B' : '-';
+  return s;
+}
+
+TEST(Panels, StartShowsOnlyTheMainScreen) {
+  GameHarness g(shell_test::Veteran());
+  g.Frames(1);
+  EXPECT_EQ(Open(g), "-----|---");
+  EXPECT_TRUE(StatsSaver::_click_works);
+}
+
+TEST(Panels, EveryBarButtonOpensItsPanelAndStopsTaps) {
+  struct Case {
+    const char* button;
+    std::string open;
+  } cases[] = {
+      {"RecipesButton", "P----|---"}, {"PantryButton", "--P--|---"},
+      {"OrdersButton", "---P-|---"},  {"BankruptcyButton", "----P|---"},
+      {"WeaponsButton", "-----|W-B"}, {"HelpersButton", "-----|-HB"},
+  };
+  GameHarness g(shell_test::Veteran());
+  g.Frames(1);  // the tutorial shows the revealed buttons
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(g.Tap(BarButton(c.button)));  // a finger on the button reaches it
+    EXPECT_EQ(Open(g), c.open);
+    EXPECT_FALSE(StatsSaver::_click_works);
+    // While a panel covers the screen the bar is out of reach.
+    EXPECT_FALSE(g.Tap(BarButton("OrdersButton")));
+    g.Call("PanelsController.SetPanel", -1);
+    g.Call("PanelsController.SetUpgradePanel", -1);
+    EXPECT_EQ(Open(g), "-----|---");
+    EXPECT_TRUE(StatsSaver::_click_works);
+  }
+}
+
+TEST(Panels, BankruptcyCloseButtonLetsTapsCountAgain) {
+  GameHarness g(shell_test::Veteran());
+  g.Frames(1);
+  g.Tap(BarButton("BankruptcyButton"));
+  ASSERT_TRUE(g.Tap("BankruptcyPanel/CloseButton"));
+  EXPECT_EQ(Open(g), "-----|---");
+  EXPECT_TRUE(StatsSaver::_click_works);
+}
+
+TEST(Panels, PantryAndStationPanelsAskForARedraw) {
+  GameHarness g;
+  StatsSaver::_prod_panel_opened = false;
+  CoockingHandler::set_coocking = false;
+  g.Call("PanelsController.SetPanel", 2);
+  EXPECT_TRUE(StatsSaver::_prod_panel_opened);
+  EXPECT_FALSE(CoockingHandler::set_coocking);
+  g.Call("PanelsController.SetPanel", 1);
+  EXPECT_TRUE(CoockingHandler::set_coocking);
+  EXPECT_EQ(CoockingHandler::full_dish_num, 0);  // the dish it showed last: 0 after launch
+  EXPECT_EQ(Open(g), "-P---|---");
+}
+
+TEST(Panels, NumbersOutsideTheListHideEveryMainPanelAndKeepTapsOff) {
+  GameHarness g;
+  g.Call("PanelsController.SetPanel", 3);
+  g.Call("PanelsController.SetPanel", 9);
+  EXPECT_EQ(Open(g), "-----|---");
+  EXPECT_FALSE(StatsSaver::_click_works);
+}
+
+TEST(Panels, UpgradePanelsToggleAndReplaceEachOther) {
+  GameHarness g;
+  g.Call("PanelsController.SetUpgradePanel", 0);
+  EXPECT_EQ(Open(g), "-----|W-B");
+  EXPECT_FALSE(StatsSaver::_click_works);
+  g.Call("PanelsController.SetUpgradePanel", 1);  // j while k is open: k closes, j opens
+  EXPECT_EQ(Open(g), "-----|-HB");
+  EXPECT_FALSE(StatsSaver::_click_works);
+  g.Call("PanelsController.SetUpgradePanel", 1);  // the same one again closes it
+  EXPECT_EQ(Open(g), "-----|---");
+  EXPECT_TRUE(StatsSaver::_click_works);
+
+  // Any other number closes them all and leaves the backdrop and the gate as they were.
+  g.Call("PanelsController.SetUpgradePanel", 0);
+  g.Call("PanelsController.SetUpgradePanel", 7);
+  EXPECT_EQ(Open(g), "-----|--B");
+  EXPECT_FALSE(StatsSaver::_click_works);
+}
+
+TEST(Panels, ClosePanelHidesButTapsStayOff) {
+  GameHarness g;
+  g.Call("PanelsController.SetPanel", 3);
+  g.Call("PanelsController.ClosePanel", 3);
+  EXPECT_EQ(Open(g), "-----|---");
+  EXPECT_FALSE(StatsSaver::_click_works);
+  // A number outside the list is refused instead of reading past it.
+  g.Call("PanelsController.ClosePanel", 5);
+  g.Call("PanelsController.ClosePanel", -1);
+  EXPECT_EQ(Open(g), "-----|---");
+}
+
+}  // namespace
