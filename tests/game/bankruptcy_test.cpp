@@ -147,7 +147,6 @@ TEST(Bankruptcy, ScreenTextsFollowTheLanguage) {
 TEST(Bankruptcy, ResetsTheRunAndKeepsEverythingElseKeysAndFiles) {
   GameHarness g(shell_test::Veteran([](platform::PreferencesStore& p) {
     p.SetString(game::kLang, "en");
-    p.SetString(game::kLastSession, "2026-06-01 11:00:00 +0300");
     p.SetFloat(game::kMoney, 12345);
     p.SetFloat(game::kClickStrength, 17);
     p.SetFloat(game::kCritChance, 3);
@@ -186,10 +185,12 @@ TEST(Bankruptcy, ResetsTheRunAndKeepsEverythingElseKeysAndFiles) {
     dish.times_coocked = 3;
     dishes.SaveDishesData(dish);
   }
-  const std::string order = R"({"dishes":[1,2],"amounts":[3,4]})";
-  ASSERT_TRUE(g.files().ReplaceAtomically(game::kOrderFile, order));
   g.Relaunch();
   g.Frames(1);
+  const std::string order = g.files().Read(game::kOrderFile).value_or("");
+  const std::string last_session = g.prefs().GetString(game::kLastSession);
+  ASSERT_FALSE(last_session.empty());  // written when the first process quit
+  ASSERT_FALSE(order.empty());         // the current order
 
   // Through the screen, as a player does it.
   ASSERT_TRUE(g.Tap(shell_test::BarButton("BankruptcyButton")));
@@ -220,7 +221,7 @@ TEST(Bankruptcy, ResetsTheRunAndKeepsEverythingElseKeysAndFiles) {
   EXPECT_EQ(p.GetFloat(game::kRestartPoints), 7.0f);
   // Kept.
   EXPECT_EQ(p.GetString(game::kLang), "en");
-  EXPECT_EQ(p.GetString(game::kLastSession), "2026-06-01 11:00:00 +0300");
+  EXPECT_EQ(p.GetString(game::kLastSession), last_session);
   EXPECT_EQ(p.GetFloat(game::kCritChance), 3.0f);
   EXPECT_EQ(p.GetFloat(game::kCritDamage), 4.0f);
   EXPECT_EQ(p.GetFloat(game::kProdX2Chance), 6.0f);

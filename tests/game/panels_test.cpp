@@ -122,4 +122,28 @@ TEST(Panels, ClosePanelHidesButTapsStayOff) {
   EXPECT_EQ(Open(g), "-----|---");
 }
 
+TEST(Panels, RecipeOpensTheStationOnTheDishOfTheCurrentPage) {
+  GameHarness g;
+  g.Call("PanelsController.SetPanel", 0);
+  g.Get<game::DishesPanelInfoHandler>().page = 2;
+  CoockingHandler::set_coocking = false;
+  g.Call("PanelsController.OpenCoockingPanelFromRecipes", 3);
+  EXPECT_EQ(CoockingHandler::full_dish_num, 13);
+  EXPECT_TRUE(CoockingHandler::set_coocking);
+  EXPECT_EQ(Open(g), "PP---|---");  // the recipe book is left as it was
+  EXPECT_FALSE(StatsSaver::_click_works);
+
+  // A slot that is not on a page selects nothing.
+  for (int bad : {-1, 5, 100}) {
+    g.Call("PanelsController.OpenCoockingPanelFromRecipes", bad);
+    EXPECT_EQ(CoockingHandler::full_dish_num, 13) << bad;
+  }
+  // The last page's empty slots lie past the 47 dishes.
+  g.Get<game::DishesPanelInfoHandler>().page = 9;
+  g.Call("PanelsController.OpenCoockingPanelFromRecipes", 2);
+  EXPECT_EQ(CoockingHandler::full_dish_num, 13);
+  g.Call("PanelsController.OpenCoockingPanelFromRecipes", 1);
+  EXPECT_EQ(CoockingHandler::full_dish_num, 46);  // the last dish
+}
+
 }  // namespace

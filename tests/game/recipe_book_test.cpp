@@ -133,8 +133,9 @@ TEST(RecipeBook, ALockedSlotCannotBePicked) {
   EXPECT_FALSE(locked->interactable());
   EXPECT_TRUE(open->interactable());
   EXPECT_FALSE(locked->Click());
-  // A finger on the overlay does not reach the slot either.
-  EXPECT_FALSE(game.Tap("RecipesPanel/DishSlot3/LockPanel"));
+  // A finger on the overlay does not open the station on the locked dish either.
+  game.Tap("RecipesPanel/DishSlot3/LockPanel");
+  EXPECT_FALSE(game.Active("CoockingPanel"));
 }
 
 TEST(RecipeBook, ShowsTheStockAndPriceAfterCooking) {
