@@ -171,7 +171,7 @@ void TestClickOnObjectScript::OnPointerClick() {
   int32_t l1 = platform::SaturateToInt32(p.GetFloat(RestartUpgradeKey(1)));
   int32_t l2 = platform::SaturateToInt32(p.GetFloat(RestartUpgradeKey(2)));
   int32_t s = platform::SaturateToInt32(ClickStrengthHandler::click_strength);
-  bool crit = r > 98 - l1;
+  bool crit = r > 98 - static_cast<int64_t>(l1);
   double damage = crit ? static_cast<double>(CritDamage(s, std::max(l2, 0))) : s;
   product_hp -= static_cast<float>(damage);
   p.SetFloat(kProdHp, product_hp);

@@ -118,6 +118,17 @@ TEST(ProductTarget, CritFactorIsTwoPlusATenthOfTheCritDamageLevel) {
   EXPECT_EQ(TestClickOnObjectScript::CritDamage(2147483647, 200), 2147483647LL * 22);
 }
 
+TEST(ProductTarget, CritLevelsOutOfAnyRangeStayArithmetic) {
+  // A level of -3e38 saturates to the smallest integer: no crit, and no overflow on the way.
+  GameHarness game(Save([](Prefs& p) {
+    p.SetFloat(game::kProdHp, 1000);
+    p.SetFloat(game::RestartUpgradeKey(1), -3e38f);
+    p.SetFloat(game::RestartUpgradeKey(2), 3e38f);
+  }));
+  for (int i = 0; i < 200; ++i) TapProduct(game);
+  EXPECT_EQ(game.Get<TestClickOnObjectScript>().product_hp, 800);
+}
+
 TEST(ProductTarget, TapDoesNothingWhileAPanelCoversTheScreen) {
   GameHarness game;
   Target t{game};
