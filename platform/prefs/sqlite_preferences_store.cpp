@@ -428,6 +428,9 @@ struct SqlitePreferencesStore::Impl {
       return;
     }
     Exec(conn, "PRAGMA wal_autocheckpoint=0");
+    // A connection opens its file lazily; until it has read once it does not know the file is
+    // in WAL mode, and its checkpoints do nothing at all.
+    Exec(conn, "SELECT count(*) FROM sqlite_master");
     std::unique_lock<std::mutex> lock(mu);
     while (!stop) {
       cv.wait_for(lock, kCheckpointInterval, [this] { return stop || checkpoint_soon; });

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "support/game_harness.h"
 #include "support/small_disk.h"
@@ -153,6 +154,20 @@ TEST_F(PrefsTest, ManyKeysSurviveReopenAndCheckpoint) {
     if (i % 2 == 0) ASSERT_EQ(s->GetFloat(key), i * 0.5f) << key;
     else ASSERT_EQ(s->GetInt(key), i) << key;
   }
+}
+
+// With automatic checkpoints off, the background connection must move the WAL into the database
+// file while the game plays; otherwise the WAL would grow until the next pause.
+TEST_F(PrefsTest, BackgroundCheckpointFillsTheDatabaseFile) {
+  auto s = Open();
+  const auto initial = fs::file_size(path());
+  for (int i = 0; i < 1500; ++i) s->SetString("note_" + std::to_string(i), std::string(200, 'n'));
+  bool grew = false;
+  for (int tries = 0; tries < 200 && !grew; ++tries) {
+    grew = fs::file_size(path()) > initial + 200 * 1000;
+    if (!grew) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(grew) << fs::file_size(path()) << " bytes";
 }
 
 // The process is killed right after a write returns (no destructor, no checkpoint): the write is
