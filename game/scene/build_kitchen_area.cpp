@@ -59,8 +59,11 @@ void BuildRecipeBook(SceneContext& ctx, DishesPanelInfoHandler& book) {
     auto& image = MakeImage(s, "DishImage", 10, 10, 120, 120);
     auto& name = MakeLabel(s, "DishName", 140, 8, 350, 34, {}, 24, theme::kText, TextAlign::Left);
     name.bold = true;
-    auto& amount = MakeLabel(s, "DishAmount", 140, 50, 170, 30, {}, 20, theme::kText, TextAlign::Left);
-    auto& price = MakeLabel(s, "DishPrice", 320, 50, 170, 30, {}, 20, theme::kText, TextAlign::Left);
+    // The portions on hand beside a plate, the price of a portion beside a coin.
+    MakeImage(s, "AmountIcon", 140, 52, 26, 26, "emoji:1F37D");
+    auto& amount = MakeLabel(s, "DishAmount", 172, 50, 138, 30, {}, 20, theme::kText, TextAlign::Left);
+    MakeImage(s, "PriceIcon", 320, 52, 26, 26, kCoinPicture);
+    auto& price = MakeLabel(s, "DishPrice", 352, 50, 138, 30, {}, 20, theme::kText, TextAlign::Left);
     auto& exp = MakeLabel(s, "DishExp", 140, 92, 170, 30, {}, 20, theme::kText, TextAlign::Left);
     auto& bonus = MakeLabel(s, "DishBonus", 320, 92, 170, 30, {}, 20, theme::kButtonAlt,
                             TextAlign::Left);
@@ -112,6 +115,8 @@ void BuildStation(SceneContext& ctx, CoockingHandler& station, MenuPanelHandler&
     auto& b = MakeButton(panel, "CoockButton" + std::to_string(amount_of), 20 + i * 127.0f, 678,
                          115, 64, std::to_string(amount_of), "CoockingHandler.OnFixedNumberedButtonClick",
                          amount_of);
+    // Disabled until the first refresh has looked at the pantry.
+    b.SetInteractable(false);
     Append(station, "coocking_buttons_1_10_100_1000", b.gameObject());
   }
   // Two further buttons of the panel; the station keeps them hidden.
