@@ -33,11 +33,6 @@ HarnessOptions MidGame() {
   return o;
 }
 
-void UncoverProduct(GameHarness& game) {
-  if (!game.engine().scene()->FindComponent("PanelsController"))
-    game.Object("BlurPanel").SetActive(false);
-}
-
 // One headless frame while the helpers hit (a hit every 46th frame, with its save and, now and
 // then, a destroyed product and its drop).
 void BM_SceneFrameWithHelpers(benchmark::State& state) {
@@ -63,7 +58,6 @@ void BM_Tap(benchmark::State& state) {
     p.SetFloat(game::kProdHp, 3e9f);
   };
   GameHarness game(o);
-  UncoverProduct(game);
   for (auto _ : state) game.TapProduct();
 }
 BENCHMARK(BM_Tap)->UseRealTime();
@@ -78,7 +72,6 @@ void BM_TapDestroying(benchmark::State& state) {
     p.SetFloat(game::kClickStrength, 1e9f);
   };
   GameHarness game(o);
-  UncoverProduct(game);
   for (auto _ : state) game.TapProduct();
 }
 BENCHMARK(BM_TapDestroying)->UseRealTime();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/data/keys.h"
+#include "game/data/stats_saver.h"
 #include "game/economy/helpers_bonuses_handler.h"
 #include "game/economy/helpers_upgrade_handler.h"
 #include "game/economy/money_handler.h"
@@ -41,10 +42,7 @@ HarnessOptions WithMoney(float money, std::string lang = "ru") {
 
 // Opens upgrade panel `index` (0 weapons, 1 helpers) as its button would.
 void OpenUpgradePanel(GameHarness& game, int index) {
-  if (game.engine().scene()->FindOperation("PanelsController.SetUpgradePanel"))
-    game.Call("PanelsController.SetUpgradePanel", index);
-  else
-    game.Object(index == 0 ? "WeaponsPanel" : "HelpersPanel").SetActive(true);
+  game.Call("PanelsController.SetUpgradePanel", index);
 }
 
 std::string W(GameHarness& g, const char* field, int i) {
@@ -379,6 +377,23 @@ TEST(Milestones, SceneTableUsesTapStrengthAndDoubleDropsOnly) {
     ++handlers;
   }
   EXPECT_EQ(handlers, 13);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpgradePanels, CloseButtonsCloseTheirOwnPanel) {
+  for (int index : {0, 1}) {
+    GameHarness game;
+    const std::string panel = index == 0 ? "WeaponsPanel" : "HelpersPanel";
+    OpenUpgradePanel(game, index);
+    ASSERT_TRUE(game.Active(panel));
+    EXPECT_FALSE(game::StatsSaver::_click_works);
+    EXPECT_TRUE(game.Tap(panel + "/CloseButton"));
+    EXPECT_FALSE(game.Active(panel)) << panel;
+    EXPECT_TRUE(game::StatsSaver::_click_works) << panel;
+  }
 }
 
 }  // namespace

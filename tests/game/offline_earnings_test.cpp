@@ -123,8 +123,6 @@ TEST(OfflineEarnings, PanelHeadingInEnglish) {
 
 TEST(OfflineEarnings, CloseButtonHidesThePanel) {
   GameHarness game(Returning({}));
-  if (!game.engine().scene()->FindComponent("PanelsController"))
-    game.Object("BlurPanel").SetActive(false);
   EXPECT_TRUE(game.Tap("Popups/OfflinePanel/CloseButton"));
   EXPECT_FALSE(game.Active("Popups/OfflinePanel"));
 }

@@ -24,13 +24,8 @@ using testing_support::GameHarness;
 using testing_support::HarnessOptions;
 using Prefs = platform::PreferencesStore;
 
-// A player's tap on the product. Until the panel navigation hides the upgrade backdrop at
-// start, the test hides it so that the tap reaches the product.
-bool TapProduct(GameHarness& game) {
-  if (!game.engine().scene()->FindComponent("PanelsController"))
-    game.Object("BlurPanel").SetActive(false);
-  return game.TapProduct();
-}
+// A player's tap on the product, through the hit test.
+bool TapProduct(GameHarness& game) { return game.TapProduct(); }
 
 // A save prepared before the first start.
 HarnessOptions Save(std::function<void(Prefs&)> keys) {
