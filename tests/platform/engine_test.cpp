@@ -205,7 +205,9 @@ class PointerTest : public EngineTest {
       GameObject& icon = b.AddChild("Icon");
       icon.SetRect(10, 10, 50, 50);
       icon.AddComponent<Image>();
-      b.AddChild("Label").AddComponent<Text>("Buy");
+      GameObject& label = b.AddChild("Label");
+      label.SetRect(100, 40, 80, 40);
+      label.AddComponent<Text>("Buy");
       GameObject& panel = s.root().AddChild("Panel");
       panel.SetRect(0, 0, 540, 400);
       panel.AddComponent<Image>();
@@ -234,6 +236,11 @@ TEST_F(PointerTest, OpenPanelBlocksWhatLiesUnderIt) {
 }
 
 TEST_F(PointerTest, ClickOnAChildReachesTheButton) {
+  // A label takes no pointer: a tap on it is a tap on the button under it.
+  EXPECT_EQ(engine_.HitTest(250, 160), scene_->Find("Button"));
+  EXPECT_TRUE(engine_.Tap(*scene_->Find("Button/Label")));
+  EXPECT_EQ(clicks_, 1);
+  clicks_ = 0;
   GameObject* icon = scene_->Find("Button/Icon");
   EXPECT_EQ(engine_.HitTest(120, 120), icon);
   engine_.PointerDown(120, 120);
