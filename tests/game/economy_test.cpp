@@ -397,3 +397,23 @@ TEST(UpgradePanels, CloseButtonsCloseTheirOwnPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Helpers, StrengthEqualsTheSumOfTheDamageLabels) {
+  GameHarness game(WithMoney(1e7f));
+  auto& h = game.Get<HelpersUpgradeHandler>();
+  const int hires[] = {0, 0, 1, 2, 0, 3, 1, 4, 5, 5, 2, 6, 0, 7};
+  for (int id : hires) h.UpgrHelper(id);
+  for (int pass = 0; pass < 2; ++pass) {
+    float sum = 0;
+    for (int i = 0; i < 13; ++i) {
+      std::string label = H(game, "h_damages_text", i);
+      sum += std::stof(label.substr(0, label.find('/')));
+    }
+    EXPECT_EQ(game.prefs().GetFloat(game::kHelpersStrength), sum) << "pass " << pass;
+    game.Relaunch();
+  }
+}
+
+}  // namespace
