@@ -1,5 +1,6 @@
-// What scripts rely on in the real scene: every component field that the scene wired resolves as
-// a script target.
+// What scripts rely on in the real scene: every operation that a button binds exists under that
+// name and takes the argument the button gives it, so `call` reaches everything a button does;
+// every component field that the scene wired resolves as a script target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +12,45 @@
 #include "app/script_runner.h"
 #include "platform/engine/component.h"
 #include "platform/engine/scene_fields.h"
+#include "platform/ui/button.h"
 #include "support/game_harness.h"
 
 namespace {
 
+using testing_support::GameHarness;
+using testing_support::HarnessOptions;
+
+void Walk(platform::GameObject& obj, const std::function<void(platform::GameObject&)>& fn) {
+  fn(obj);
+  for (const auto& child : obj.children()) Walk(*child, fn);
+}
+
 class SceneReachability : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SceneReachability, EveryButtonBindingIsACallableOperation) {
+  HarnessOptions options;
+  options.scene.dev_tools = GetParam();
+  GameHarness game(options);
+  platform::Scene& scene = *game.engine().scene();
+  int bindings = 0;
+  Walk(scene.root(), [&](platform::GameObject& obj) {
+    auto* button = obj.GetComponent<platform::Button>();
+    if (!button) return;
+    for (const auto& b : button->bindings()) {
+      ++bindings;
+      const platform::Operation* op = scene.FindOperation(b.operation);
+      ASSERT_NE(op, nullptr) << obj.Path() << " binds unknown operation " << b.operation;
+      EXPECT_EQ(op->takes_int, b.arg.has_value())
+          << obj.Path() << " binds " << b.operation << (b.arg ? " with" : " without")
+          << " an argument";
+      // The script parser accepts the line a tester would write for it.
+      std::string line = "call " + b.operation + (b.arg ? " " + std::to_string(*b.arg) : "");
+      auto parsed = app::ParseScriptLine(line);
+      EXPECT_TRUE(parsed.command) << line << ": " << parsed.error;
+    }
+  });
+  EXPECT_GT(bindings, 0);
+}
 
 TEST_P(SceneReachability, EveryWiredFieldIsAScriptTarget) {
   testing_support::TempDir dir;
