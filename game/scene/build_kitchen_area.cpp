@@ -93,7 +93,8 @@ void BuildStation(SceneContext& ctx, CoockingHandler& station, MenuPanelHandler&
   auto& image = MakeImage(panel, "DishImage", 20, 80, 150, 150);
   auto& name = MakeLabel(panel, "DishName", 190, 90, 330, 44, {}, 28, theme::kText, TextAlign::Left);
   name.bold = true;
-  auto& amount = MakeLabel(panel, "DishAmount", 190, 150, 330, 36, {}, 24, theme::kText,
+  MakeImage(panel, "AmountIcon", 190, 152, 32, 32, "emoji:1F37D");
+  auto& amount = MakeLabel(panel, "DishAmount", 230, 150, 290, 36, {}, 24, theme::kText,
                            TextAlign::Left);
   Set(station, "order_image", image.gameObject());
   Set(station, "order_name_text", name.gameObject());
