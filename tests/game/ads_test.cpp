@@ -85,4 +85,29 @@ TEST(Ads, InterstitialShowsEveryTimeItIsAskedEvenAfterALoadFailure) {
   EXPECT_EQ(g.ads().CountOf(Req::Show, "inter"), 2u);
 }
 
+
+TEST(Ads, AnInterstitialIsAskedForOnEveryLevelUpFromLevelSixOn) {
+  HarnessOptions o;
+  o.before_boot = [](platform::PreferencesStore& p, platform::DataDirectory&) {
+    p.SetInt("HatLevel", 4);
+  };
+  GameHarness g(o);
+  g.Frames(1);
+  // Thresholds of levels 4 to 8: 250, 400, 750, 1000, 1500.
+  struct Step {
+    int exp;
+    int level_after;
+    std::size_t shows;
+  } steps[] = {{250, 5, 0}, {400, 6, 0}, {750, 7, 1}, {1000, 8, 2}, {1499, 8, 2}, {1, 9, 3}};
+  for (const Step& s : steps) {
+    g.Call("CoockingLevelHandler.IncrExp", s.exp);
+    EXPECT_EQ(g.prefs().GetInt("HatLevel"), s.level_after);
+    EXPECT_EQ(g.ads().CountOf(Req::Show, "inter"), s.shows) << s.level_after;
+  }
+  EXPECT_TRUE(g.LogContains("Showing Ad: inter"));
+  g.ads().AnswerShown("inter", AdCompletion::Skipped);
+  g.Frames(1);
+  EXPECT_TRUE(g.LogContains("Ad shown"));
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #include "game/data/stats_saver.h"
 #include "game/kitchen/coocking_handler.h"
 #include "game/kitchen/dishes_panel_info_handler.h"
+#include "game/shell/panel_slider_controller.h"
 #include "game/shell/panels_controller.h"
+#include "platform/engine/scene_fields.h"
 #include "shell_support.h"
 
 namespace {
@@ -144,6 +146,48 @@ TEST(Panels, RecipeOpensTheStationOnTheDishOfTheCurrentPage) {
   EXPECT_EQ(CoockingHandler::full_dish_num, 13);
   g.Call("PanelsController.OpenCoockingPanelFromRecipes", 1);
   EXPECT_EQ(CoockingHandler::full_dish_num, 46);  // the last dish
+}
+
+
+TEST(Panels, SwipeSlidesTheMenuDrawerInAndAnyDragSlidesItOut) {
+  GameHarness g;
+  constexpr const char* kDrawer = "CoockingPanel/CoockingMenu";
+  auto& slider = g.Get<game::PanelSliderController>();
+  EXPECT_EQ(slider.fields().Get("coocking_panel"), &g.Object(kDrawer));
+  EXPECT_EQ(slider.active_panel, "main");
+  EXPECT_FALSE(g.Object(kDrawer).activeSelf());
+  g.Call("PanelsController.SetPanel", 1);
+
+  g.Drag("CoockingPanel", {4, 4, 4});  // first and last steps equal: nothing
+  EXPECT_FALSE(g.Active(kDrawer));
+  g.Drag("CoockingPanel", {9, 6, 2});  // slowing down to the right: the last step is smaller
+  EXPECT_FALSE(g.Active(kDrawer));
+  g.TakeLog();
+  // Dragged on one of the station's rows: the row passes the drag to the panel.
+  g.Drag("CoockingPanel/Ingredient1", {2, 5, 8});
+  EXPECT_TRUE(g.Active(kDrawer));
+  EXPECT_EQ(slider.active_panel, "cook");
+  EXPECT_TRUE(g.LogContains("Start pos is 2\nEnd pos is 8"));
+  EXPECT_TRUE(g.LogContains("Slide!!!!"));
+
+  g.Drag("CoockingPanel", {8, 2});  // in the "cook" state any drag slides it out
+  EXPECT_FALSE(g.Active(kDrawer));
+  EXPECT_EQ(slider.active_panel, "main");
+  g.Drag("CoockingPanel", {1, 3});
+  EXPECT_TRUE(g.Active(kDrawer));
+  g.Drag("CoockingPanel/CoockingMenu", {1, 3});  // also when dragged on the drawer itself
+  EXPECT_FALSE(g.Active(kDrawer));
+}
+
+TEST(Panels, SwipeWithAFingerOnTheStation) {
+  GameHarness g;
+  g.Call("PanelsController.SetPanel", 1);
+  auto& e = g.engine();
+  // Press on the dish picture, move right in growing steps, lift.
+  e.PointerDown(100, 150);
+  for (float x : {110.f, 122.f, 140.f}) e.PointerMove(x, 150);
+  e.PointerUp(140, 150);
+  EXPECT_TRUE(g.Active("CoockingPanel/CoockingMenu"));
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// The language switch: the button saves the other code and reloads the scene; every text follows,
+// and the reload pays no offline earnings.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "game/data/keys.h"
+#include "game/data/stats_saver.h"
+#include "game/shell/lang_changer.h"
+#include "platform/text/number_format.h"
+#include "shell_support.h"
+
+namespace {
+
+using game::LangChanger;
+using game::StatsSaver;
+using testing_support::GameHarness;
+using testing_support::HarnessOptions;
+
+constexpr const char* kLangButton = "MainScreen/LangButton";
+
+HarnessOptions WithLang(std::string lang) {
+  HarnessOptions o;
+  o.before_boot = [lang](platform::PreferencesStore& p, platform::DataDirectory&) {
+    p.SetString(game::kLang, lang);
+  };
+  return o;
+}
+
+void Switch(GameHarness& g) {
+  ASSERT_TRUE(g.Tap(kLangButton));
+  EXPECT_TRUE(LangChanger::lang_changed);  // until the reloaded scene has started
+  g.Frames(1);                             // the reload at the end of the frame
+}
+
+double PantryTotal() {
+  double sum = 0;
+  for (const auto& p : StatsSaver::_all_prods) sum += p.prod_count;
+  return sum;
+}
+
+TEST(Language, SwitchesBetweenRussianAndEnglishAndEveryTextFollows) {
+  GameHarness g;
+  EXPECT_EQ(g.FieldText("LangChanger", "lang_text"), "RU");
+  EXPECT_EQ(g.FieldText("RestartTextHandler", "bankrupt_button_text"), "Банкротство");
+  const std::string ru_name = StatsSaver::prods_names.at(0);
+
+  Switch(g);
+  EXPECT_EQ(g.prefs().GetString(game::kLang), "en");
+  EXPECT_EQ(g.FieldText("LangChanger", "lang_text"), "EN");
+  EXPECT_EQ(g.FieldText("RestartTextHandler", "bankrupt_button_text"), "Bankruptcy");
+  EXPECT_EQ(g.FieldText("RestartTextHandler", "upgr_sliders_text", 0), "Bonus time (+sec)");
+  EXPECT_NE(StatsSaver::prods_names.at(0), ru_name);
+  EXPECT_FALSE(LangChanger::lang_changed);  // cleared once the scene has started
+
+  Switch(g);
+  EXPECT_EQ(g.prefs().GetString(game::kLang), "ru");
+  EXPECT_EQ(g.FieldText("LangChanger", "lang_text"), "RU");
+  EXPECT_EQ(StatsSaver::prods_names.at(0), ru_name);
+}
+
+TEST(Language, AnyCodeButEnglishSwitchesToEnglish) {
+  for (const char* code : {"", "de", "EN", "ru"}) {
+    SCOPED_TRACE(code);
+    GameHarness g(WithLang(code));
+    EXPECT_EQ(g.FieldText("LangChanger", "lang_text"), platform::AsciiUpper(code));
+    Switch(g);
+    EXPECT_EQ(g.prefs().GetString(game::kLang), "en");
+  }
+}
+
+TEST(Language, TheReloadPaysNoOfflineEarnings) {
+  HarnessOptions o;
+  o.before_boot = [](platform::PreferencesStore& p, platform::DataDirectory&) {
+    p.SetFloat(game::kHelpersStrength, 50);
+  };
+  GameHarness g(o);
+  g.Relaunch(3600);  // an hour away: the helpers' work is paid once, on this start
+  const double paid = PantryTotal();
+  ASSERT_GT(paid, 0);
+  EXPECT_TRUE(g.Active("Popups/OfflinePanel"));
+  g.Call("TestClickOnObjectScript.ClosePanel");
+
+  // A minute of play with the helpers hitting, an hour on the clock since the last pause, then
+  // the language is switched.
+  g.Wait(60, 0.5f);
+  g.clock().Advance(3600);
+  const double before = PantryTotal();
+  Switch(g);
+  EXPECT_EQ(PantryTotal(), before);
+  EXPECT_FALSE(g.Active("Popups/OfflinePanel"));
+
+  // A real return later is paid again: the flag is only for the switch.
+  g.Relaunch(3600);
+  EXPECT_GT(PantryTotal(), before);
+  EXPECT_TRUE(g.Active("Popups/OfflinePanel"));
+}
+
+}  // namespace
