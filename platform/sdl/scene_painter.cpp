@@ -11,6 +11,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -27,6 +28,7 @@ constexpr Colour kFieldPlaceholder = Colour::Rgb(150, 140, 130);
 constexpr Colour kFieldFocus = Colour::Rgb(230, 120, 50);
 constexpr Colour kFieldBorder = Colour::Rgb(190, 175, 160);
 constexpr float kFieldPadding = 8;
+constexpr Colour kScrollThumb = Colour::Rgb(60, 40, 25, 0.35f);
 // More distinct textures than this and the ones the last drawing did not use are dropped.
 constexpr std::size_t kTextCacheLimit = 800;
 constexpr std::size_t kEmojiCacheLimit = 200;
@@ -273,7 +275,21 @@ void ScenePainter::DrawObject(const GameObject& obj, Xf xf, SDL_Rect clip, bool 
     SDL_RenderSetClipRect(renderer_, &child_clip);
   }
   for (const auto& child : obj.children()) DrawObject(*child, xf, child_clip, disabled);
+  if (auto* view = obj.GetComponent<ScrollView>()) DrawScrollThumb(*view, box);
   if (obj.clips_children) SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+void ScenePainter::DrawScrollThumb(const ScrollView& view, const SDL_FRect& box) {
+  // A thin thumb at the right edge shows that the list scrolls and where it stands.
+  float view_h = view.gameObject().rect().h;
+  float content_h = view.ContentHeight();
+  if (view_h <= 0 || content_h <= view_h + 1) return;
+  float k = box.h / view_h;  // pixels per canvas unit here
+  float thumb_h = std::max(box.h * view_h / content_h, 24 * k);
+  float travel = box.h - thumb_h;
+  float at = std::clamp(view.offset() / (content_h - view_h), 0.0f, 1.0f);
+  SDL_FRect thumb{box.x + box.w - 7 * k, box.y + travel * at, 4 * k, thumb_h};
+  FillRect(thumb, kScrollThumb, 2 * k);
 }
 
 void ScenePainter::DrawOverlay(const AdOverlay& card, const Xf& xf) {

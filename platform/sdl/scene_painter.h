@@ -23,6 +23,7 @@
 
 namespace platform {
 class GameObject;
+class ScrollView;
 }
 
 namespace platform::sdl {
@@ -80,6 +81,7 @@ class ScenePainter {
   };
 
   void DrawObject(const GameObject& obj, Xf xf, SDL_Rect clip, bool disabled);
+  void DrawScrollThumb(const ScrollView& view, const SDL_FRect& box);
   void DrawOverlay(const AdOverlay& card, const Xf& xf);
   void FillRect(const SDL_FRect& r, Colour c, float radius_px);
   void OutlineRect(const SDL_FRect& r, Colour c, float thickness_px);

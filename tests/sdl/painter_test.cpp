@@ -341,6 +341,30 @@ TEST_F(PaintTest, WritesAPng) {
   EXPECT_NE(error.find("no/such/dir"), std::string::npos) << error;
 }
 
+TEST_F(PaintTest, AScrollingListShowsWhereItStands) {
+  platform::ScrollView* view = nullptr;
+  Make([&](GameObject& root) {
+    Panel(root, "Back", 0, 0, 540, 960, Colour::White());
+    GameObject& list = root.AddChild("List");
+    list.SetRect(100, 100, 300, 400);
+    GameObject& content = list.AddChild("Content");
+    content.SetRect(0, 0, 300, 400);
+    for (int i = 0; i < 8; ++i)  // 800 units of rows in a 400 unit view
+      Panel(content, "Row" + std::to_string(i), 0, 100.0f * i, 280, 90, Colour::Rgb(245, 225, 195));
+    view = &list.AddComponent<platform::ScrollView>(&content);
+  });
+  auto thumb_at = [&](const Pixels& px, float y) { return !Near(px.AtCanvas(395, y), kWhite, 10); };
+  Pixels top = Render();
+  EXPECT_TRUE(thumb_at(top, 110));
+  EXPECT_FALSE(thumb_at(top, 480));
+  view->ScrollBy(1000);  // to the end
+  Pixels end = Render();
+  EXPECT_FALSE(thumb_at(end, 110));
+  EXPECT_TRUE(thumb_at(end, 480));
+  EXPECT_EQ(end.AtCanvas(150, 110), (Pixels::Rgba{245, 225, 195, 255})) << "row 4 at the top";
+  EXPECT_EQ(end.AtCanvas(150, 95), kWhite) << "clipped above the view";
+}
+
 // ---- input helpers of the window ----
 
 TEST_F(PaintTest, WheelFindsTheInnermostScrollViewUnderThePointer) {
