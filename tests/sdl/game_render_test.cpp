@@ -101,6 +101,25 @@ TEST_F(GameRenderTest, TheCyrillicProductNameIsDrawnInItsLabel) {
   EXPECT_LT(d.bounds.w, r.w * 0.6f);
 }
 
+TEST_F(GameRenderTest, ATapPulsesTheProductAndPlaysTheClick) {
+  auto& product = game_.Object("MainScreen/Product");
+  platform::sdl::TapSound sound;  // silent here (no audio device); it counts the plays
+  sound.Poll(*game_.engine().scene());
+  Pixels before = Render(game_);
+
+  ASSERT_TRUE(game_.TapProduct());
+  EXPECT_EQ(sound.Poll(*game_.engine().scene()), 1);
+  game_.Frames(4);  // into the pulse
+  ASSERT_LT(product.rect().scale, 1.0f);
+  Pixels during = Render(game_);
+  Rect r = product.WorldRect();
+  // The picture shrinks toward its centre: it changes inside its rectangle.
+  Difference d = Compare(before, during, r);
+  EXPECT_GT(d.inside, 1000);
+  game_.Frames(30);
+  EXPECT_EQ(product.rect().scale, 1.0f) << "the pulse ends";
+}
+
 // ---- the command line ----
 
 struct Outcome {
