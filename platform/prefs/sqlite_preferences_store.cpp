@@ -175,8 +175,8 @@ struct SqlitePreferencesStore::Impl {
     if (rc == SQLITE_OK) {
       rc = sqlite3_step(st);
       if (rc == SQLITE_ROW) {
-        const unsigned char* mode = sqlite3_column_text(st, 0);
-        if (!mode || std::strcmp(reinterpret_cast<const char*>(mode), "wal") != 0)
+        const unsigned char* journal = sqlite3_column_text(st, 0);
+        if (!journal || std::strcmp(reinterpret_cast<const char*>(journal), "wal") != 0)
           log.Warn("Prefs: " + path.string() + " is not in WAL mode (read-only?)");
         rc = SQLITE_OK;
       }
