@@ -153,6 +153,9 @@ struct SqlitePreferencesStore::Impl {
   // Background passive checkpoints on a connection of their own.
   std::thread checkpointer;
   std::mutex mu;
+  // Held around every checkpoint. SQLite refuses a second checkpoint while one runs (SQLITE_BUSY
+  // at once, no busy handler), so the full one at pause and quit waits here for a passive one.
+  std::mutex checkpoint_mu;
   std::condition_variable cv;
   bool stop = false;
   bool checkpoint_soon = false;
@@ -438,7 +441,10 @@ struct SqlitePreferencesStore::Impl {
       checkpoint_soon = false;
       lock.unlock();
       // Passive: copies what it can without waiting for the writer, never blocks a write.
-      sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      {
+        std::lock_guard<std::mutex> ckpt(checkpoint_mu);
+        sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      }
       lock.lock();
     }
     lock.unlock();
@@ -629,7 +635,12 @@ void SqlitePreferencesStore::Checkpoint() {
   }
   // Retry whatever a failed write left behind before making the file complete.
   if (impl_->dirty_count > 0 || impl_->delete_all_pending) impl_->Flush({});
-  sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  std::lock_guard<std::mutex> ckpt(impl_->checkpoint_mu);
+  const int rc =
+      sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK)
+    impl_->log.Warn("Prefs: full checkpoint of " + impl_->path.string() + " failed (" +
+                    sqlite3_errstr(rc) + "); the write-ahead log keeps the changes");
 }
 
 }  // namespace platform
