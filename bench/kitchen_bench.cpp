@@ -62,12 +62,4 @@ void BM_StationRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_StationRefresh);
 
-// A whole frame of the scene while the station has nothing to redraw, for comparison.
-void BM_IdleFrame(benchmark::State& state) {
-  testing_support::GameHarness game;
-  game.Frames(1);
-  for (auto _ : state) game.engine().RunFrame(1.0f / 60);
-}
-BENCHMARK(BM_IdleFrame);
-
 }  // namespace
