@@ -44,6 +44,13 @@ bool AudioLikely() {
   return false;
 }
 
+// Everything an ad card shows, as one text: the window redraws when it changes.
+std::string OverlaySignature(const AdOverlay& card) {
+  return std::string(card.rewarded ? "r|" : "i|") + card.title + "|" + card.caption + "|" +
+         std::to_string(static_cast<int>(std::ceil(card.seconds_left))) + "|" + card.skip_caption +
+         "|" + std::to_string(card.skip_button.w > 0);
+}
+
 struct SdlVideo {
   bool ok = false;
   SdlVideo() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
@@ -95,7 +102,7 @@ class Window {
   std::optional<SDL_FingerID> finger_;
   const Scene* drawn_scene_ = nullptr;
   uint64_t drawn_version_ = 0;
-  bool overlay_drawn_ = false;
+  std::string drawn_overlay_;  // what the drawn ad card showed; empty: none
 };
 
 bool Window::Open() {
@@ -348,14 +355,16 @@ int Window::Run() {
 
     std::optional<AdOverlay> overlay;
     if (config_.overlay) overlay = config_.overlay();
+    // The card changes what it shows once a second (its countdown), not every frame.
+    std::string card = overlay ? OverlaySignature(*overlay) : std::string();
     bool changed = force_redraw_ || &scene != drawn_scene_ ||
-                   scene.visual_version() != drawn_version_ || overlay || overlay_drawn_;
+                   scene.visual_version() != drawn_version_ || card != drawn_overlay_;
     if (changed && !minimised_) {
       painter_->Draw(scene, out_w_, out_h_, overlay ? &*overlay : nullptr);
       SDL_RenderPresent(renderer_);
       drawn_scene_ = &scene;
       drawn_version_ = scene.visual_version();
-      overlay_drawn_ = overlay.has_value();
+      drawn_overlay_ = std::move(card);
       force_redraw_ = false;
     }
     if (config_.max_frames && frames >= config_.max_frames) break;
