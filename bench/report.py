@@ -1,0 +1,410 @@
+#!/usr/bin/env python3
+"""Runs Tap Kitchen's benchmarks and whole-process timings and prints one table.
+
+    bench/report.py --bench build-bench/bench/tapkitchen_bench --app build-bench/tapkitchen
+
+1. tapkitchen_bench (Google Benchmark) with repetitions; the median of each benchmark, and of
+   the counters the targets name (a busy hour's 99th percentile frame, the offline grant's
+   computing time, the speed-up over the one-at-a-time grant).
+2. Whole processes, each run under /usr/bin/time -v (peak RSS) and timed from spawn to exit with
+   a monotonic clock (the wall clock of time(1) has only 10 ms steps): headless start to the
+   first frame on a new and an existing save, --screenshot start to PNG, and, when Xvfb is
+   there, the window's first frame and the idle window's CPU share with helpers hitting.
+
+Writes the table as Markdown (--markdown FILE) and everything measured as JSON (--json FILE).
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ONE_FRAME = "0.016666666666666666"  # --headless: exactly one frame of 1/60 s
+
+# A save with helpers hired and some progress, made by playing it: money is given through the
+# store before the first start, then the script hires helpers and taps. The existing-save figures
+# and the idle window run on it.
+SETUP_SCRIPT = """\
+set pref Money float 1e9
+relaunch
+repeat 30 call HelpersUpgradeHandler.UpgrHelper 0
+repeat 30 call HelpersUpgradeHandler.UpgrHelper 1
+repeat 20 call HelpersUpgradeHandler.UpgrHelper 2
+repeat 10 call WeaponUpgradeHandler.UpgrWeapon 0
+repeat 50 tap MainScreen/Product
+frames 600
+"""
+
+
+def fmt_time(ns):
+    if ns is None:
+        return "n/a"
+    if ns < 1e3:
+        return f"{ns:.1f} ns"
+    if ns < 1e6:
+        return f"{ns / 1e3:.2f} µs"
+    if ns < 1e9:
+        return f"{ns / 1e6:.2f} ms"
+    return f"{ns / 1e9:.2f} s"
+
+
+def to_ns(value, unit):
+    return value * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[unit]
+
+
+# ---------------------------------------------------------------------------------------------
+# Targets. Each rule: a regular expression on the benchmark name, what to read ("time" is the
+# median real time in ns, otherwise a counter's name), the limit, and how to show it.
+# kind "max": met when value <= limit; "min": met when value >= limit.
+
+TIME_RULES = [
+    (r"^BM_Frame", "time", 20e3, "max", "≤ 20 µs"),
+    (r"^BM_HeadlessFrame", "time", 20e3, "max", "≤ 20 µs"),
+    (r"^BM_Tap", "time", 50e3, "max", "≤ 50 µs"),
+    (r"^BM_OfflineGrant(Fast)?/1000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
+    (r"^BM_OfflineGrant(Fast)?/1000000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
+]
+
+COUNTER_RULES = [
+    # (benchmark regex, counter, scale to ns or None for a plain number, limit, kind, text)
+    (r"^BM_BusyHour", "p99_ms", 1e6, 4e6, "max", "p99 ≤ 4 ms"),
+    (r"^BM_BusyHour", "max_ms", 1e6, None, "max", "—"),
+    (r"^BM_OfflineGrant(Fast)?/1000000000(/|$)", "compute_ms", 1e6, 1e6, "max", "≤ 1 ms computing"),
+    (r"^BM_OfflineGrant(Fast)?/1000000000000(/|$)", "compute_ms", 1e6, 1e6, "max",
+     "≤ 1 ms computing"),
+    (r"^BM_OfflineRatio/100000(/|$)", "speedup", None, 1000, "min", "≥ 1000×"),
+    (r"^BM_OfflineRatio/1000(/|$)", "speedup", None, None, "min", "—"),
+]
+
+
+def met(value, limit, kind):
+    if limit is None or value is None:
+        return "—"
+    ok = value <= limit if kind == "max" else value >= limit
+    return "yes" if ok else "NO"
+
+
+def run_benchmarks(binary, repetitions, min_time, filter_re, out_json):
+    cmd = [binary, f"--benchmark_repetitions={repetitions}",
+           "--benchmark_report_aggregates_only=true", f"--benchmark_min_time={min_time}",
+           "--benchmark_format=console", f"--benchmark_out={out_json}",
+           "--benchmark_out_format=json"]
+    if filter_re:
+        cmd.append(f"--benchmark_filter={filter_re}")
+    print("+ " + " ".join(cmd), file=sys.stderr, flush=True)
+    subprocess.run(cmd, check=True, stdout=sys.stderr)
+    with open(out_json) as f:
+        data = json.load(f)
+    rows = []
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        name = b["run_name"]
+        counters = {k: v for k, v in b.items()
+                    if isinstance(v, (int, float)) and k not in (
+                        "real_time", "cpu_time", "iterations", "repetitions", "repetition_index",
+                        "threads", "family_index", "per_family_instance_index")}
+        rows.append({"name": name, "time_ns": to_ns(b["real_time"], b["time_unit"]),
+                     "counters": counters})
+    return rows, data.get("context", {})
+
+
+def benchmark_table(rows):
+    table = []
+    for r in rows:
+        name = r["name"]
+        rule = next((t for t in TIME_RULES if re.search(t[0], name)), None)
+        if rule:
+            table.append((name, fmt_time(r["time_ns"]), rule[4], met(r["time_ns"], rule[2], rule[3])))
+        else:
+            table.append((name, fmt_time(r["time_ns"]), "—", "—"))
+        for pattern, counter, scale, limit, kind, text in COUNTER_RULES:
+            if not re.search(pattern, name) or counter not in r["counters"]:
+                continue
+            v = r["counters"][counter]
+            if scale is None:
+                shown, value = f"{v:,.0f}×" if counter == "speedup" else f"{v:.3g}", v
+            else:
+                shown, value = fmt_time(v * scale), v * scale
+            table.append((f"{name} [{counter}]", shown, text, met(value, limit, kind)))
+    return table
+
+
+# ---------------------------------------------------------------------------------------------
+# Whole processes.
+
+def direct_run(cmd, env):
+    """One run, spawned straight from here: (wall ns from spawn to exit, peak RSS in KiB)."""
+    start = time.perf_counter_ns()
+    pid = os.posix_spawn(cmd[0], cmd, env if env is not None else os.environ,
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.perf_counter_ns() - start
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        raise RuntimeError(f"{' '.join(cmd)} exited {code}")
+    return wall, usage.ru_maxrss
+
+
+def time_v_rss(cmd, env):
+    """Peak RSS in KiB as /usr/bin/time -v reports it for one run."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as tf:
+        proc = subprocess.run(["/usr/bin/time", "-v", "-o", tf.name] + cmd, env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if proc.returncode != 0:
+            raise RuntimeError(f"{' '.join(cmd)} exited {proc.returncode}: "
+                               f"{proc.stderr.decode(errors='replace')[-400:]}")
+        text = tf.read()
+    m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", text)
+    return int(m.group(1)) if m else None
+
+
+def median_runs(label, runs, make_cmd, env=None, expect_file=None, prepare=None):
+    """`runs` timed runs, then `runs` runs under /usr/bin/time -v for the peak RSS."""
+    walls, rss, rss_direct = [], [], []
+    for i in range(runs):
+        if prepare:
+            prepare(i)
+        w, r = direct_run(make_cmd(i), env)
+        if expect_file and not os.path.exists(expect_file):
+            raise RuntimeError(f"{' '.join(make_cmd(i))} wrote no {expect_file}")
+        walls.append(w)
+        rss_direct.append(r)
+    for i in range(runs):
+        if prepare:
+            prepare(i)
+        r = time_v_rss(make_cmd(i), env)
+        if r is not None:
+            rss.append(r)
+    result = {"label": label, "runs": runs, "wall_ns": walls, "rss_kib": rss,
+              "rss_wait4_kib": rss_direct,
+              "wall_median_ns": statistics.median(walls),
+              "wall_min_ns": min(walls), "wall_max_ns": max(walls),
+              "rss_median_kib": statistics.median(rss) if rss else None}
+    print(f"  {label}: median {fmt_time(result['wall_median_ns'])} "
+          f"(min {fmt_time(min(walls))}, max {fmt_time(max(walls))}), "
+          f"peak RSS {result['rss_median_kib']} KiB", file=sys.stderr, flush=True)
+    return result
+
+
+def make_existing_save(app, data_dir, env):
+    """Plays a save with helpers hired (script), so later starts load a real save."""
+    os.makedirs(data_dir, exist_ok=True)
+    with tempfile.NamedTemporaryFile("w", suffix=".tks", delete=False) as f:
+        f.write(SETUP_SCRIPT)
+        script = f.name
+    try:
+        proc = subprocess.run([app, "script", script, "--data-dir", data_dir, "--seed", "7"],
+                              env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        ok = proc.returncode == 0
+        if not ok:
+            print("  (the save script failed; falling back to ten minutes of headless play)\n"
+                  + proc.stderr.decode(errors="replace")[-600:], file=sys.stderr)
+    finally:
+        os.unlink(script)
+    # At least one quit on the machine's clock, so the save has a LastSession.
+    subprocess.run([app, "--headless", "600", "--data-dir", data_dir, "--seed", "7"],
+                   env=env, check=True, stdout=subprocess.DEVNULL)
+    return ok
+
+
+def has_window(app, work, env):
+    """False when this tapkitchen was built without SDL (it says so and exits 2)."""
+    proc = subprocess.run([app, "--screenshot", os.path.join(work, "probe.png"), "--data-dir",
+                           os.path.join(work, "probe")], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
+    return b"has no window" not in proc.stderr
+
+
+class Xvfb:
+    """One virtual display for all windowed runs (so its own start-up is not counted)."""
+
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            self.display = ":" + f.readline().strip()
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+def cpu_share(app, data_dir, env, seconds):
+    """Runs the window for `seconds` and returns the share of one core it used (0..1)."""
+    proc = subprocess.Popen([app, "--data-dir", data_dir, "--seed", "7", "--no-ads"], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    tick = os.sysconf("SC_CLK_TCK")
+
+    def cpu():
+        with open(f"/proc/{proc.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / tick  # utime, stime
+
+    time.sleep(2)  # start-up is not idling
+    c0, t0 = cpu(), time.monotonic()
+    time.sleep(seconds)
+    c1, t1 = cpu(), time.monotonic()
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    return (c1 - c0) / (t1 - t0)
+
+
+def run_processes(app, runs, idle_seconds, work):
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    results = {}
+    results["spawn_overhead_ns"] = statistics.median(
+        direct_run(["/bin/true"], env)[0] for _ in range(runs))
+    print(f"  spawn and wait of /bin/true: {fmt_time(results['spawn_overhead_ns'])}",
+          file=sys.stderr)
+
+    new_root = os.path.join(work, "new")
+
+    def fresh(i):
+        shutil.rmtree(new_root, ignore_errors=True)
+
+    results["headless_new"] = median_runs(
+        "headless, new save", runs,
+        lambda i: [app, "--headless", ONE_FRAME, "--data-dir", new_root, "--seed", "1"],
+        env=env, prepare=fresh)
+
+    saved = os.path.join(work, "saved")
+    results["save_script_ok"] = make_existing_save(app, saved, env)
+    results["headless_existing"] = median_runs(
+        "headless, existing save", runs,
+        lambda i: [app, "--headless", ONE_FRAME, "--data-dir", saved, "--seed", "1"], env=env)
+
+    if not has_window(app, work, env):
+        print("  (this tapkitchen has no window: no screenshot or window figures)", file=sys.stderr)
+        return results
+
+    png = os.path.join(work, "shot.png")
+
+    def no_png(i):
+        if os.path.exists(png):
+            os.unlink(png)
+
+    results["screenshot"] = median_runs(
+        "--screenshot, existing save", runs,
+        lambda i: [app, "--screenshot", png, "--data-dir", saved, "--seed", "1"],
+        env=env, expect_file=png, prepare=no_png)
+
+    if shutil.which("Xvfb") is None:
+        print("  (no Xvfb: no window figures)", file=sys.stderr)
+        return results
+    x = Xvfb()
+    try:
+        xenv = dict(env, DISPLAY=x.display, SDL_AUDIODRIVER="dummy")
+        try:
+            results["window_first_frame"] = median_runs(
+                "window first frame (Xvfb)", runs,
+                lambda i: [app, "--data-dir", saved, "--seed", "1", "--no-ads",
+                           "--quit-after-frames", "1"], env=xenv)
+        except RuntimeError as e:
+            print(f"  (window first frame not measured: {e})", file=sys.stderr)
+        share = cpu_share(app, saved, xenv, idle_seconds)
+        results["window_idle_cpu"] = share
+        print(f"  idle window, helpers hitting: {share * 100:.2f} % of one core", file=sys.stderr)
+    finally:
+        x.close()
+    return results
+
+
+def process_table(p):
+    rows = []
+
+    def add(key, name, target_ns, target_text, rss_limit_mb, rss_text):
+        if key not in p:
+            return
+        r = p[key]
+        rows.append((f"{name} (median of {r['runs']})", fmt_time(r["wall_median_ns"]),
+                     target_text, met(r["wall_median_ns"], target_ns, "max")))
+        if r["rss_median_kib"] is not None:
+            mb = r["rss_median_kib"] / 1024
+            rows.append((f"{name}: peak RSS", f"{mb:.1f} MiB", rss_text,
+                         met(mb, rss_limit_mb, "max")))
+
+    add("headless_new", "process start → first frame, headless, new save", None, "—", 30,
+        "≤ 30 MB")
+    add("headless_existing", "process start → first frame, headless, existing save", 30e6,
+        "≤ 30 ms", 30, "≤ 30 MB")
+    add("screenshot", "--screenshot start → PNG", 300e6, "≤ 300 ms", 120, "≤ 120 MB")
+    add("window_first_frame", "window start → first frame, Xvfb", 300e6, "≤ 300 ms", 120,
+        "≤ 120 MB")
+    if "window_idle_cpu" in p:
+        share = p["window_idle_cpu"]
+        rows.append(("idle window with helpers hitting, Xvfb: CPU", f"{share * 100:.2f} % of a core",
+                     "≤ 5 %", met(share, 0.05, "max")))
+    return rows
+
+
+def markdown(rows):
+    out = ["| benchmark | median | target | met? |", "|---|---|---|---|"]
+    out += [f"| {a} | {b} | {c} | {d} |" for a, b, c, d in rows]
+    return "\n".join(out) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--bench", required=True, help="tapkitchen_bench")
+    ap.add_argument("--app", required=True, help="tapkitchen")
+    ap.add_argument("--runs", type=int, default=11, help="runs of each whole process")
+    ap.add_argument("--repetitions", type=int, default=5, help="repetitions of each benchmark")
+    ap.add_argument("--min-time", default="0.2", help="seconds per benchmark repetition")
+    ap.add_argument("--filter", default="", help="only the benchmarks matching this")
+    ap.add_argument("--idle-seconds", type=float, default=20)
+    ap.add_argument("--skip-benchmarks", action="store_true")
+    ap.add_argument("--skip-processes", action="store_true")
+    ap.add_argument("--markdown", help="write the table here")
+    ap.add_argument("--json", help="write every measurement here")
+    args = ap.parse_args()
+
+    began = time.monotonic()
+    work = tempfile.mkdtemp(prefix="tapkitchen-bench-", dir=os.environ.get("TK_BENCH_DIR"))
+    everything = {}
+    rows = []
+    try:
+        if not args.skip_benchmarks:
+            bench_rows, context = run_benchmarks(args.bench, args.repetitions, args.min_time,
+                                                 args.filter, os.path.join(work, "bench.json"))
+            everything["benchmarks"] = bench_rows
+            everything["context"] = context
+            rows += benchmark_table(bench_rows)
+        if not args.skip_processes:
+            print("whole processes:", file=sys.stderr, flush=True)
+            p = run_processes(args.app, args.runs, args.idle_seconds, work)
+            everything["processes"] = p
+            rows += process_table(p)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    everything["seconds"] = time.monotonic() - began
+
+    table = markdown(rows)
+    print(table)
+    print(f"(measured in {everything['seconds']:.0f} s)")
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write(table)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(everything, f, indent=2)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
