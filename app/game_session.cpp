@@ -78,6 +78,8 @@ std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string
     if (error) *error = "data directory " + session->data_dir_.string() + ": " + why;
     return nullptr;
   }
+  // Data files are written by a background thread, so a save never stalls a frame.
+  session->files_->StartBackgroundWrites();
   if (!session->OpenStore(error)) return nullptr;
   session->MakeAdService();
   session->MakeEngine();
@@ -140,6 +142,7 @@ void GameSession::Quit() {
   if (!running()) return;
   engine_->Quit();
   prefs_->Checkpoint();
+  files_->Flush();
   quit_ = true;
 }
 

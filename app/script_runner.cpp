@@ -650,7 +650,8 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
       session_.prefs().DeleteKey(c.name);
       return true;
     case K::WriteFile:
-      if (!session_.files().ReplaceAtomically(c.name, c.text)) {
+      // On disk before the next command, so a script can hand the file to something else.
+      if (!session_.files().ReplaceAtomically(c.name, c.text) || !session_.files().Flush()) {
         *error = "write file: cannot write '" + c.name + "' in " + session_.data_dir().string();
         return false;
       }

@@ -68,19 +68,21 @@ TIME_RULES = [
     (r"^BM_Frame", "time", 20e3, "max", "≤ 20 µs"),
     (r"^BM_HeadlessFrame", "time", 20e3, "max", "≤ 20 µs"),
     (r"^BM_Tap", "time", 50e3, "max", "≤ 50 µs"),
-    (r"^BM_OfflineGrant(Fast)?/1000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
-    (r"^BM_OfflineGrant(Fast)?/1000000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
+    (r"^BM_OfflineGrant/1000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
+    (r"^BM_OfflineGrant/1000000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
 ]
 
 COUNTER_RULES = [
     # (benchmark regex, counter, scale to ns or None for a plain number, limit, kind, text)
-    (r"^BM_BusyHour", "p99_ms", 1e6, 4e6, "max", "p99 ≤ 4 ms"),
+    (r"^BM_BusyHour/background:1", "p99_ms", 1e6, 4e6, "max", "p99 ≤ 4 ms"),
+    (r"^BM_BusyHour/background:0", "p99_ms", 1e6, None, "max", "— (files on the main thread)"),
     (r"^BM_BusyHour", "max_ms", 1e6, None, "max", "—"),
-    (r"^BM_OfflineGrant(Fast)?/1000000000(/|$)", "compute_ms", 1e6, 1e6, "max", "≤ 1 ms computing"),
-    (r"^BM_OfflineGrant(Fast)?/1000000000000(/|$)", "compute_ms", 1e6, 1e6, "max",
-     "≤ 1 ms computing"),
-    (r"^BM_OfflineRatio/100000(/|$)", "speedup", None, 1000, "min", "≥ 1000×"),
-    (r"^BM_OfflineRatio/1000(/|$)", "speedup", None, None, "min", "—"),
+    (r"^BM_BusyHour", "over_4ms", None, None, "max", "—"),
+    (r"^BM_OfflineGrant/1000000000(/|$)", "compute_ms", 1e6, 1e6, "max", "≤ 1 ms computing"),
+    (r"^BM_OfflineGrant/1000000000000(/|$)", "compute_ms", 1e6, 1e6, "max", "≤ 1 ms computing"),
+    (r"^BM_OfflineGrant/", "start_ms", 1e6, None, "max", "—"),
+    (r"^BM_OfflineRatio\w*/100000(/|$)", "speedup", None, 1000, "min", "≥ 1000×"),
+    (r"^BM_OfflineRatio\w*/1000(/|$)", "speedup", None, None, "min", "—"),
 ]
 
 
@@ -130,7 +132,7 @@ def benchmark_table(rows):
                 continue
             v = r["counters"][counter]
             if scale is None:
-                shown, value = f"{v:,.0f}×" if counter == "speedup" else f"{v:.3g}", v
+                shown, value = f"{v:,.0f}×" if counter == "speedup" else f"{v:,.0f}", v
             else:
                 shown, value = fmt_time(v * scale), v * scale
             table.append((f"{name} [{counter}]", shown, text, met(value, limit, kind)))

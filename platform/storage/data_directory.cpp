@@ -7,10 +7,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/log/debug_log.h"
 
@@ -54,9 +59,175 @@ std::string TempName(std::string_view name) {
          std::to_string(counter.fetch_add(1)) + "." + std::to_string(rng() & 0xffffff);
 }
 
+// One atomic replace in its three steps, so that a batch can sync its temporary files together
+// (the file system then commits them in one go instead of one by one).
+struct Replace {
+  fs::path target, temp;
+  int fd = -1;
+  std::string problem;
+
+  bool Fail(const char* what, int err) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    ::unlink(temp.c_str());
+    problem = "DataDirectory: cannot " + std::string(what) + " " + target.string() + ": " +
+              ErrnoText(err);
+    return false;
+  }
+  // Creates the temporary file next to the target and writes the content into it.
+  bool Begin(const fs::path& root, std::string_view name, std::string_view content) {
+    target = root / fs::path(name);
+    temp = root / TempName(name);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      problem = "DataDirectory: cannot create " + temp.string() + ": " + ErrnoText(errno);
+      return false;
+    }
+    if (!WriteAll(fd, content)) return Fail("write", errno);
+    return true;
+  }
+  bool Sync() { return ::fsync(fd) == 0 || Fail("sync", errno); }
+  // Closes the synced temporary file and renames it over the target.
+  bool Finish() {
+    int rc = ::close(fd);
+    fd = -1;
+    if (rc != 0) return Fail("close", errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return Fail("replace", errno);
+    return true;
+  }
+};
+
 }  // namespace
 
+// The background writer: what waits to be written, what is being written, and the passes.
+struct DataDirectory::Writer {
+  std::mutex mutex;
+  std::condition_variable wake;  // to the thread: something to write, a flush, or stop
+  std::condition_variable done;  // from the thread: a pass is over
+  std::map<std::string, std::string, std::less<>> pending;    // name -> latest content
+  std::map<std::string, std::string, std::less<>> in_flight;  // the pass being written
+  uint64_t requested = 0;  // requests made (replaces and flushes)
+  uint64_t served = 0;     // requests that a finished pass has covered
+  bool stop = false;
+  bool failing = false;
+  std::vector<std::string> problems;  // logged by the owner's thread (DebugLog is not shared)
+  std::thread thread;
+
+  // fsync of every temporary file of the pass, several at once: waits that overlap share the
+  // file system's journal commits.
+  static void SyncAll(std::vector<Replace>& batch, std::vector<char>& ok) {
+    const std::size_t n = batch.size();
+    const std::size_t helpers = std::min<std::size_t>(n > 0 ? n - 1 : 0, 7);
+    auto work = [&](std::size_t first) {
+      for (std::size_t j = first; j < n; j += helpers + 1)
+        if (ok[j]) ok[j] = batch[j].Sync();
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t <= helpers; ++t) threads.emplace_back(work, t);
+    work(0);
+    for (std::thread& t : threads) t.join();
+  }
+
+  void Run(const DataDirectory& dir) {
+    std::unique_lock lock(mutex);
+    while (true) {
+      wake.wait(lock, [&] { return stop || requested > served; });
+      if (stop && requested == served) return;
+      const uint64_t target = requested;
+      in_flight.swap(pending);
+      lock.unlock();
+      std::vector<std::string> failed, why;
+      bool wrote = false;
+      std::vector<Replace> batch(in_flight.size());
+      std::vector<char> ok(in_flight.size(), 0);  // not vector<bool>: the syncs write it at once
+      std::size_t i = 0;
+      for (const auto& [name, content] : in_flight) {
+        ok[i] = batch[i].Begin(dir.root_, name, content);
+        ++i;
+      }
+      SyncAll(batch, ok);
+      i = 0;
+      for (const auto& entry : in_flight) {
+        if (ok[i] && batch[i].Finish()) {
+          wrote = true;
+        } else {
+          failed.push_back(entry.first);
+          why.push_back(std::move(batch[i].problem));
+        }
+        ++i;
+      }
+      // One directory sync makes every rename of the pass durable.
+      if (wrote && !FsyncDirectory(dir.root_))
+        why.push_back("DataDirectory: cannot sync directory " + dir.root_.string() + ": " +
+                      ErrnoText(errno));
+      lock.lock();
+      for (const std::string& name : failed) {
+        // Kept for the next pass, unless a newer content is already waiting.
+        auto it = in_flight.find(name);
+        if (!pending.contains(name)) pending.emplace(name, std::move(it->second));
+      }
+      in_flight.clear();
+      failing = !failed.empty();
+      for (std::string& line : why)
+        if (problems.size() < 100) problems.push_back(std::move(line));
+      served = target;
+      done.notify_all();
+    }
+  }
+};
+
 DataDirectory::DataDirectory(fs::path root, DebugLog& log) : root_(std::move(root)), log_(log) {}
+
+DataDirectory::~DataDirectory() {
+  if (!writer_) return;
+  bool written = Flush();
+  {
+    std::lock_guard lock(writer_->mutex);
+    writer_->stop = true;
+  }
+  writer_->wake.notify_all();
+  writer_->thread.join();
+  if (!written)
+    log_.Error("DataDirectory: " + std::to_string(writer_->pending.size()) + " file(s) in " +
+               root_.string() + " could not be written and are lost");
+}
+
+void DataDirectory::StartBackgroundWrites() {
+  if (writer_) return;
+  writer_ = std::make_unique<Writer>();
+  writer_->thread = std::thread([this] { writer_->Run(*this); });
+}
+
+bool DataDirectory::Flush() const {
+  if (!writer_) return true;
+  Writer& w = *writer_;
+  bool ok;
+  {
+    std::unique_lock lock(w.mutex);
+    const uint64_t ticket = ++w.requested;
+    w.wake.notify_one();
+    w.done.wait(lock, [&] { return w.served >= ticket; });
+    ok = !w.failing;
+  }
+  LogWriterProblems();
+  return ok;
+}
+
+bool DataDirectory::write_failing() const {
+  if (!writer_) return false;
+  std::lock_guard lock(writer_->mutex);
+  return writer_->failing;
+}
+
+void DataDirectory::LogWriterProblems() const {
+  if (!writer_) return;
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(writer_->mutex);
+    lines.swap(writer_->problems);
+  }
+  for (const std::string& line : lines) log_.Warn(line);
+}
 
 fs::path DataDirectory::PathOf(std::string_view name) const { return root_ / fs::path(name); }
 
@@ -105,6 +276,10 @@ void DataDirectory::RemoveStaleTemporaries() const {
 
 bool DataDirectory::Exists(std::string_view name) const {
   if (!IsPlainName(name)) return false;
+  if (writer_) {
+    std::lock_guard lock(writer_->mutex);
+    if (writer_->pending.contains(name) || writer_->in_flight.contains(name)) return true;
+  }
   std::error_code ec;
   return fs::is_regular_file(PathOf(name), ec);
 }
@@ -115,6 +290,23 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
     return std::nullopt;
   }
   const fs::path path = PathOf(name);
+  if (writer_) {
+    LogWriterProblems();
+    std::lock_guard lock(writer_->mutex);
+    const std::string* held = nullptr;
+    if (auto it = writer_->pending.find(name); it != writer_->pending.end())
+      held = &it->second;
+    else if (auto jt = writer_->in_flight.find(name); jt != writer_->in_flight.end())
+      held = &jt->second;
+    if (held) {
+      if (held->size() > max_bytes) {
+        log_.Warn("DataDirectory: " + path.string() + " is larger than " +
+                  std::to_string(max_bytes) + " bytes");
+        return std::nullopt;
+      }
+      return *held;
+    }
+  }
   // O_NONBLOCK: opening a FIFO put there in the file's place must not wait for a writer. It
   // changes nothing for a regular file, the only kind read.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -165,31 +357,38 @@ bool DataDirectory::ReplaceAtomically(std::string_view name, std::string_view co
     log_.Warn("DataDirectory: refused file name \"" + std::string(name) + "\"");
     return false;
   }
-  const fs::path target = PathOf(name);
-  const fs::path temp = root_ / TempName(name);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    log_.Warn("DataDirectory: cannot create " + temp.string() + ": " + ErrnoText(errno));
+  if (writer_) {
+    LogWriterProblems();
+    {
+      std::lock_guard lock(writer_->mutex);
+      writer_->pending.insert_or_assign(std::string(name), std::string(content));
+      ++writer_->requested;
+    }
+    writer_->wake.notify_one();
+    return true;
+  }
+  std::string problem;
+  if (ReplaceNow(name, content, /*sync_directory=*/true, &problem)) {
+    if (!problem.empty()) log_.Warn(problem);
+    return true;
+  }
+  log_.Warn(problem);
+  return false;
+}
+
+// The replace itself: temporary file, write, fsync, rename (and the directory's fsync when
+// asked). Touches nothing but the file system, so the writer thread can run it; what went
+// wrong is left in `problem` (also set, with true, when only the directory sync failed).
+bool DataDirectory::ReplaceNow(std::string_view name, std::string_view content,
+                               bool sync_directory, std::string* problem) const {
+  Replace r;
+  if (!r.Begin(root_, name, content) || !r.Sync() || !r.Finish()) {
+    *problem = std::move(r.problem);
     return false;
   }
-  auto fail = [&](const char* what, int err) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    log_.Warn("DataDirectory: cannot " + std::string(what) + " " + target.string() + ": " +
-              ErrnoText(err));
-    return false;
-  };
-  if (!WriteAll(fd, content)) return fail("write", errno);
-  if (::fsync(fd) != 0) return fail("sync", errno);
-  if (::close(fd) != 0) {
-    fd = -1;
-    return fail("close", errno);
-  }
-  fd = -1;
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("replace", errno);
   // The rename is durable once the directory entry is on disk.
-  if (!FsyncDirectory(root_))
-    log_.Warn("DataDirectory: cannot sync directory " + root_.string() + ": " + ErrnoText(errno));
+  if (sync_directory && !FsyncDirectory(root_))
+    *problem = "DataDirectory: cannot sync directory " + root_.string() + ": " + ErrnoText(errno);
   return true;
 }
 
@@ -199,6 +398,7 @@ bool DataDirectory::MoveAside(std::string_view name, std::string_view suffix) co
     log_.Warn("DataDirectory: refused file name \"" + aside + "\"");
     return false;
   }
+  Flush();  // a replace still waiting would bring the file back
   if (::rename(PathOf(name).c_str(), PathOf(aside).c_str()) != 0) {
     log_.Warn("DataDirectory: cannot move " + PathOf(name).string() + " aside: " + ErrnoText(errno));
     return false;
@@ -212,6 +412,7 @@ bool DataDirectory::Remove(std::string_view name) const {
     log_.Warn("DataDirectory: refused file name \"" + std::string(name) + "\"");
     return false;
   }
+  Flush();  // a replace still waiting would bring the file back
   if (::unlink(PathOf(name).c_str()) != 0) {
     if (errno == ENOENT) return true;
     log_.Warn("DataDirectory: cannot remove " + PathOf(name).string() + ": " + ErrnoText(errno));

@@ -2,9 +2,17 @@
 // write replaces the whole file atomically (temporary file in the same directory, fsync, rename,
 // fsync of the directory), so a crash or power cut leaves the old or the new file, never a torn
 // one. Failures never throw: they return false / nullopt and log one line.
+//
+// Background writes (StartBackgroundWrites, what the game runs with): a replace only copies the
+// content and returns; one writer thread makes the replaces in the order above, the latest
+// content of a name winning when several wait, with one directory sync per batch. The caller
+// never waits for the disk (a synced replace takes milliseconds, much longer on a busy disk,
+// which would stall a frame). Read and Exists see what was handed over at once; Flush (pause,
+// quit), MoveAside, Remove and the destructor wait until it is on disk.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +24,9 @@ class DebugLog;
 class DataDirectory {
  public:
   DataDirectory(std::filesystem::path root, DebugLog& log);
+  ~DataDirectory();  // waits for background writes
+  DataDirectory(const DataDirectory&) = delete;
+  DataDirectory& operator=(const DataDirectory&) = delete;
 
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path PathOf(std::string_view name) const;
@@ -30,8 +41,19 @@ class DataDirectory {
   bool Exists(std::string_view name) const;
   // The whole file; nullopt when missing, not a regular file, unreadable or above `max_bytes`.
   std::optional<std::string> Read(std::string_view name, std::size_t max_bytes = 16u << 20) const;
-  // Replace the file's content atomically. False (and one log line) on failure.
+  // Replace the file's content atomically. False (and one log line) on failure. With background
+  // writes: false only for a name that is not plain; a failure of the disk is logged (on the
+  // calling thread, at the next call) and the content is written again at the next replace or
+  // flush, while write_failing() is true.
   bool ReplaceAtomically(std::string_view name, std::string_view content) const;
+
+  // Hands every later replace to a writer thread (see the top of this file).
+  void StartBackgroundWrites();
+  bool background_writes() const { return writer_ != nullptr; }
+  // Waits until every replace handed over is on disk; false when one could not be written.
+  bool Flush() const;
+  // True while a background write could not be made (full or read-only disk).
+  bool write_failing() const;
   // Move a damaged file aside as name + suffix (replacing an older one) so it can be looked at.
   bool MoveAside(std::string_view name, std::string_view suffix = ".corrupt") const;
   bool Remove(std::string_view name) const;
@@ -39,7 +61,14 @@ class DataDirectory {
   // Default location: $XDG_DATA_HOME/tapkitchen, else ~/.local/share/tapkitchen.
   static std::filesystem::path DefaultRoot();
 
+  struct Writer;
+
  private:
+  bool ReplaceNow(std::string_view name, std::string_view content, bool sync_directory,
+                  std::string* problem) const;
+  void LogWriterProblems() const;
+
+  std::unique_ptr<Writer> writer_;
   void RemoveStaleTemporaries() const;
 
   std::filesystem::path root_;

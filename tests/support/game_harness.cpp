@@ -66,6 +66,7 @@ void GameHarness::MakeEngine() {
   files_ = std::make_unique<platform::DataDirectory>(data_dir_, log_);
   std::string error;
   if (!files_->Prepare(&error)) throw std::runtime_error("data directory: " + error);
+  if (options_.background_writes) files_->StartBackgroundWrites();
   prefs_ = platform::SqlitePreferencesStore::Open(data_dir_ / "prefs.sqlite3", log_, &error);
   if (!prefs_) throw std::runtime_error("preferences store: " + error);
   engine_ = std::make_unique<platform::Engine>(

@@ -46,6 +46,7 @@ struct HarnessOptions {
   game::SceneOptions scene;
   bool boot = true;                 // start the scene in the constructor
   bool auto_load_ads = true;        // the fake ad service answers every load with "loaded"
+  bool background_writes = false;   // data files written by a background thread, as the app does
   // Files or keys to put in place before the first boot.
   std::function<void(platform::PreferencesStore&, platform::DataDirectory&)> before_boot;
 };
