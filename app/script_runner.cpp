@@ -260,6 +260,13 @@ ScriptParse ParseScriptLine(std::string_view line) {
     }
     return ScriptParse{c, {}};
   }
+  if (cmd == "type") {
+    if (n < 2) return Bad("usage: type TARGET TEXT");
+    c.kind = ScriptCommand::Type;
+    if (auto why = target_at(1)) return Bad(*why);
+    c.text = std::string(w.RestAfter(1));
+    return ScriptParse{c, {}};
+  }
   if (cmd == "scroll") {
     if (auto bad = arity(2, 2, "scroll TARGET DY")) return *bad;
     c.kind = ScriptCommand::Scroll;
@@ -290,6 +297,11 @@ ScriptParse ParseScriptLine(std::string_view line) {
         return Bad("call: ARG '" + std::string(w.words[2]) + "' is not a whole 32-bit number");
       c.arg = v;
     }
+    return ScriptParse{c, {}};
+  }
+  if (cmd == "log" && n == 2 && w.words[1] == "clear") {
+    c.kind = ScriptCommand::Log;
+    c.clear = true;
     return ScriptParse{c, {}};
   }
   if (cmd == "pause" || cmd == "resume" || cmd == "quit" || cmd == "tree" || cmd == "log") {
@@ -454,7 +466,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
   platform::GameObject* obj = nullptr;
   switch (c.kind) {
     case K::Tap: case K::Click: case K::Drag: case K::Text: case K::Active: case K::Enabled:
-    case K::Colour: case K::Picture: case K::Slider: case K::Rect: case K::Hit: case K::Scroll:
+    case K::Colour: case K::Picture: case K::Slider: case K::Rect: case K::Hit: case K::Scroll: case K::Type:
       if (!NeedScene(error)) return false;
       obj = Resolve(c.target, error);
       if (!obj) return false;
@@ -474,6 +486,16 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
       for (int64_t i = 0; i < c.count; ++i)
         if (!Execute(c.body.front(), error)) return false;
       return true;
+    case K::Type: {
+      auto* field = obj->GetComponent<platform::InputField>();
+      if (!field) {
+        *error = "type: " + c.target.text + " is not an input field";
+        return false;
+      }
+      if (!obj->activeInHierarchy()) return true;  // a hidden field takes no typing
+      field->SetText(c.text);
+      return true;
+    }
     case K::Scroll: {
       auto* view = obj->GetComponent<platform::ScrollView>();
       if (!view) {
@@ -636,9 +658,12 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
     case K::Tree:
       TreeLines(session_.engine().scene()->root(), out_);
       return true;
-    case K::Log:
-      for (const auto& line : session_.log().TakeCaptured()) out_ << EscapeLine(line) << '\n';
+    case K::Log: {
+      auto lines = session_.log().TakeCaptured();
+      if (!c.clear)
+        for (const auto& line : lines) out_ << EscapeLine(line) << '\n';
       return true;
+    }
     case K::SetPref:
       switch (c.pref_type) {
         case platform::PrefType::Int: session_.prefs().SetInt(c.name, c.int_value); break;

@@ -50,7 +50,7 @@ struct ScriptCommand {
     // saved state
     SetPref, DeletePref, WriteFile,
     // more input
-    Scroll,
+    Scroll, Type,
     // repeat N COMMAND: the command N times
     Repeat,
   };
@@ -64,10 +64,11 @@ struct ScriptCommand {
   std::optional<int32_t> arg;          // call ARG
   uint64_t seed = 0;                   // seed N
   bool ads_answer = false;             // ads answer|off
+  bool clear = false;                  // log clear: drop the lines without printing them
   platform::PrefType pref_type = platform::PrefType::Int;
   int32_t int_value = 0;
   float float_value = 0;
-  std::string text;                    // set pref ... text VALUE, write file NAME TEXT
+  std::string text;                    // set pref ... text VALUE, write file NAME TEXT, type
   float dy = 0;                        // scroll TARGET DY
   std::vector<ScriptCommand> body;     // repeat: the one command repeated
 };

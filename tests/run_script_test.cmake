@@ -1,7 +1,13 @@
 # Runs one automation script on a fresh data directory and compares its output with the expected file.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${BIN} script ${SCRIPT} --data-dir ${WORK}/data --seed 1
+# A first line "# args: --dev ..." adds options to the command line.
+file(STRINGS ${SCRIPT} first_line LIMIT_COUNT 1)
+set(extra_args "")
+if(first_line MATCHES "^# args:(.*)$")
+  separate_arguments(extra_args UNIX_COMMAND "${CMAKE_MATCH_1}")
+endif()
+execute_process(COMMAND ${BIN} script ${SCRIPT} --data-dir ${WORK}/data --seed 1 ${extra_args}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 file(WRITE ${WORK}/actual.txt "${out}")
 file(READ ${EXPECTED} expected)
