@@ -196,6 +196,7 @@ void ScenePainter::Draw(const Scene& scene, int out_w, int out_h, const AdOverla
   Xf xf{box.scale, box.offset_x, box.offset_y};
   SDL_Rect canvas = Outer(xf.Map({0, 0, kCanvasWidth, kCanvasHeight}));
   canvas = Intersect(canvas, {0, 0, out_w, out_h});
+  canvas_ = canvas;
   SDL_RenderSetClipRect(renderer_, &canvas);
   DrawObject(scene.root(), xf, canvas, false);
   if (overlay) {
@@ -275,8 +276,8 @@ void ScenePainter::DrawObject(const GameObject& obj, Xf xf, SDL_Rect clip, bool 
     SDL_RenderSetClipRect(renderer_, &child_clip);
   }
   for (const auto& child : obj.children()) DrawObject(*child, xf, child_clip, disabled);
-  if (auto* view = obj.GetComponent<ScrollView>()) DrawScrollThumb(*view, box);
   if (obj.clips_children) SDL_RenderSetClipRect(renderer_, &clip);
+  if (auto* view = obj.GetComponent<ScrollView>()) DrawScrollThumb(*view, box);
 }
 
 void ScenePainter::DrawScrollThumb(const ScrollView& view, const SDL_FRect& box) {
@@ -288,7 +289,10 @@ void ScenePainter::DrawScrollThumb(const ScrollView& view, const SDL_FRect& box)
   float thumb_h = std::max(box.h * view_h / content_h, 24 * k);
   float travel = box.h - thumb_h;
   float at = std::clamp(view.offset() / (content_h - view_h), 0.0f, 1.0f);
-  SDL_FRect thumb{box.x + box.w - 7 * k, box.y + travel * at, 4 * k, thumb_h};
+  // Just right of the list when the canvas has room there, else along its inner edge.
+  float x = box.x + box.w + 3 * k;
+  if (x + 4 * k > canvas_.x + canvas_.w) x = box.x + box.w - 7 * k;
+  SDL_FRect thumb{x, box.y + travel * at, 4 * k, thumb_h};
   FillRect(thumb, kScrollThumb, 2 * k);
 }
 

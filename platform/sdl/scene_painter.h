@@ -103,6 +103,7 @@ class ScenePainter {
   std::map<TextKey, TextTexture> text_cache_;
   std::map<std::string, TextTexture> emoji_cache_;
   uint64_t draw_count_ = 0;
+  SDL_Rect canvas_{0, 0, 0, 0};  // where the canvas lies in the output, this drawing
 };
 
 }  // namespace platform::sdl

@@ -353,7 +353,8 @@ TEST_F(PaintTest, AScrollingListShowsWhereItStands) {
       Panel(content, "Row" + std::to_string(i), 0, 100.0f * i, 280, 90, Colour::Rgb(245, 225, 195));
     view = &list.AddComponent<platform::ScrollView>(&content);
   });
-  auto thumb_at = [&](const Pixels& px, float y) { return !Near(px.AtCanvas(395, y), kWhite, 10); };
+  // Just right of the list, in the margin.
+  auto thumb_at = [&](const Pixels& px, float y) { return !Near(px.AtCanvas(404, y), kWhite, 10); };
   Pixels top = Render();
   EXPECT_TRUE(thumb_at(top, 110));
   EXPECT_FALSE(thumb_at(top, 480));
