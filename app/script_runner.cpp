@@ -13,6 +13,8 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/storage/data_directory.h"
+#include "platform/media/animation.h"
+#include "platform/media/audio_source.h"
 #include "platform/text/number_format.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -210,6 +212,7 @@ ScriptParse ParseScriptLine(std::string_view line) {
       {"enabled", ScriptCommand::Enabled}, {"colour", ScriptCommand::Colour},
       {"picture", ScriptCommand::Picture}, {"slider", ScriptCommand::Slider},
       {"rect", ScriptCommand::Rect},       {"hit", ScriptCommand::Hit},
+      {"sound", ScriptCommand::Sound},     {"animation", ScriptCommand::Animation},
   };
   for (const auto& [word, kind] : kObjectCommands) {
     if (cmd != word) continue;
@@ -466,7 +469,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
   platform::GameObject* obj = nullptr;
   switch (c.kind) {
     case K::Tap: case K::Click: case K::Drag: case K::Text: case K::Active: case K::Enabled:
-    case K::Colour: case K::Picture: case K::Slider: case K::Rect: case K::Hit: case K::Scroll: case K::Type:
+    case K::Colour: case K::Picture: case K::Slider: case K::Rect: case K::Hit: case K::Scroll: case K::Type: case K::Sound: case K::Animation:
       if (!NeedScene(error)) return false;
       obj = Resolve(c.target, error);
       if (!obj) return false;
@@ -503,6 +506,24 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
         return false;
       }
       view->ScrollBy(c.dy);
+      return true;
+    }
+    case K::Sound: {
+      auto* sound = obj->GetComponent<platform::AudioSource>();
+      if (!sound) {
+        *error = "sound: " + c.target.text + " has no AudioSource";
+        return false;
+      }
+      out_ << sound->play_count() << '\n';
+      return true;
+    }
+    case K::Animation: {
+      auto* anim = obj->GetComponent<platform::Animation>();
+      if (!anim) {
+        *error = "animation: " + c.target.text + " has no Animation";
+        return false;
+      }
+      out_ << anim->play_count() << '\n';
       return true;
     }
     case K::Hit: {

@@ -46,7 +46,7 @@ struct ScriptCommand {
     // the process
     Pause, Resume, Quit, Relaunch, Seed, Ads,
     // queries
-    Text, Active, Enabled, Colour, Picture, Slider, Rect, Hit, Pref, File, Tree, Log,
+    Text, Active, Enabled, Colour, Picture, Slider, Rect, Hit, Sound, Animation, Pref, File, Tree, Log,
     // saved state
     SetPref, DeletePref, WriteFile,
     // more input

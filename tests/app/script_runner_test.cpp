@@ -65,6 +65,8 @@ TEST(ScriptParser, GoodLinesGiveTheirCommand) {
       {"text MainScreen\r", ScriptCommand::Text},
       {"rect MainScreen/Product", ScriptCommand::Rect},
       {"hit MainScreen/Product", ScriptCommand::Hit},
+      {"sound MainScreen/Product", ScriptCommand::Sound},
+      {"animation MainScreen/Product", ScriptCommand::Animation},
       {"scroll PantryPanel/List 120", ScriptCommand::Scroll},
       {"repeat 10 tap MainScreen/Product", ScriptCommand::Repeat},
       {"text HelpersBonusesHandler#12.bonus_sprites[4]", ScriptCommand::Text},
@@ -379,6 +381,8 @@ TEST_F(ScriptSession, RunStopsAtTheFirstBadLineWithItsNumber) {
       {"text Image#100000.x\n", "test.tks:1: no Image#100000: the scene has "},
       {"scroll MainScreen 10\n", "test.tks:1: scroll: MainScreen is not a scroll view"},
       {"type MainScreen 10\n", "test.tks:1: type: MainScreen is not an input field"},
+      {"sound MainScreen\n", "test.tks:1: sound: MainScreen has no AudioSource"},
+      {"animation MainScreen\n", "test.tks:1: animation: MainScreen has no Animation"},
       {"repeat 3 text No/Such\n", "test.tks:1: no object at 'No/Such'"},
   };
   for (const Case& c : cases) {
