@@ -42,7 +42,23 @@ std::string RestartUpgradeHandler::ValueText(int id, float value) {
 
 float RestartUpgradeHandler::PointsForBankruptcy() const {
   const float dishes = prefs().GetFloat(kDishesCoocked);
-  return RoundHalfEven(dishes * 0.01f);
+  const float points = RoundHalfEven(dishes * 0.01f);
+  // A count that is not a number (or too large to be one after the product) gives none, rather
+  // than turning the saved points into a value the next start has to throw away.
+  if (!std::isfinite(points)) {
+    log().Warn("DishesCoocked: not a finite count of dishes; a bankruptcy gives 0 points");
+    return 0;
+  }
+  return points;
+}
+
+float RestartUpgradeHandler::ReadFinite(const std::string& key) {
+  const float v = prefs().GetFloat(key);
+  if (std::isfinite(v)) return v;
+  // A value that is not a number would poison the points and every press after it.
+  log().Warn(key + ": stored value is not finite; 0 stands in");
+  prefs().SetFloat(key, 0.0f);
+  return 0;
 }
 
 bool RestartUpgradeHandler::ValidId(int id, const char* operation) const {
@@ -70,13 +86,13 @@ void RestartUpgradeHandler::Start() {
 
   auto& p = prefs();
   if (!p.HasKey(kRestartPoints)) p.SetFloat(kRestartPoints, 0.0f);
-  restart_points_all = RoundHalfEven(p.GetFloat(kRestartPoints));
+  restart_points_all = RoundHalfEven(ReadFinite(kRestartPoints));
   restart_points_avail = restart_points_all;
 
   for (int k = 0; k < kUpgrades; ++k) {
     const std::string key = RestartUpgradeKey(k);
     if (!p.HasKey(key)) p.SetFloat(key, 0.0f);
-    upgr_values[k] = p.GetFloat(key);
+    upgr_values[k] = ReadFinite(key);
     ShowValue(k);
     // The points spent on an upgrade are the steps bought.
     restart_points_avail -= RoundHalfEven(upgr_values[k] / StepOf(k));

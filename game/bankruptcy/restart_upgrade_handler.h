@@ -54,6 +54,7 @@ class RestartUpgradeHandler final : public platform::Component {
   static std::string ValueText(int id, float value);
 
  private:
+  float ReadFinite(const std::string& key);
   bool ValidId(int id, const char* operation) const;
   void ShowValue(int id);
   void ShowAvail();

@@ -31,7 +31,11 @@ void BonusHandler::DescribeOperations(platform::OperationTable& ops) {
   ops.Add("BonusClicked", [this] { BonusClicked(); });
 }
 
-float BonusHandler::UpgradeSeconds() const { return prefs().GetFloat(kUpgrade0); }
+float BonusHandler::UpgradeSeconds() const {
+  // A value that is not a number would make a bonus that never ends.
+  const float u0 = prefs().GetFloat(kUpgrade0);
+  return std::isfinite(u0) ? u0 : 0.0f;
+}
 
 float BonusHandler::FullLength() const { return 60 + UpgradeSeconds(); }
 

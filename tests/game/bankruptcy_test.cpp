@@ -1,6 +1,7 @@
 // Bankruptcy: restart points, the five upgrades, the screen's texts and the reset of the run.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 
@@ -271,6 +272,25 @@ TEST(Bankruptcy, WithFewDishesStillResetsAndGivesNothing) {
   EXPECT_EQ(g.prefs().GetFloat(game::kRestartPoints), 0.0f);
   EXPECT_EQ(g.prefs().GetFloat(game::kMoney), 0.0f);
   EXPECT_EQ(g.prefs().GetFloat(game::kDishesCoocked), 0.0f);
+}
+
+
+TEST(Bankruptcy, ValuesThatAreNotNumbersCountAsZero) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  GameHarness g(WithKeys([&](auto& p) {
+    p.SetFloat(game::kRestartPoints, inf);
+    p.SetFloat(game::RestartUpgradeKey(2), nan);
+    p.SetFloat(game::kDishesCoocked, inf);
+  }));
+  EXPECT_EQ(Value(g, 2), "0");
+  EXPECT_EQ(Avail(g), "0");
+  EXPECT_EQ(g.prefs().GetFloat(game::RestartUpgradeKey(2)), 0.0f);
+  g.Call("RestartUpgradeHandler.OnBankraptButton");
+  EXPECT_EQ(g.FieldText(kHandler, "you_receive_text"), "0");
+  g.Call("RestartUpgradeHandler.OkButton");
+  g.Frames(2);
+  EXPECT_EQ(g.prefs().GetFloat(game::kRestartPoints), 0.0f);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // running bonus across restarts.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/data/keys.h"
 #include "game/shell/bonus_handler.h"
 #include "shell_support.h"
@@ -172,6 +174,17 @@ TEST(Bonus, TheRewardedVideoStartsTheCountdownWithoutATap) {
   EXPECT_FALSE(Badge(g));
   g.Frames(1);
   EXPECT_TRUE(Badge(g));
+}
+
+
+TEST(Bonus, AnUpgradeValueThatIsNotANumberDoesNotMakeTheBonusEndless) {
+  GameHarness g(WithBonusSeconds(std::numeric_limits<float>::quiet_NaN()));
+  g.Call("BonusHandler.BonusClicked");
+  g.Frames(1);
+  EXPECT_EQ(Countdown(g), "0:59");
+  g.Wait(60.5, kStep);
+  EXPECT_EQ(g.prefs().GetInt(game::kAdProdsMultiplier), 1);
+  EXPECT_FALSE(Badge(g));
 }
 
 }  // namespace
