@@ -1,8 +1,8 @@
 #include "game/data/dishes_handler.h"
 
 #include "game/data/keys.h"
+#include "game/data/record_file.h"
 #include "game/data/stats_saver.h"
-#include "platform/log/debug_log.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/storage/data_directory.h"
 #include "platform/storage/json_record.h"
@@ -115,26 +115,12 @@ void DishesHandler::Awake() {
   for (std::size_t i = 0; i < count; ++i) {
     int id = static_cast<int>(i);
     StatsSaver::_all_dishes.emplace_back(id, all_dishes_levels[i]);
-    std::string name = DishFileName(id);
-    path = files().PathOf(name).string();
-    if (files().Exists(name)) {
-      std::optional<std::string> text = files().Read(name);
-      std::optional<std::string> error;
-      Dish record;
-      if (!text) {
-        error = "cannot be read";
-      } else {
-        error = platform::ReadRecord(*text, record);
-        if (!error && record.dish_id != id) error = "holds dish " + std::to_string(record.dish_id);
-      }
-      if (!error) {
-        StatsSaver::_all_dishes[i] = record;
-        continue;
-      }
-      log().Warn(name + ": " + *error + "; moved aside and rebuilt from the table");
-      files().MoveAside(name);
-    }
-    SaveDishesData(StatsSaver::_all_dishes[i]);
+    path = files().PathOf(DishFileName(id)).string();
+    Dish loaded;
+    if (LoadRecordFile(files(), log(), DishFileName(id), &Dish::dish_id, id, "dish", loaded))
+      StatsSaver::_all_dishes[i] = loaded;
+    else
+      SaveDishesData(StatsSaver::_all_dishes[i]);
   }
 }
 
@@ -160,10 +146,7 @@ void DishesHandler::SaveDishesData(const Dish& dish_object) {
 void DishesHandler::RewriteDishesObjectData(Dish& dish_object) {
   std::string name = DishFileName(dish_object.dish_id);
   path = files().PathOf(name).string();
-  std::optional<std::string> text = files().Read(name);
-  if (!text) return;
-  if (auto error = platform::OverlayRecord(*text, dish_object))
-    log().Warn(name + ": " + *error + "; record left as it was");
+  OverlayRecordFile(files(), log(), name, dish_object);
 }
 
 }  // namespace game

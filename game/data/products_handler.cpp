@@ -1,8 +1,8 @@
 #include "game/data/products_handler.h"
 
 #include "game/data/keys.h"
+#include "game/data/record_file.h"
 #include "game/data/stats_saver.h"
-#include "platform/log/debug_log.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/storage/data_directory.h"
 #include "platform/storage/json_record.h"
@@ -35,29 +35,6 @@ const std::vector<int32_t>& ProductsHandler::Levels() {
   return levels;
 }
 
-bool ProductsHandler::LoadProdFile(platform::DataDirectory& files, platform::DebugLog& log,
-                                   int id, Product& out) {
-  std::string name = ProductFileName(id);
-  if (!files.Exists(name)) return false;
-  std::optional<std::string> text = files.Read(name);
-  std::optional<std::string> error;
-  Product record;
-  if (!text) {
-    error = "cannot be read";
-  } else {
-    error = platform::ReadRecord(*text, record);
-    if (!error && record.prod_id != id)
-      error = "holds product " + std::to_string(record.prod_id);
-  }
-  if (error) {
-    log.Warn(name + ": " + *error + "; moved aside and rebuilt from the table");
-    files.MoveAside(name);
-    return false;
-  }
-  out = record;
-  return true;
-}
-
 void ProductsHandler::Awake() {
   StatsSaver::_prod_levels = Levels();
   StatsSaver::_all_prods.clear();
@@ -73,7 +50,8 @@ void ProductsHandler::Awake() {
     StatsSaver::_all_prods.emplace_back(id, 0, levels[i]);
     path = files().PathOf(ProductFileName(id)).string();
     Product loaded;
-    if (LoadProdFile(files(), log(), id, loaded))
+    if (LoadRecordFile(files(), log(), ProductFileName(id), &Product::prod_id, id, "product",
+                       loaded))
       StatsSaver::_all_prods[i] = loaded;
     else
       SaveProdData(files(), StatsSaver::_all_prods[i]);
@@ -87,10 +65,7 @@ void ProductsHandler::SaveProdData(platform::DataDirectory& files, const Product
 void ProductsHandler::RewriteProdObjectData(Product& prod_object) {
   std::string name = ProductFileName(prod_object.prod_id);
   path = files().PathOf(name).string();
-  std::optional<std::string> text = files().Read(name);
-  if (!text) return;
-  if (auto error = platform::OverlayRecord(*text, prod_object))
-    log().Warn(name + ": " + *error + "; record left as it was");
+  OverlayRecordFile(files(), log(), name, prod_object);
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include "game/data/product.h"
 #include "platform/engine/component.h"
 
-namespace platform { class DataDirectory; class DebugLog; }
+namespace platform { class DataDirectory; }
 
 namespace game {
 
@@ -35,11 +35,6 @@ class ProductsHandler final : public platform::Component {
   static const std::vector<std::string>& NamesRu();
   static const std::vector<std::string>& NamesEn();
   static const std::vector<int32_t>& Levels();
-
-  // Reads product_<id>.json into `out`. A file that cannot be read or parsed, or that holds
-  // another product, is moved aside and logged; false then (and when the file is missing).
-  static bool LoadProdFile(platform::DataDirectory& files, platform::DebugLog& log, int id,
-                           Product& out);
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/economy/helpers_bonuses_handler.h"
 
 #include "game/data/keys.h"
+#include "game/economy/helpers_upgrade_handler.h"
 #include "game/target/combat_stats.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_fields.h"
@@ -13,11 +14,13 @@ const std::array<std::array<MilestoneBonus, 5>, 13>& HelperMilestoneTable() {
   // Tap strength grows with the helper (its start damage: 2, 4, 10, ... 50000) and with the
   // milestone (x2, x10, x50); the double-drop chance adds 1 and then 2 percent per helper.
   static const auto table = [] {
-    constexpr int32_t kBase[13] = {2, 4, 10, 20, 40, 80, 200, 500, 1000, 2500, 7500, 20000, 50000};
+    constexpr int32_t kTap = HelpersBonusesHandler::kClickStrength;
+    constexpr int32_t kX2 = HelpersBonusesHandler::kX2Chance;
     std::array<std::array<MilestoneBonus, 5>, 13> t{};
     for (int i = 0; i < 13; ++i) {
-      t[i] = {MilestoneBonus{3, kBase[i] * 2}, MilestoneBonus{2, 1}, MilestoneBonus{3, kBase[i] * 10},
-              MilestoneBonus{2, 2}, MilestoneBonus{3, kBase[i] * 50}};
+      auto base = static_cast<int32_t>(HelpersUpgradeHandler::StartDamage(i));
+      t[i] = {MilestoneBonus{kTap, base * 2}, MilestoneBonus{kX2, 1}, MilestoneBonus{kTap, base * 10},
+              MilestoneBonus{kX2, 2}, MilestoneBonus{kTap, base * 50}};
     }
     return t;
   }();

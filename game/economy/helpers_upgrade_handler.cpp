@@ -4,6 +4,7 @@
 
 #include "game/data/keys.h"
 #include "game/economy/money_handler.h"
+#include "game/economy/upgrade_rows.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
@@ -40,9 +41,6 @@ constexpr HelperRow kHelpers[kHelperCount] = {
     {"Макаронный монстр", "Pasta Monster", 100000000, 2500, 50000, 7500},
 };
 
-void SetLabel(const std::vector<platform::Text*>& labels, int i, const std::string& text) {
-  if (static_cast<std::size_t>(i) < labels.size() && labels[i]) labels[i]->SetText(text);
-}
 }  // namespace
 
 void HelpersUpgradeHandler::DescribeFields(platform::SceneFields& f) {
@@ -69,6 +67,8 @@ float HelpersUpgradeHandler::DamageAt(int w_id, int32_t lvl) {
   const HelperRow& h = kHelpers[w_id];
   return platform::RoundHalfEven(h.damage * h.damage_mult * static_cast<float>(lvl));
 }
+
+float HelpersUpgradeHandler::StartDamage(int w_id) { return kHelpers[w_id].damage; }
 
 bool HelpersUpgradeHandler::Ready(int w_id) const {
   return w_id >= 0 && w_id < kHelperCount && h_lvls.size() == kHelperCount;
@@ -110,29 +110,20 @@ void HelpersUpgradeHandler::SetHelperText(int w_id) {
   if (!Ready(w_id)) return;
   GetNewPrice(w_id);
   if (h_lvls[w_id] == 0) h_damages[w_id] = 0;
-  SetLabel(h_prices_text, w_id, platform::FormatGeneral(h_price));
+  SetRowLabel(h_prices_text, w_id, platform::FormatGeneral(h_price));
   std::string damage = platform::FormatGeneral(std::floor(h_damages[w_id]));
   std::string lvl = std::to_string(h_lvls[w_id]);
   if (prefs().GetString(kLang) == "en") {
-    SetLabel(h_names_text, w_id, h_names_en[w_id]);
-    SetLabel(h_lvls_text, w_id, "lvl " + lvl);
-    SetLabel(h_damages_text, w_id, damage + "/sec");
+    SetRowLabel(h_names_text, w_id, h_names_en[w_id]);
+    SetRowLabel(h_lvls_text, w_id, "lvl " + lvl);
+    SetRowLabel(h_damages_text, w_id, damage + "/sec");
   } else {
-    SetLabel(h_names_text, w_id, h_names_ru[w_id]);
-    SetLabel(h_lvls_text, w_id, "ур. " + lvl);
-    SetLabel(h_damages_text, w_id, damage + "/сек");
+    SetRowLabel(h_names_text, w_id, h_names_ru[w_id]);
+    SetRowLabel(h_lvls_text, w_id, "ур. " + lvl);
+    SetRowLabel(h_damages_text, w_id, damage + "/сек");
   }
 
-  if (upgr_panels.empty() || static_cast<std::size_t>(w_id) >= upgr_panels.size() - 1) return;
-  platform::GameObject* next = upgr_panels[w_id + 1];
-  if (!next) return;
-  if (prefs().GetInt(HelperLvlKey(w_id)) >= 1) {
-    next->SetActive(true);
-    if (upgr_scroller_content && next->parent() != upgr_scroller_content)
-      next->SetParent(*upgr_scroller_content);
-  } else {
-    next->SetActive(false);
-  }
+  ShowNextRow(prefs(), HelperLvlKey(w_id), upgr_panels, upgr_scroller_content, w_id);
 }
 
 void HelpersUpgradeHandler::UpgrHelper(int w_id) {

@@ -47,6 +47,8 @@ class HelpersUpgradeHandler final : public platform::Component {
   // The price of the hire from level `lvl` to the next, and the damage at level `lvl`.
   static float PriceAt(int w_id, int32_t lvl);
   static float DamageAt(int w_id, int32_t lvl);
+  // The damage column of the helpers' table, which the milestone bonuses scale with.
+  static float StartDamage(int w_id);
 
  private:
   void SetHelperText(int w_id);

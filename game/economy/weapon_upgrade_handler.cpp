@@ -5,6 +5,7 @@
 
 #include "game/data/keys.h"
 #include "game/economy/money_handler.h"
+#include "game/economy/upgrade_rows.h"
 #include "game/target/combat_stats.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
@@ -44,9 +45,6 @@ constexpr WeaponRow kWeapons[kWeaponCount] = {
     {"Отбивной молоток", "Chop hammer", 500000000, 1000000},
 };
 
-void SetLabel(const std::vector<platform::Text*>& labels, int i, const std::string& text) {
-  if (static_cast<std::size_t>(i) < labels.size() && labels[i]) labels[i]->SetText(text);
-}
 }  // namespace
 
 WeaponUpgradeHandler::WeaponUpgradeHandler() {
@@ -118,27 +116,18 @@ void WeaponUpgradeHandler::SetWeapontext(int w_id) {
 
   if (static_cast<std::size_t>(w_id) < upgr_buttons.size() && upgr_buttons[w_id])
     upgr_buttons[w_id]->SetInteractable(w_damages[w_id] < std::numeric_limits<float>::max());
-  SetLabel(w_lvls_text, w_id, "lvl " + std::to_string(w_lvls[w_id]));
-  SetLabel(w_prices_text, w_id, platform::FormatGeneral(w_price));
+  SetRowLabel(w_lvls_text, w_id, "lvl " + std::to_string(w_lvls[w_id]));
+  SetRowLabel(w_prices_text, w_id, platform::FormatGeneral(w_price));
   std::string damage = platform::FormatGeneral(platform::RoundHalfEven(w_damages[w_id]));
   if (prefs().GetString(kLang) == "en") {
-    SetLabel(w_names_text, w_id, w_names_en[w_id]);
-    SetLabel(w_damages_text, w_id, "Hit: +" + damage);
+    SetRowLabel(w_names_text, w_id, w_names_en[w_id]);
+    SetRowLabel(w_damages_text, w_id, "Hit: +" + damage);
   } else {
-    SetLabel(w_names_text, w_id, w_names_ru[w_id]);
-    SetLabel(w_damages_text, w_id, "Клик: +" + damage);
+    SetRowLabel(w_names_text, w_id, w_names_ru[w_id]);
+    SetRowLabel(w_damages_text, w_id, "Клик: +" + damage);
   }
 
-  if (upgr_panels.empty() || static_cast<std::size_t>(w_id) >= upgr_panels.size() - 1) return;
-  platform::GameObject* next = upgr_panels[w_id + 1];
-  if (!next) return;
-  if (prefs().GetInt(WeaponLvlKey(w_id)) >= 1) {
-    next->SetActive(true);
-    if (upgr_scroller_content && next->parent() != upgr_scroller_content)
-      next->SetParent(*upgr_scroller_content);
-  } else {
-    next->SetActive(false);
-  }
+  ShowNextRow(prefs(), WeaponLvlKey(w_id), upgr_panels, upgr_scroller_content, w_id);
 }
 
 void WeaponUpgradeHandler::UpgrWeapon(int w_id) {

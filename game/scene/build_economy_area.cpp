@@ -78,42 +78,41 @@ ListParts MakeUpgradeList(GameObject& panel, const std::string& title, int panel
   return {&content, &pending};
 }
 
-void BuildWeapons(SceneContext& ctx, bool en) {
-  auto& weapons = ctx.manager->AddComponent<WeaponUpgradeHandler>();
-  auto& f = weapons.fields();
-  ListParts list = MakeUpgradeList(*ctx.weapons_panel, en ? "Kitchen tools" : "Инструменты", 0,
-                                   "WeaponsList");
+// The rows of one upgrade list and the handler's fields that reach them: the buttons, the rows
+// and the four label columns (`column` + "names_text", "lvls_text", "damages_text",
+// "prices_text").
+std::vector<Row> MakeRows(platform::SceneFields& f, ListParts list, int count,
+                          const std::string& row_name, const std::string& column,
+                          const std::string& operation) {
   f.Set("upgr_scroller_content", *list.content);
-  for (int i = 0; i < kWeaponCount; ++i) {
-    Row r = MakeUpgradeRow(*list.content, *list.pending, "WeaponRow", i,
-                           "WeaponUpgradeHandler.UpgrWeapon");
+  std::vector<Row> rows;
+  for (int i = 0; i < count; ++i) {
+    Row r = MakeUpgradeRow(*list.content, *list.pending, row_name, i, operation);
     f.Append("upgr_buttons", r.buy->gameObject());
     f.Append("upgr_panels", *r.panel);
-    f.Append("w_names_text", r.name->gameObject());
-    f.Append("w_lvls_text", r.lvl->gameObject());
-    f.Append("w_damages_text", r.damage->gameObject());
-    f.Append("w_prices_text", r.price->gameObject());
+    f.Append(column + "names_text", r.name->gameObject());
+    f.Append(column + "lvls_text", r.lvl->gameObject());
+    f.Append(column + "damages_text", r.damage->gameObject());
+    f.Append(column + "prices_text", r.price->gameObject());
+    rows.push_back(r);
   }
+  return rows;
+}
+
+void BuildWeapons(SceneContext& ctx, bool en) {
+  auto& weapons = ctx.manager->AddComponent<WeaponUpgradeHandler>();
+  ListParts list = MakeUpgradeList(*ctx.weapons_panel, en ? "Kitchen tools" : "Инструменты", 0,
+                                   "WeaponsList");
+  MakeRows(weapons.fields(), list, kWeaponCount, "WeaponRow", "w_",
+           "WeaponUpgradeHandler.UpgrWeapon");
 }
 
 void BuildHelpers(SceneContext& ctx, bool en) {
   auto& helpers = ctx.manager->AddComponent<HelpersUpgradeHandler>();
-  auto& f = helpers.fields();
   ListParts list =
       MakeUpgradeList(*ctx.helpers_panel, en ? "Helpers" : "Помощники", 1, "HelpersList");
-  f.Set("upgr_scroller_content", *list.content);
-  std::vector<Row> rows;
-  for (int i = 0; i < kHelperCount; ++i) {
-    Row r = MakeUpgradeRow(*list.content, *list.pending, "HelperRow", i,
-                           "HelpersUpgradeHandler.UpgrHelper");
-    f.Append("upgr_buttons", r.buy->gameObject());
-    f.Append("upgr_panels", *r.panel);
-    f.Append("h_names_text", r.name->gameObject());
-    f.Append("h_lvls_text", r.lvl->gameObject());
-    f.Append("h_damages_text", r.damage->gameObject());
-    f.Append("h_prices_text", r.price->gameObject());
-    rows.push_back(r);
-  }
+  std::vector<Row> rows = MakeRows(helpers.fields(), list, kHelperCount, "HelperRow", "h_",
+                                   "HelpersUpgradeHandler.UpgrHelper");
   // The milestone bonuses, one component per helper, each with its five badges on the row.
   const auto& table = HelperMilestoneTable();
   for (int i = 0; i < kHelperCount; ++i) {
