@@ -60,6 +60,36 @@ TEST(DataCatalog, FirstStartCreatesLangAndEveryFile) {
   EXPECT_TRUE(game.prefs().HasKey(game::kDishesCoockedFixed));
 }
 
+TEST(DataCatalog, FirstStartFilesAreIndentedJsonInFieldOrder) {
+  GameHarness game;
+  struct Case {
+    std::string file;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"product_0.json",
+       "{\n    \"prod_type\": 0,\n    \"prod_level\": 0,\n    \"prod_id\": 0,\n"
+       "    \"is_prod_opened\": true,\n    \"prod_count\": 0.0,\n    \"times_mined\": 0.0\n}"},
+      {"product_27.json",
+       "{\n    \"prod_type\": 0,\n    \"prod_level\": 20,\n    \"prod_id\": 27,\n"
+       "    \"is_prod_opened\": false,\n    \"prod_count\": 0.0,\n    \"times_mined\": 0.0\n}"},
+      {"dish_1.json",
+       "{\n    \"dish_lvl\": 0,\n    \"dish_id\": 1,\n    \"dish_count\": 0.0,\n"
+       "    \"times_coocked\": 0.0,\n    \"is_dish_opened\": true\n}"},
+      {"dish_46.json",
+       "{\n    \"dish_lvl\": 22,\n    \"dish_id\": 46,\n    \"dish_count\": 0.0,\n"
+       "    \"times_coocked\": 0.0,\n    \"is_dish_opened\": false\n}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(game.files().Read(c.file), c.text) << c.file;
+  // A count written by the game reads back the same on the next start.
+  StatsSaver::_all_prods[4].prod_count = 1234567.5;
+  game::ProductsHandler::SaveProdData(game.files(), StatsSaver::_all_prods[4]);
+  EXPECT_NE(game.files().Read("product_4.json")->find("\"prod_count\": 1234567.5,\n"),
+            std::string::npos);
+  game.Relaunch();
+  EXPECT_EQ(StatsSaver::_all_prods[4].prod_count, 1234567.5);
+}
+
 TEST(DataCatalog, NamesFollowLangWithRussianForUnknownCodes) {
   struct Case {
     std::string lang;

@@ -211,7 +211,8 @@ TEST(Weapons, LevelsSurviveRestartAndReload) {
 
 TEST(Helpers, FreshScreenShowsTheBiscuitOnly) {
   for (auto [lang, name, lvl, dmg] : {std::tuple{"ru", "Бисквит", "ур. 0", "0/сек"},
-                                      std::tuple{"en", "Biscuit", "lvl 0", "0/sec"}}) {
+                                      std::tuple{"en", "Biscuit", "lvl 0", "0/sec"},
+                                      std::tuple{"xx", "Бисквит", "ур. 0", "0/сек"}}) {
     GameHarness game(WithMoney(0, lang));
     EXPECT_EQ(H(game, "h_names_text", 0), name);
     EXPECT_EQ(H(game, "h_lvls_text", 0), lvl);

@@ -124,17 +124,36 @@ TEST(ProductTarget, CritLevelsOutOfAnyRangeStayArithmetic) {
   EXPECT_EQ(game.Get<TestClickOnObjectScript>().product_hp, 800);
 }
 
-TEST(ProductTarget, TapDoesNothingWhileAPanelCoversTheScreen) {
-  GameHarness game;
+TEST(ProductTarget, TapsCountOnlyWhileTheTapGateIsOpen) {
+  GameHarness game(Save([](Prefs& p) { p.SetFloat(game::kHelpersStrength, 1); }));
   Target t{game};
-  StatsSaver::_click_works = false;
-  TapProduct(game);
+  // An upgrade panel covers the product: the finger does not reach it.
+  game.Call("PanelsController.SetUpgradePanel", 0);
+  EXPECT_FALSE(TapProduct(game));
+  game.Call("PanelsController.SetUpgradePanel", 0);
+  ASSERT_TRUE(StatsSaver::_click_works);
+  // A main panel closed by its own close button leaves the screen uncovered but the gate shut:
+  // the tap reaches the product and does nothing at all, while the helpers go on hitting.
+  game.Call("PanelsController.SetPanel", 3);
+  game.Call("PanelsController.ClosePanel", 3);
+  ASSERT_FALSE(StatsSaver::_click_works);
+  EXPECT_TRUE(TapProduct(game));
   EXPECT_EQ(t.Sounds(), 0u);
+  EXPECT_EQ(t.Pulses(), 0u);
   EXPECT_EQ(t.Hp(), "10 HP");
   EXPECT_EQ(game.prefs().GetFloat(game::kProdHp), 10);
-  StatsSaver::_click_works = true;
-  TapProduct(game);
+  game.Frames(46);
   EXPECT_EQ(t.Hp(), "9 HP");
+  EXPECT_EQ(t.Pulses(), 1u);
+  // Back to the main screen: taps count again.
+  game.Call("PanelsController.SetPanel", -1);
+  EXPECT_TRUE(TapProduct(game));
+  EXPECT_EQ(t.Sounds(), 1u);
+  EXPECT_EQ(t.Hp(), "8 HP");
+  // A reload opens the gate whatever it was.
+  StatsSaver::_click_works = false;
+  game.Reload();
+  EXPECT_TRUE(StatsSaver::_click_works);
 }
 
 TEST(ProductTarget, HelpersHitEveryThreeQuartersOfASecondEvenBehindPanels) {
