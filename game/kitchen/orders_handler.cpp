@@ -1,13 +1,13 @@
 #include "game/kitchen/orders_handler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <string>
 
 #include "game/data/keys.h"
 #include "game/data/stats_saver.h"
 #include "game/economy/money_handler.h"
+#include "game/kitchen/order_level_tables.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
@@ -20,11 +20,6 @@
 #include "platform/ui/text.h"
 
 namespace game {
-
-namespace {
-// The most portions one order asks for in all.
-constexpr int32_t kMaxNeededDishes = 50000;
-}  // namespace
 
 void OrdersHandler::DescribeFields(platform::SceneFields& f) {
   f.List("orders", orders);
@@ -55,10 +50,9 @@ void OrdersHandler::Update() {
   if (coocking_level > 2) {
     Order();
   } else {
+    // Levels 1 and 2 have fixed orders: made anew and saved on every start.
     ClearPrevOrder();
-    SetDefaultNumOfEveryDish();
-    GetDefaultNeededDishes();
-    SetDefaultNumOfOrders();
+    MakeOrderForLevel();
     SetOrdersTextColor();
     SaveOrderData();
   }
@@ -69,16 +63,7 @@ void OrdersHandler::NewOrder() {
   if (!CheckOrders()) return;
   ClearPrevOrder();
   IncCoockingLvl();
-  if (coocking_level > 2) {
-    SetNumOfOrders();
-    SetNumOfDishes();
-    SetNumOfEveryDish();
-    ChooseNeededDishes();
-  } else {
-    SetDefaultNumOfEveryDish();
-    GetDefaultNeededDishes();
-    SetDefaultNumOfOrders();
-  }
+  MakeOrderForLevel();
   SetOrdersTextColor();
   SaveOrderData();
   IncrMoney();
@@ -90,7 +75,8 @@ void OrdersHandler::Order() {
   if (!GetOrderData()) {
     // Without a saved order the empty one would complete at once and pay for nothing: make a
     // new order for this level instead.
-    BuildLevelOrder();
+    MakeOrderForLevel();
+    SetOrdersTextColor();
     SaveOrderData();
     return;
   }
@@ -165,44 +151,19 @@ int32_t OrdersHandler::LinesForLevel() const {
 }
 
 void OrdersHandler::SetNumOfOrders() {
-  needed_dishes_types = LinesForLevel();
+  SetDefaultNumOfOrders();
   log().Log("Num of orders: " + std::to_string(needed_dishes_types));
-  for (std::size_t i = 0; i < orders.size() && i < static_cast<std::size_t>(needed_dishes_types);
-       ++i)
-    orders[i]->SetActive(true);
 }
 
 void OrdersHandler::SetDefaultNumOfOrders() {
   needed_dishes_types = LinesForLevel();
+  // Lines beyond the new count stay as they are: the count never falls while the game runs.
   for (std::size_t i = 0; i < orders.size() && i < static_cast<std::size_t>(needed_dishes_types);
        ++i)
     orders[i]->SetActive(true);
 }
 
-void OrdersHandler::SetNumOfDishes() {
-  const int32_t level = coocking_level;
-  const float lf = static_cast<float>(level);
-  int64_t count = 0;
-  if (level < 10)
-    count = level;
-  else if (level < 30)
-    count = level / 3 + 10;
-  else if (level < 50)
-    count = static_cast<int64_t>(lf / 2.6f) + 10;
-  else if (level < 75)
-    count = static_cast<int64_t>(lf / 2.1f) + 10;
-  else if (level < 150)
-    count = static_cast<int64_t>(lf / 1.3f) + 10;
-  else if (level < 250)
-    count = static_cast<int64_t>(lf / 1.1f) + 10;
-  else if (level < 400)
-    count = static_cast<int64_t>(level) + 10;
-  else if (level < 750)
-    count = static_cast<int64_t>(static_cast<double>(level) * 1.3) + 10;
-  else
-    count = 2 * static_cast<int64_t>(level) + 10;
-  needed_dishes_count = static_cast<int32_t>(std::min<int64_t>(count, kMaxNeededDishes));
-}
+void OrdersHandler::SetNumOfDishes() { needed_dishes_count = OrderPortionsForLevel(coocking_level); }
 
 void OrdersHandler::SetNumOfEveryDish() {
   const int32_t lines = needed_dishes_types;
@@ -273,13 +234,17 @@ void OrdersHandler::GetSavedNeededDishes() {
     FillLine(i, order.dish_ids[i], order.needed_num_of_every_dish[i]);
 }
 
-void OrdersHandler::BuildLevelOrder() {
-  ClearPrevOrder();
-  SetNumOfOrders();
-  SetNumOfDishes();
-  SetNumOfEveryDish();
-  ChooseNeededDishes();
-  SetOrdersTextColor();
+void OrdersHandler::MakeOrderForLevel() {
+  if (coocking_level > 2) {
+    SetNumOfOrders();
+    SetNumOfDishes();
+    SetNumOfEveryDish();
+    ChooseNeededDishes();
+  } else {
+    SetDefaultNumOfEveryDish();
+    GetDefaultNeededDishes();
+    SetDefaultNumOfOrders();
+  }
 }
 
 void OrdersHandler::FillLine(std::size_t line, int32_t dish, int32_t amount) {
@@ -319,25 +284,7 @@ bool OrdersHandler::CheckOrders() const {
 }
 
 void OrdersHandler::IncrMoney() {
-  const int32_t level = coocking_level;
-  int32_t reward = 0;
-  if (level < 3)
-    reward = 5;
-  else if (level < 20)
-    reward = 10 * level;
-  else if (level < 50)
-    reward = 25 * level;
-  else if (level < 100)
-    reward = 50 * level;
-  else if (level < 250)
-    reward = 75 * level;
-  else if (level < 500)
-    reward = 150 * level;
-  else if (level < 1000)
-    reward = 200 * level;
-  else
-    reward = 1;
-  if (mh) mh->IncrMoney(static_cast<float>(reward));
+  if (mh) mh->IncrMoney(static_cast<float>(OrderRewardForLevel(coocking_level)));
 }
 
 }  // namespace game

@@ -69,8 +69,9 @@ class OrdersHandler final : public platform::Component {
   void SetOrdersTextColor();
   bool CheckOrders() const;
   void IncrMoney();
-  // Builds a fresh order for the current level (above 2), with its lines filled.
-  void BuildLevelOrder();
+  // Fills the emptied order for the current level (fixed at levels 1 and 2, drawn above) and
+  // shows its lines.
+  void MakeOrderForLevel();
   void FillLine(std::size_t line, int32_t dish, int32_t amount);
   int32_t LinesForLevel() const;
   double DishCount(int32_t dish) const;

@@ -7,6 +7,7 @@
 #include "game/data/keys.h"
 #include "game/economy/money_handler.h"
 #include "game/kitchen/order.h"
+#include "game/kitchen/order_level_tables.h"
 #include "game/kitchen/orders_handler.h"
 #include "kitchen_helpers.h"
 #include "platform/ui/text.h"
@@ -161,6 +162,33 @@ TEST(Orders, LinesAndPaymentByLevel) {
   }
 }
 
+TEST(OrderLevelTables, PortionsByLevel) {
+  struct Case {
+    int32_t level, portions;
+  };
+  // The single-precision divisions matter at 154 (150, not 149); the cap is reached at 24996.
+  for (Case c : {Case{1, 1}, Case{9, 9}, Case{10, 13}, Case{20, 16}, Case{29, 19}, Case{30, 21},
+                 Case{49, 28}, Case{50, 33}, Case{74, 45}, Case{75, 67}, Case{149, 124},
+                 Case{150, 146}, Case{154, 150}, Case{249, 236}, Case{250, 260}, Case{399, 409},
+                 Case{400, 530}, Case{749, 983}, Case{750, 1510}, Case{24995, 50000},
+                 Case{24996, 50000}, Case{2147483647, 50000}}) {
+    EXPECT_EQ(game::OrderPortionsForLevel(c.level), c.portions) << c.level;
+  }
+}
+
+TEST(Orders, LevelsThreeToFiveAskForFixedAmounts) {
+  GameHarness game(AtOrderLevel(2));
+  game.Frames(1);  // the order is shown in the first frame
+  StockEverything(1e9);
+  auto& orders = game.Get<OrdersHandler>();
+  for (const auto& amounts : {std::vector<int32_t>{2, 1}, {2, 2}, {3, 2}}) {
+    game.Call("OrdersHandler.NewOrder");
+    EXPECT_EQ(orders.order.needed_num_of_every_dish, amounts) << orders.coocking_level;
+    EXPECT_EQ(SavedOrder(game).needed_num_of_every_dish, amounts) << orders.coocking_level;
+  }
+  EXPECT_EQ(orders.coocking_level, 5);
+}
+
 TEST(Orders, AmountsAddUpToAtLeastTheLevelsTotal) {
   // Level 20 asks for 16 portions on 3 lines, 50 for 33 on 4, 750 for 1510 on 7; the second
   // pass gives the first lines extra, so the sum can be larger but never smaller.
@@ -225,6 +253,17 @@ TEST(Orders, AMissingOrBadSavedOrderIsRebuiltForTheLevel) {
     EXPECT_EQ(orders.coocking_level, 5) << c.what;
     EXPECT_EQ(game.Get<game::MoneyHandler>().money, 0) << c.what;
   }
+}
+
+TEST(Orders, ShowingTheOrderWithoutItsFileAtLevelTwoMakesTheFixedOrder) {
+  GameHarness game(AtOrderLevel(2));
+  game.Frames(1);  // the order is shown in the first frame
+  ASSERT_TRUE(game.files().Remove(game::kOrderFile));
+  game.Call("OrdersHandler.Order");
+  auto& orders = game.Get<OrdersHandler>();
+  EXPECT_EQ(orders.order.dish_ids, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(orders.order.needed_num_of_every_dish, (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(SavedOrder(game).dish_ids, (std::vector<int32_t>{0, 1}));
 }
 
 TEST(Orders, DeleteCoockingLvlForgetsTheLevelOnlyOnDisk) {
