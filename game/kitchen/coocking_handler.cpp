@@ -64,8 +64,7 @@ void CoockingHandler::Refresh() {
   const int32_t d = full_dish_num;
   ingredients_had_and_needed_relations.clear();
   ingredients_had_and_needed_min_relation = 0;
-  if (!dh || !ValidDish(d) || static_cast<std::size_t>(d) >= dh->ingredients.size() ||
-      static_cast<std::size_t>(d) >= dh->ingredients_needed.size()) {
+  if (!HasRecipe(d)) {
     // No such dish: nothing can be cooked.
     for (auto* b : coocking_buttons_1_10_100_1000)
       if (auto* button = b->GetComponent<platform::Button>()) button->SetInteractable(false);
@@ -112,10 +111,13 @@ void CoockingHandler::Refresh() {
   if (needed_coocking_button) needed_coocking_button->SetActive(false);
 }
 
+bool CoockingHandler::HasRecipe(int32_t d) const {
+  return dh && ValidDish(d) && static_cast<std::size_t>(d) < dh->ingredients.size() &&
+         static_cast<std::size_t>(d) < dh->ingredients_needed.size();
+}
+
 bool CoockingHandler::CanCook(int32_t d, int64_t amount) const {
-  if (amount < 1 || !dh || !ValidDish(d) || static_cast<std::size_t>(d) >= dh->ingredients.size() ||
-      static_cast<std::size_t>(d) >= dh->ingredients_needed.size())
-    return false;
+  if (amount < 1 || !HasRecipe(d)) return false;
   const auto& recipe = dh->ingredients[d];
   const auto& needed = dh->ingredients_needed[d];
   if (recipe.size() != needed.size()) return false;

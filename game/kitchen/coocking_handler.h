@@ -71,6 +71,8 @@ class CoockingHandler final : public platform::Component {
 
  private:
   void Refresh();
+  // The dish exists and the catalog has its recipe.
+  bool HasRecipe(int32_t dish) const;
   bool CanCook(int32_t dish, int64_t amount) const;
 };
 

@@ -48,8 +48,7 @@ void CoockingLevelHandler::Start() {
 void CoockingLevelHandler::IncrExp(float exp) {
   if (hat_lvl <= kTopLevel) {
     hat_lvl_exp += exp;
-    if (hat_lvl < kTopLevel && static_cast<std::size_t>(hat_lvl) < hat_lvl_exp_needed.size() &&
-        hat_lvl_exp >= hat_lvl_exp_needed[hat_lvl]) {
+    if (HasNextThreshold() && hat_lvl_exp >= hat_lvl_exp_needed[hat_lvl]) {
       // The interstitial is asked for before anything of the level-up changes.
       if (hat_lvl >= 6 && show_ad) show_ad->ShowAd();
       float old_threshold = hat_lvl_exp_needed[hat_lvl];
@@ -64,6 +63,11 @@ void CoockingLevelHandler::IncrExp(float exp) {
   if (hat_lvl_slider) hat_lvl_slider->SetValue(hat_lvl_exp);
 }
 
+bool CoockingLevelHandler::HasNextThreshold() const {
+  return hat_lvl >= 0 && hat_lvl < kTopLevel &&
+         static_cast<std::size_t>(hat_lvl) < hat_lvl_exp_needed.size();
+}
+
 void CoockingLevelHandler::DrawLevelText() {
   if (!hat_lvl_text) return;
   const bool en = prefs().GetString(kLang) == "en";
@@ -73,8 +77,7 @@ void CoockingLevelHandler::DrawLevelText() {
 void CoockingLevelHandler::DrawSliderMax() {
   if (!hat_lvl_slider) return;
   // From the top level on there is no next threshold: the bar shows full.
-  if (hat_lvl >= 0 && hat_lvl < kTopLevel &&
-      static_cast<std::size_t>(hat_lvl) < hat_lvl_exp_needed.size())
+  if (HasNextThreshold())
     hat_lvl_slider->SetMaxValue(hat_lvl_exp_needed[hat_lvl]);
   else
     hat_lvl_slider->SetMaxValue(hat_lvl_exp);

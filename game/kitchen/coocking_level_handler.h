@@ -41,6 +41,8 @@ class CoockingLevelHandler final : public platform::Component {
   void IncrExp(float exp);
 
  private:
+  // Levels 0 to 21 have a threshold to the next level; the top level and beyond have none.
+  bool HasNextThreshold() const;
   void DrawLevelText();
   void DrawSliderMax();
 };

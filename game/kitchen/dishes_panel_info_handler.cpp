@@ -66,34 +66,33 @@ void SetText(platform::Text* t, const std::string& s) {
 }
 }  // namespace
 
+bool DishesPanelInfoHandler::CanDraw(int64_t d) const {
+  if (d < 0 || !dh) return false;
+  const auto i = static_cast<std::size_t>(d);
+  return i < StatsSaver::_all_dishes.size() && i < StatsSaver::dishes_names.size() &&
+         i < dh->all_dishes_levels.size() && i < dh->dish_exps.size();
+}
+
 void DishesPanelInfoHandler::SetDishes() {
   // A level below 0 has no meaning; such a saved value reads as level 0, as the level does.
   const int32_t hat_lvl = std::max(0, prefs().GetInt(kHatLevel));
   if (clh) clh->hat_lvl = hat_lvl;
   const bool en = prefs().GetString(kLang) == "en";
-  const auto& names = StatsSaver::dishes_names;
-  const auto& dishes = StatsSaver::_all_dishes;
+  SetText(page_text, "Страница " + std::to_string(page + 1));
 
   // Slots past the last dish (on the last page) are hidden, so they cannot be picked.
   for (int32_t j = 0; j < kSlotsPerPage; ++j) {
     const int64_t d = static_cast<int64_t>(page) * kSlotsPerPage + j;
-    if (d >= 0 && static_cast<std::size_t>(d) < dishes.size()) continue;
-    if (auto* panel = At(dish_panels, static_cast<std::size_t>(j))) panel->SetActive(false);
+    const bool in_catalog = d >= 0 && static_cast<std::size_t>(d) < StatsSaver::_all_dishes.size();
+    if (auto* panel = At(dish_panels, static_cast<std::size_t>(j))) panel->SetActive(in_catalog);
   }
 
   for (int32_t j = 0; j < kSlotsPerPage; ++j) {
     const int64_t d = static_cast<int64_t>(page) * kSlotsPerPage + j;
+    // Without a name (or a catalog entry) for the dish the remaining slots are left as they are.
+    if (!CanDraw(d)) break;
     const auto slot = static_cast<std::size_t>(j);
-    SetText(page_text, "Страница " + std::to_string(page + 1));
-
-    platform::GameObject* panel = At(dish_panels, slot);
-    const bool in_catalog = d >= 0 && static_cast<std::size_t>(d) < dishes.size();
-    if (d < 0 || static_cast<std::size_t>(d) >= names.size()) break;
-    if (!in_catalog || !dh || static_cast<std::size_t>(d) >= dh->all_dishes_levels.size() ||
-        static_cast<std::size_t>(d) >= dh->dish_exps.size())
-      break;
     const auto i = static_cast<std::size_t>(d);
-    if (panel) panel->SetActive(true);
 
     const int32_t level = dh->all_dishes_levels[i];
     const bool locked = level > hat_lvl;
@@ -101,14 +100,15 @@ void DishesPanelInfoHandler::SetDishes() {
             (en ? "Opens on level " : "Откроется на уровне ") + std::to_string(level));
     if (auto* overlay = At(dish_close_panels, slot)) overlay->SetActive(locked);
     // A locked dish cannot be picked to open the station.
-    if (panel)
+    if (auto* panel = At(dish_panels, slot))
       if (auto* button = panel->GetComponent<platform::Button>()) button->SetInteractable(!locked);
 
     if (auto* obj = At(dish_images, slot))
       if (auto* image = obj->GetComponent<platform::Image>())
         if (tcoo && i < tcoo->dishes_sprites.size()) image->SetPicture(tcoo->dishes_sprites[i]);
-    SetText(At(dish_amount_texts, slot), platform::FormatGeneral(dishes[i].dish_count));
-    SetText(At(dish_names_texts, slot), names[i]);
+    SetText(At(dish_amount_texts, slot),
+            platform::FormatGeneral(StatsSaver::_all_dishes[i].dish_count));
+    SetText(At(dish_names_texts, slot), StatsSaver::dishes_names[i]);
     SetText(At(dish_prices_texts, slot),
             platform::FormatGeneral(dh->ReturnCurrDishPrice(static_cast<int>(d))));
     SetText(At(dish_exps_texts, slot),

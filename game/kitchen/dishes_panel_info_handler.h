@@ -53,6 +53,10 @@ class DishesPanelInfoHandler final : public platform::Component {
   void ChangePage(int direction);
   // Redraws the page label and the five slots.
   void SetDishes();
+
+ private:
+  // Dish `d` is in the catalog and has a name, a level and an experience to show.
+  bool CanDraw(int64_t d) const;
 };
 
 }  // namespace game
