@@ -711,6 +711,8 @@ int ScriptRunner::Run(std::istream& in, std::string_view name, std::ostream& err
   int64_t number = 0;
   while (std::getline(in, line)) {
     ++number;
+    // A UTF-8 byte order mark that some editors put at the start of a file.
+    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     ScriptParse parsed = ParseScriptLine(line);
     std::string error = parsed.error;
     if (parsed.command && Execute(*parsed.command, &error)) {

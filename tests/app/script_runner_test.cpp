@@ -315,6 +315,11 @@ TEST_F(ScriptSession, SavedStateSurvivesRelaunchAndTheClockMoves) {
   EXPECT_EQ(session_->clock().Now().SecondsSince(before), 3662);
 }
 
+TEST_F(ScriptSession, AByteOrderMarkAndCrlfLinesAreRead) {
+  EXPECT_EQ(Run("\xEF\xBB\xBFset pref A int 1\r\npref A\r\n"), "int 1\n");
+  EXPECT_EQ(rc_, 0) << err_;
+}
+
 TEST_F(ScriptSession, RepeatRunsItsCommandNTimes) {
   const auto frames = session_->engine().frame_count();
   EXPECT_EQ(Run("repeat 30 frames 2\nrepeat 2 pref Nope\nrepeat 0 pref Nope\n"), "missing\nmissing\n");
