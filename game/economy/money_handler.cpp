@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/data/keys.h"
+#include "game/data/saved_float.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
 #include "platform/prefs/preferences_store.h"
@@ -15,14 +16,7 @@ namespace game {
 void MoneyHandler::DescribeFields(platform::SceneFields& f) { f.Ref("money_text", money_text); }
 
 void MoneyHandler::Start() {
-  if (!prefs().HasKey(kMoney)) prefs().SetFloat(kMoney, 0);
-  float stored = prefs().GetFloat(kMoney);
-  if (!std::isfinite(stored)) {
-    log().Warn("Money: stored balance is not finite; 0 stands in");
-    stored = 0;
-    prefs().SetFloat(kMoney, 0);
-  }
-  money = platform::RoundHalfEven(stored);
+  money = platform::RoundHalfEven(LoadFiniteFloat(prefs(), log(), kMoney, 0));
   ShowMoney();
 }
 

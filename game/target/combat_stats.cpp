@@ -1,52 +1,34 @@
 #include "game/target/combat_stats.h"
 
-#include <cmath>
-#include <string>
-
 #include "game/data/keys.h"
+#include "game/data/saved_float.h"
 #include "platform/log/debug_log.h"
 #include "platform/prefs/preferences_store.h"
 
 namespace game {
 
-namespace {
-// Creates the key with its default when missing and reads it; a value that is not finite is
-// replaced by the default (one log line).
-float LoadStat(platform::PreferencesStore& prefs, platform::DebugLog& log, const char* key,
-               float fallback) {
-  if (!prefs.HasKey(key)) prefs.SetFloat(key, fallback);
-  float v = prefs.GetFloat(key);
-  if (!std::isfinite(v)) {
-    log.Warn(std::string(key) + ": stored value is not finite; the default stands in");
-    prefs.SetFloat(key, fallback);
-    v = fallback;
-  }
-  return v;
-}
-}  // namespace
-
-void ClickStrengthHandler::Awake() { click_strength = LoadStat(prefs(), log(), kClickStrength, 1); }
+void ClickStrengthHandler::Awake() { click_strength = LoadFiniteFloat(prefs(), log(), kClickStrength, 1); }
 
 void ClickStrengthHandler::IncrClickStrength(platform::PreferencesStore& prefs, float damage) {
   click_strength = prefs.GetFloat(kClickStrength) + damage;
   prefs.SetFloat(kClickStrength, click_strength);
 }
 
-void CritChanceHandler::Start() { crit_chance = LoadStat(prefs(), log(), kCritChance, 1); }
+void CritChanceHandler::Start() { crit_chance = LoadFiniteFloat(prefs(), log(), kCritChance, 1); }
 
 void CritChanceHandler::IncrCritChance(platform::PreferencesStore& prefs, float damage) {
   crit_chance += damage;
   prefs.SetFloat(kCritChance, crit_chance);
 }
 
-void CritDamageHandler::Start() { crit_damage = LoadStat(prefs(), log(), kCritDamage, 1); }
+void CritDamageHandler::Start() { crit_damage = LoadFiniteFloat(prefs(), log(), kCritDamage, 1); }
 
 void CritDamageHandler::IncrCritDamage(platform::PreferencesStore& prefs, float damage) {
   crit_damage += damage;
   prefs.SetFloat(kCritDamage, crit_damage);
 }
 
-void ProdX2ChanceHandler::Start() { prod_x2_chance = LoadStat(prefs(), log(), kProdX2Chance, 0); }
+void ProdX2ChanceHandler::Start() { prod_x2_chance = LoadFiniteFloat(prefs(), log(), kProdX2Chance, 0); }
 
 void ProdX2ChanceHandler::IncrX2Chance(platform::PreferencesStore& prefs, float damage) {
   prod_x2_chance += damage;
@@ -54,7 +36,7 @@ void ProdX2ChanceHandler::IncrX2Chance(platform::PreferencesStore& prefs, float 
 }
 
 void HelpersStrengthHandler::Start() {
-  helpers_strength = LoadStat(prefs(), log(), kHelpersStrength, 0);
+  helpers_strength = LoadFiniteFloat(prefs(), log(), kHelpersStrength, 0);
 }
 
 float HelpersStrengthHandler::GetHelpersStrength() const {

@@ -5,6 +5,7 @@
 
 #include "game/data/keys.h"
 #include "game/data/products_handler.h"
+#include "game/data/saved_float.h"
 #include "game/data/stats_saver.h"
 #include "game/shell/lang_changer.h"
 #include "game/target/combat_stats.h"
@@ -26,10 +27,6 @@
 namespace game {
 
 namespace {
-
-void CreateFloat(platform::PreferencesStore& prefs, const char* key, float value) {
-  if (!prefs.HasKey(key)) prefs.SetFloat(key, value);
-}
 
 // Hit point tiers of a new product: a tier applies when the dishes cooked in the run exceed its
 // dish threshold or the products destroyed exceed its product threshold; the highest decides.
@@ -82,24 +79,11 @@ void TestClickOnObjectScript::Start() {
   product_image = GetComponent<platform::Image>();
   anim = GetComponent<platform::Animation>();
 
-  CreateFloat(p, kProdsSmashed, 0);
-  prods_smashed = p.GetFloat(kProdsSmashed);
-  if (!std::isfinite(prods_smashed)) {
-    log().Warn("ProdsSmashed: stored value is not finite; 0 stands in");
-    prods_smashed = 0;
-    p.SetFloat(kProdsSmashed, 0);
-  }
-  CreateFloat(p, kProdsSmashedFixed, 0);
-  CreateFloat(p, kDishesCoocked, 0);
-  CreateFloat(p, kDishesCoockedFixed, 0);
-  CreateFloat(p, kProdHp, 10);
-
-  float hp = p.GetFloat(kProdHp);
-  if (!std::isfinite(hp)) {
-    log().Warn("ProdHp: stored value is not finite; 10 stands in");
-    hp = 10;
-    p.SetFloat(kProdHp, hp);
-  }
+  prods_smashed = LoadFiniteFloat(p, log(), kProdsSmashed, 0);
+  LoadFiniteFloat(p, log(), kProdsSmashedFixed, 0);
+  LoadFiniteFloat(p, log(), kDishesCoocked, 0);
+  LoadFiniteFloat(p, log(), kDishesCoockedFixed, 0);
+  float hp = LoadFiniteFloat(p, log(), kProdHp, 10);
   product_hp = platform::RoundHalfEven(hp);
 
   if (!p.HasKey(kProdToShow)) p.SetInt(kProdToShow, 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "game/data/keys.h"
 #include "game/data/stats_saver.h"
@@ -75,7 +76,8 @@ TEST(Money, LabelFollowsEveryChange) {
 
 TEST(Money, StoredBalanceRoundsHalfToEven) {
   for (auto [stored, shown] : {std::pair{12.5f, "12"}, std::pair{13.5f, "14"},
-                               std::pair{-7.0f, "-7"}}) {
+                               std::pair{-7.0f, "-7"},
+                               std::pair{std::numeric_limits<float>::quiet_NaN(), "0"}}) {
     GameHarness game(WithMoney(stored));
     EXPECT_EQ(game.FieldText("MoneyHandler", "money_text"), shown) << stored;
     EXPECT_EQ(game.Get<MoneyHandler>().money, std::stof(shown));

@@ -296,6 +296,14 @@ TEST(ProductTarget, BadSavedValuesFallBackToDefaultsWithOneLogLine) {
       {[](Prefs& p) { p.SetInt(game::kHatLevel, -4); }, "HatLevel", 0, "10 HP", {0, 1}},
       {[](Prefs& p) { p.SetFloat(game::kProdHp, std::numeric_limits<float>::infinity()); },
        "ProdHp", 0, "10 HP", {0, 1}},
+      // A count that is not finite would give every new product infinite hit points (never
+      // destroyed again) or keep the tutorial from ever passing its thresholds.
+      {[](Prefs& p) { p.SetFloat(game::kDishesCoocked, std::numeric_limits<float>::infinity()); },
+       "DishesCoocked", 0, "10 HP", {0, 1}},
+      {[](Prefs& p) {
+         p.SetFloat(game::kProdsSmashedFixed, std::numeric_limits<float>::quiet_NaN());
+       },
+       "ProdsSmashedFixed", 0, "10 HP", {0, 1}},
   };
   for (const Case& c : cases) {
     GameHarness game(Save(c.keys));
@@ -306,9 +314,13 @@ TEST(ProductTarget, BadSavedValuesFallBackToDefaultsWithOneLogLine) {
     int lines = 0;
     for (const auto& line : game.TakeLog()) lines += line.find(c.logged) != std::string::npos;
     EXPECT_EQ(lines, 1) << c.logged;
-    // Playing on logs nothing more about it.
+    // Playing on logs nothing more about it, and every count moves on from a finite value.
     game.Call("TestClickOnObjectScript.ChangeOnZeroHP");
     for (const auto& line : game.TakeLog()) EXPECT_EQ(line.find(c.logged), std::string::npos) << line;
+    EXPECT_EQ(script.product_hp, 10) << c.logged;
+    for (const char* key : {game::kProdsSmashed, game::kProdsSmashedFixed, game::kDishesCoocked,
+                            game::kDishesCoockedFixed})
+      EXPECT_TRUE(std::isfinite(game.prefs().GetFloat(key))) << c.logged << ": " << key;
   }
 }
 
