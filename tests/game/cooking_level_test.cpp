@@ -10,17 +10,7 @@ namespace {
 
 using game::CoockingLevelHandler;
 using testing_support::GameHarness;
-using testing_support::HarnessOptions;
-
-HarnessOptions AtLevel(int level, float exp, std::string lang = "ru") {
-  HarnessOptions o;
-  o.before_boot = [=](platform::PreferencesStore& prefs, platform::DataDirectory&) {
-    prefs.SetInt(game::kHatLevel, level);
-    prefs.SetFloat(game::kHatLevelExp, exp);
-    prefs.SetString(game::kLang, lang);
-  };
-  return o;
-}
+using kitchen_test::SavedHatLevel;
 
 TEST(CookingLevel, FirstStartDrawsLevelZeroInTheChosenLanguage) {
   {
@@ -31,7 +21,7 @@ TEST(CookingLevel, FirstStartDrawsLevelZeroInTheChosenLanguage) {
     EXPECT_EQ(kitchen_test::LevelSlider(game).maxValue(), 10);
     EXPECT_EQ(kitchen_test::LevelSlider(game).value(), 0);
   }
-  GameHarness en(AtLevel(0, 0, "en"));
+  GameHarness en(SavedHatLevel(0, "en"));
   EXPECT_EQ(en.FieldText("CoockingLevelHandler", "hat_lvl_text"), "Level 0");
 }
 
@@ -67,7 +57,7 @@ TEST(CookingLevel, OneLevelUpPerCallAndTheSurplusCarriesOver) {
 
 TEST(CookingLevel, LevelUpsFromSixOnAskForAnInterstitial) {
   using Kind = platform::FakeAdService::Request::Kind;
-  GameHarness game(AtLevel(5, 0));
+  GameHarness game(SavedHatLevel(5));
   auto& clh = game.Get<CoockingLevelHandler>();
   clh.IncrExp(400);
   ASSERT_EQ(clh.hat_lvl, 6);
@@ -87,7 +77,7 @@ TEST(CookingLevel, LevelUpsFromSixOnAskForAnInterstitial) {
 }
 
 TEST(CookingLevel, ComesBackAfterARestartWithTheThresholdOfTheRestoredLevel) {
-  GameHarness game(AtLevel(4, 0));
+  GameHarness game(SavedHatLevel(4));
   game.Get<CoockingLevelHandler>().IncrExp(260);  // 250 to reach 5, 10 left
   game.Relaunch();
   auto& clh = game.Get<CoockingLevelHandler>();
@@ -98,7 +88,7 @@ TEST(CookingLevel, ComesBackAfterARestartWithTheThresholdOfTheRestoredLevel) {
 }
 
 TEST(CookingLevel, TopLevelShowsAFullBarAndKeepsCollecting) {
-  GameHarness game(AtLevel(21, 999999000.0f));
+  GameHarness game(SavedHatLevel(21, "ru", 999999000.0f));
   auto& clh = game.Get<CoockingLevelHandler>();
   auto& slider = kitchen_test::LevelSlider(game);
   EXPECT_EQ(slider.maxValue(), 1000000000.0f);
@@ -121,14 +111,14 @@ TEST(CookingLevel, TopLevelShowsAFullBarAndKeepsCollecting) {
 
 TEST(CookingLevel, SavedLevelsOutsideTheTableDoNotBreakTheBar) {
   {
-    GameHarness above(AtLevel(40, 7));
+    GameHarness above(SavedHatLevel(40, "ru", 7));
     auto& clh = above.Get<CoockingLevelHandler>();
     clh.IncrExp(3);
     EXPECT_EQ(clh.hat_lvl, 40);
     EXPECT_EQ(kitchen_test::LevelSlider(above).maxValue(),
               kitchen_test::LevelSlider(above).value());
   }
-  GameHarness below(AtLevel(-3, 0));
+  GameHarness below(SavedHatLevel(-3));
   auto& clh = below.Get<CoockingLevelHandler>();
   EXPECT_EQ(clh.hat_lvl, 0);
   EXPECT_EQ(kitchen_test::LevelSlider(below).maxValue(), 10);

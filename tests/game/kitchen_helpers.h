@@ -17,6 +17,18 @@
 
 namespace kitchen_test {
 
+// A save at hat level `level` with `exp` experience on it, in language `lang`.
+inline testing_support::HarnessOptions SavedHatLevel(int level, std::string lang = "ru",
+                                                     float exp = 0) {
+  testing_support::HarnessOptions o;
+  o.before_boot = [=](platform::PreferencesStore& prefs, platform::DataDirectory&) {
+    prefs.SetInt(game::kHatLevel, level);
+    prefs.SetFloat(game::kHatLevelExp, exp);
+    prefs.SetString(game::kLang, lang);
+  };
+  return o;
+}
+
 inline void GrantProduct(testing_support::GameHarness& game, int id, double count) {
   auto& p = game::StatsSaver::_all_prods.at(static_cast<std::size_t>(id));
   p.prod_count = count;

@@ -14,19 +14,9 @@ namespace {
 
 using game::StatsSaver;
 using testing_support::GameHarness;
-using testing_support::HarnessOptions;
 using namespace kitchen_test;
 
 constexpr platform::Colour kDark = {0.2358491f, 0.2358491f, 0.2358491f, 1};
-
-HarnessOptions Saved(int hat_level, std::string lang) {
-  HarnessOptions o;
-  o.before_boot = [=](platform::PreferencesStore& prefs, platform::DataDirectory&) {
-    prefs.SetInt(game::kHatLevel, hat_level);
-    prefs.SetString(game::kLang, lang);
-  };
-  return o;
-}
 
 std::string Name(GameHarness& game, std::size_t p) {
   return game.FieldText("ProductPanelInfoHandler", "product_names_texts", p);
@@ -63,7 +53,7 @@ TEST(Pantry, StartDrawsNamesAndColoursByLevel) {
 
 TEST(Pantry, AmountsAtOpeningInBothLanguages) {
   for (auto [lang, eggs] : {std::pair{"en", "12pcs"}, std::pair{"ru", "12шт."}}) {
-    GameHarness game(Saved(1, lang));
+    GameHarness game(SavedHatLevel(1, lang));
     GrantProduct(game, 0, 12);
     GrantProduct(game, 3, 2.5);
     OpenPantry(game);

@@ -12,16 +12,7 @@ namespace {
 
 using game::DishesPanelInfoHandler;
 using testing_support::GameHarness;
-using testing_support::HarnessOptions;
-
-HarnessOptions Saved(int hat_level, std::string lang = "ru") {
-  HarnessOptions o;
-  o.before_boot = [=](platform::PreferencesStore& prefs, platform::DataDirectory&) {
-    prefs.SetInt(game::kHatLevel, hat_level);
-    prefs.SetString(game::kLang, lang);
-  };
-  return o;
-}
+using kitchen_test::SavedHatLevel;
 
 std::string Slot(GameHarness& game, const char* field, std::size_t slot) {
   return game.FieldText("DishesPanelInfoHandler", field, slot);
@@ -60,11 +51,11 @@ TEST(RecipeBook, FirstPageAtLevelZero) {
 
 TEST(RecipeBook, OverlaysFollowTheHatLevel) {
   {
-    GameHarness game(Saved(3));
+    GameHarness game(SavedHatLevel(3));
     GoToPage(game, 1);
     for (std::size_t j = 0; j < 5; ++j) EXPECT_FALSE(Locked(game, j)) << j;
   }
-  GameHarness game(Saved(2));
+  GameHarness game(SavedHatLevel(2));
   GoToPage(game, 1);
   for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(Locked(game, j), j >= 3) << j;
   EXPECT_EQ(Slot(game, "dish_close_panels_text", 3), "Откроется на уровне 3");
@@ -99,7 +90,7 @@ TEST(RecipeBook, PagesWrapAroundAtBothEnds) {
 }
 
 TEST(RecipeBook, EnglishTextsAndARussianPageLabel) {
-  GameHarness game(Saved(0, "en"));
+  GameHarness game(SavedHatLevel(0, "en"));
   GoToPage(game, 1);
   EXPECT_EQ(game.FieldText("DishesPanelInfoHandler", "page_text"), "Страница 2");
   EXPECT_EQ(Slot(game, "dish_names_texts", 0), "Apple pie");
@@ -108,7 +99,7 @@ TEST(RecipeBook, EnglishTextsAndARussianPageLabel) {
 }
 
 TEST(RecipeBook, LastPageHidesTheSlotsPastTheLastDish) {
-  GameHarness game(Saved(22));
+  GameHarness game(SavedHatLevel(22));
   GoToPage(game, 9);
   EXPECT_EQ(Slot(game, "dish_names_texts", 0), "Драники");
   EXPECT_EQ(Slot(game, "dish_names_texts", 1), "Чурчхелла");
