@@ -38,14 +38,18 @@ TEST(Panels, StartShowsOnlyTheMainScreen) {
   EXPECT_TRUE(StatsSaver::_click_works);
 }
 
-TEST(Panels, EveryBarButtonOpensItsPanelAndStopsTaps) {
+TEST(Panels, EveryBarButtonOpensItsPanelAndItsCloseButtonLetsTapsCountAgain) {
   struct Case {
     const char* button;
     std::string open;
+    const char* panel;
   } cases[] = {
-      {"RecipesButton", "P----|---"}, {"PantryButton", "--P--|---"},
-      {"OrdersButton", "---P-|---"},  {"BankruptcyButton", "----P|---"},
-      {"WeaponsButton", "-----|W-B"}, {"HelpersButton", "-----|-HB"},
+      {"RecipesButton", "P----|---", "RecipesPanel"},
+      {"PantryButton", "--P--|---", "PantryPanel"},
+      {"OrdersButton", "---P-|---", "OrdersPanel"},
+      {"BankruptcyButton", "----P|---", "BankruptcyPanel"},
+      {"WeaponsButton", "-----|W-B", "WeaponsPanel"},
+      {"HelpersButton", "-----|-HB", "HelpersPanel"},
   };
   GameHarness g(shell_test::Veteran());
   g.Frames(1);  // the tutorial shows the revealed buttons
@@ -56,10 +60,13 @@ TEST(Panels, EveryBarButtonOpensItsPanelAndStopsTaps) {
     EXPECT_FALSE(StatsSaver::_click_works);
     // While a panel covers the screen the bar is out of reach.
     EXPECT_FALSE(g.Tap(BarButton("OrdersButton")));
-    g.Call("PanelsController.SetPanel", -1);
-    g.Call("PanelsController.SetUpgradePanel", -1);
+    ASSERT_TRUE(g.Tap(std::string(c.panel) + "/CloseButton"));
     EXPECT_EQ(Open(g), "-----|---");
     EXPECT_TRUE(StatsSaver::_click_works);
+    // And a tap on the product counts again.
+    const float hp = g.prefs().GetFloat(game::kProdHp);
+    ASSERT_TRUE(g.TapProduct());
+    EXPECT_LT(g.prefs().GetFloat(game::kProdHp), hp);
   }
 }
 
