@@ -28,13 +28,10 @@ void RestartTextHandler::Start() {
   auto set = [](platform::Text* label, const std::string& text) {
     if (label) label->SetText(text);
   };
-  for (std::size_t k = 0; k < upgr_sliders_text.size(); ++k) {
-    // Five names per language: a sixth label, if the scene had one, is left alone.
-    if (k >= upgr_sliders_ru.size()) break;
-    const bool en = prefs().GetString(kLang) == "en";
-    set(upgr_sliders_text[k], en ? upgr_sliders_en[k] : upgr_sliders_ru[k]);
-  }
   const bool en = prefs().GetString(kLang) == "en";
+  // Five names per language: a sixth label, if the scene had one, is left alone.
+  for (std::size_t k = 0; k < upgr_sliders_text.size() && k < upgr_sliders_ru.size(); ++k)
+    set(upgr_sliders_text[k], en ? upgr_sliders_en[k] : upgr_sliders_ru[k]);
   const auto& accept = en ? accept_texts_en : accept_texts_ru;
   set(you_lose_text_text, accept[0]);
   set(you_lose_text, accept[1]);
