@@ -4,12 +4,10 @@
 #include <cmath>
 
 #include "game/data/keys.h"
-#include "game/data/products_handler.h"
 #include "game/data/saved_float.h"
 #include "game/data/stats_saver.h"
 #include "game/shell/lang_changer.h"
 #include "game/target/combat_stats.h"
-#include "game/target/offline_grant.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
@@ -18,38 +16,11 @@
 #include "platform/media/audio_source.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/random/random.h"
-#include "platform/storage/data_directory.h"
 #include "platform/text/number_format.h"
-#include "platform/time/clock.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace game {
-
-namespace {
-
-// Hit point tiers of a new product: a tier applies when the dishes cooked in the run exceed its
-// dish threshold or the products destroyed exceed its product threshold; the highest decides.
-struct HpTier {
-  float dishes;
-  float products;
-  float factor;
-};
-constexpr HpTier kHpTiers[] = {
-    {100.0f, 500.0f, 2.5f},
-    {1000.0f, 5000.0f, 9.0f},
-    {10000.0f, 50000.0f, 25.0f},
-    {100000.0f, 500000.0f, 95.0f},
-    {1000000.0f, 5000000.0f, 250.0f},
-    {10000000.0f, 50000000.0f, 1000.0f},
-    {100000000.0f, 500000000.0f, 5000.0f},
-    {1000000000.0f, 5000000000.0f, 25000.0f},
-    {10000000000.0f, 50000000000.0f, 100000.0f},
-    {100000000000.0f, 500000000000.0f, 750000.0f},
-    {1000000000000.0f, 5000000000000.0f, 10000000.0f},
-};
-
-}  // namespace
 
 void TestClickOnObjectScript::DescribeFields(platform::SceneFields& f) {
   f.Ref("product_names_text", product_names_text);
@@ -199,99 +170,6 @@ void TestClickOnObjectScript::ChangeOnZeroHP() {
   GetPossibleProdIds();
   SetEnemyHP();
   SetProduct();
-}
-
-void TestClickOnObjectScript::SetEnemyHP() {
-  auto& p = prefs();
-  float d = p.GetFloat(kDishesCoocked);
-  float prods = prods_smashed;
-  float l3 = p.GetFloat(RestartUpgradeKey(3));
-  float f = d * 10.0f;
-  product_hp = d < 3.0f ? 10.0f : f * 0.5f;
-  for (const HpTier& tier : kHpTiers)
-    if (d > tier.dishes || prods > tier.products) product_hp = f * tier.factor;
-  product_hp = platform::RoundHalfEven((1.0f - l3 / 100.0f) * product_hp);
-  log().Log("Disges = " + platform::FormatGeneral(product_hp));
-  p.SetFloat(kProdHp, product_hp);
-  product_hp = platform::RoundHalfEven(p.GetFloat(kProdHp));
-}
-
-void TestClickOnObjectScript::GetProdParts(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= StatsSaver::_all_prods.size()) return;
-  int32_t r = random().Range(0, 100);
-  bool doubled = ProdX2ChanceHandler::prod_x2_chance > static_cast<float>(r);
-  int32_t units = prefs().GetInt(kAdProdsMultiplier) * (doubled ? 2 : 1);
-  Product& prod = StatsSaver::_all_prods[index];
-  prod.prod_count += units;
-  ProductsHandler::SaveProdData(files(), prod);
-}
-
-double TestClickOnObjectScript::OfflineCount(float helpers_strength, float hit_timer,
-                                             int32_t seconds, float hp) {
-  float work = helpers_strength * hit_timer * static_cast<float>(seconds);
-  double divisor = hp > 0 ? static_cast<double>(hp) : 1.0;
-  return platform::RoundHalfEven(static_cast<double>(work) / divisor);
-}
-
-void TestClickOnObjectScript::OfflineTime() {
-  if (prods_offline_text) prods_offline_text->SetText("");
-  auto& p = prefs();
-  if (!p.HasKey(kLastSession)) {
-    WriteLastSession();
-    return;
-  }
-  std::string stored = p.GetString(kLastSession);
-  std::optional<platform::LocalTime> last = platform::ParseLocalTime(stored);
-  if (!last) {
-    log().Warn("LastSession: \"" + stored + "\" is not a date and time; no offline earnings");
-    WriteLastSession();
-    return;
-  }
-  double elapsed = clock().Now().SecondsSince(*last);
-  double l4 = p.GetFloat(RestartUpgradeKey(4));
-  double cap = l4 * 60 + 10800;
-  int32_t seconds = platform::SaturateToInt32(elapsed > cap ? cap : elapsed);
-  double count = OfflineCount(p.GetFloat(kHelpersStrength), helpers_hit_timer, seconds, product_hp);
-  // Paid: the next start counts from here.
-  WriteLastSession();
-  if (!(count > 0) || possible_prod_ids.empty()) return;
-  count = std::min(count, kMaxOfflineDrops);
-
-  if (offline_panel) offline_panel->SetActive(true);
-  std::vector<OfflineShare> shares =
-      SplitOfflineDrops(static_cast<uint64_t>(count), possible_prod_ids,
-                        DoubleDropProbability(ProdX2ChanceHandler::prod_x2_chance),
-                        random().engine());
-  double per_drop = p.GetInt(kAdProdsMultiplier);
-  std::vector<uint64_t> tally(StatsSaver::_all_prods.size(), 0);
-  for (const OfflineShare& s : shares) {
-    if (s.drops == 0 || s.prod_id < 0 ||
-        static_cast<std::size_t>(s.prod_id) >= StatsSaver::_all_prods.size())
-      continue;
-    tally[s.prod_id] += s.drops;
-    Product& prod = StatsSaver::_all_prods[s.prod_id];
-    prod.prod_count += per_drop * (static_cast<double>(s.drops) + static_cast<double>(s.doubled));
-    ProductsHandler::SaveProdData(files(), prod);
-  }
-  std::string text;
-  for (std::size_t id = 0; id < tally.size(); ++id) {
-    if (tally[id] < 1) continue;
-    const std::string& name = id < StatsSaver::prods_names.size() ? StatsSaver::prods_names[id] : "";
-    text += name + " (" + std::to_string(tally[id]) + "), ";
-  }
-  if (prods_offline_text) prods_offline_text->SetText(text);
-}
-
-void TestClickOnObjectScript::ClosePanel() {
-  if (offline_panel) offline_panel->SetActive(false);
-}
-
-void TestClickOnObjectScript::WriteLastSession() {
-  prefs().SetString(kLastSession, platform::FormatLocalTime(clock().Now()));
-}
-
-void TestClickOnObjectScript::OnApplicationPause(bool paused) {
-  if (paused) WriteLastSession();
 }
 
 }  // namespace game

@@ -1,0 +1,92 @@
+// The product target's side of a pause: "LastSession" and the helpers' work while the game was
+// closed, paid on the next start.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/data/keys.h"
+#include "game/data/products_handler.h"
+#include "game/data/stats_saver.h"
+#include "game/target/combat_stats.h"
+#include "game/target/offline_grant.h"
+#include "game/target/test_click_on_object_script.h"
+#include "platform/engine/game_object.h"
+#include "platform/log/debug_log.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/random/random.h"
+#include "platform/storage/data_directory.h"
+#include "platform/text/number_format.h"
+#include "platform/time/clock.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+double TestClickOnObjectScript::OfflineCount(float helpers_strength, float hit_timer,
+                                             int32_t seconds, float hp) {
+  float work = helpers_strength * hit_timer * static_cast<float>(seconds);
+  double divisor = hp > 0 ? static_cast<double>(hp) : 1.0;
+  return platform::RoundHalfEven(static_cast<double>(work) / divisor);
+}
+
+void TestClickOnObjectScript::OfflineTime() {
+  if (prods_offline_text) prods_offline_text->SetText("");
+  auto& p = prefs();
+  if (!p.HasKey(kLastSession)) {
+    WriteLastSession();
+    return;
+  }
+  std::string stored = p.GetString(kLastSession);
+  std::optional<platform::LocalTime> last = platform::ParseLocalTime(stored);
+  if (!last) {
+    log().Warn("LastSession: \"" + stored + "\" is not a date and time; no offline earnings");
+    WriteLastSession();
+    return;
+  }
+  double elapsed = clock().Now().SecondsSince(*last);
+  double l4 = p.GetFloat(RestartUpgradeKey(4));
+  double cap = l4 * 60 + 10800;
+  int32_t seconds = platform::SaturateToInt32(elapsed > cap ? cap : elapsed);
+  double count = OfflineCount(p.GetFloat(kHelpersStrength), helpers_hit_timer, seconds, product_hp);
+  // Paid: the next start counts from here.
+  WriteLastSession();
+  if (!(count > 0) || possible_prod_ids.empty()) return;
+  count = std::min(count, kMaxOfflineDrops);
+
+  if (offline_panel) offline_panel->SetActive(true);
+  std::vector<OfflineShare> shares =
+      SplitOfflineDrops(static_cast<uint64_t>(count), possible_prod_ids,
+                        DoubleDropProbability(ProdX2ChanceHandler::prod_x2_chance),
+                        random().engine());
+  double per_drop = p.GetInt(kAdProdsMultiplier);
+  std::vector<uint64_t> tally(StatsSaver::_all_prods.size(), 0);
+  for (const OfflineShare& s : shares) {
+    if (s.drops == 0 || s.prod_id < 0 ||
+        static_cast<std::size_t>(s.prod_id) >= StatsSaver::_all_prods.size())
+      continue;
+    tally[s.prod_id] += s.drops;
+    Product& prod = StatsSaver::_all_prods[s.prod_id];
+    prod.prod_count += per_drop * (static_cast<double>(s.drops) + static_cast<double>(s.doubled));
+    ProductsHandler::SaveProdData(files(), prod);
+  }
+  std::string text;
+  for (std::size_t id = 0; id < tally.size(); ++id) {
+    if (tally[id] < 1) continue;
+    const std::string& name = id < StatsSaver::prods_names.size() ? StatsSaver::prods_names[id] : "";
+    text += name + " (" + std::to_string(tally[id]) + "), ";
+  }
+  if (prods_offline_text) prods_offline_text->SetText(text);
+}
+
+void TestClickOnObjectScript::ClosePanel() {
+  if (offline_panel) offline_panel->SetActive(false);
+}
+
+void TestClickOnObjectScript::WriteLastSession() {
+  prefs().SetString(kLastSession, platform::FormatLocalTime(clock().Now()));
+}
+
+void TestClickOnObjectScript::OnApplicationPause(bool paused) {
+  if (paused) WriteLastSession();
+}
+
+}  // namespace game
