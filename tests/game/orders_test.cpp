@@ -76,8 +76,10 @@ TEST(Orders, FirstStartShowsTheLevelOneOrderAndSavesIt) {
   game::Order saved = SavedOrder(game);
   EXPECT_EQ(saved.dish_ids, std::vector<int32_t>{0});
   EXPECT_EQ(saved.needed_num_of_every_dish, std::vector<int32_t>{1});
-  auto text = *game.files().Read(game::kOrderFile);
-  EXPECT_LT(text.find("\"dish_ids\""), text.find("\"needed_num_of_every_dish\""));
+  // The serializer's indented form, the two lists in this order.
+  EXPECT_EQ(*game.files().Read(game::kOrderFile),
+            "{\n    \"dish_ids\": [\n        0\n    ],\n"
+            "    \"needed_num_of_every_dish\": [\n        1\n    ]\n}");
 }
 
 TEST(Orders, LevelsOneTwoThreePayFiveThenThirty) {
