@@ -13,6 +13,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/storage/data_directory.h"
+#include "platform/ads/local_ad_service.h"
 #include "platform/media/animation.h"
 #include "platform/media/audio_source.h"
 #include "platform/text/number_format.h"
@@ -324,10 +325,22 @@ ScriptParse ParseScriptLine(std::string_view line) {
     return ScriptParse{c, {}};
   }
   if (cmd == "ads") {
-    if (n != 2 || (w.words[1] != "off" && w.words[1] != "answer")) return Bad("usage: ads off|answer");
+    if (n != 2 || (w.words[1] != "off" && w.words[1] != "answer" && w.words[1] != "local"))
+      return Bad("usage: ads off|answer|local");
     c.kind = ScriptCommand::Ads;
-    c.ads_answer = w.words[1] == "answer";
+    c.ads_mode = w.words[1] == "off" ? 0 : w.words[1] == "answer" ? 1 : 2;
     return ScriptParse{c, {}};
+  }
+  if (cmd == "ad") {
+    if (n == 1) {
+      c.kind = ScriptCommand::Ad;
+      return ScriptParse{c, {}};
+    }
+    if (n == 2 && w.words[1] == "skip") {
+      c.kind = ScriptCommand::AdSkip;
+      return ScriptParse{c, {}};
+    }
+    return Bad("usage: ad (the card shown) or ad skip");
   }
   if (cmd == "seed") {
     if (auto bad = arity(1, 1, "seed N")) return *bad;
@@ -552,6 +565,14 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
       session_.fake_clock()->Advance(c.seconds);
       return true;
     case K::Tap:
+      if (session_.ads().showing()) {
+        // An ad card covers the screen: the finger lands on the card.
+        if (auto* local = dynamic_cast<platform::LocalAdService*>(&session_.ads())) {
+          platform::Rect r = obj->WorldRect();
+          local->OverlayClickedAt(r.cx(), r.cy());
+        }
+        return true;
+      }
       session_.engine().Tap(*obj);
       return true;
     case K::Click: {
@@ -560,6 +581,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
         *error = "click: " + c.target.text + " is not a button";
         return false;
       }
+      if (session_.ads().showing()) return true;  // covered by an ad card: out of reach
       button->Click();
       return true;
     }
@@ -596,8 +618,28 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
       session_.random().Seed(c.seed);
       return true;
     case K::Ads:
-      session_.SetAdMode(c.ads_answer ? AdMode::Fake : AdMode::Disabled);
+      session_.SetAdMode(c.ads_mode == 0 ? AdMode::Disabled
+                         : c.ads_mode == 1 ? AdMode::Fake
+                                           : AdMode::Local);
       return true;
+    case K::Ad: {
+      auto* local = dynamic_cast<platform::LocalAdService*>(&session_.ads());
+      auto card = local ? local->overlay() : std::nullopt;
+      if (!card) out_ << "none\n";
+      else
+        out_ << (card->rewarded ? "rewarded " : "interstitial ") << card->unit << ' '
+             << platform::FormatGeneral(card->seconds_left) << '\n';
+      return true;
+    }
+    case K::AdSkip: {
+      auto* local = dynamic_cast<platform::LocalAdService*>(&session_.ads());
+      if (!local || !local->overlay()) {
+        *error = "ad skip: no ad card is shown";
+        return false;
+      }
+      local->OverlayClicked(/*on_skip=*/true);
+      return true;
+    }
     case K::Text: {
       if (auto* t = obj->GetComponent<platform::Text>()) {
         out_ << EscapeLine(t->text()) << '\n';

@@ -44,9 +44,9 @@ struct ScriptCommand {
     // input
     Tap, Click, Drag, Key, Call,
     // the process
-    Pause, Resume, Quit, Relaunch, Seed, Ads,
+    Pause, Resume, Quit, Relaunch, Seed, Ads, AdSkip,
     // queries
-    Text, Active, Enabled, Colour, Picture, Slider, Rect, Hit, Sound, Animation, Pref, File, Tree, Log,
+    Text, Active, Enabled, Colour, Picture, Slider, Rect, Hit, Sound, Animation, Ad, Pref, File, Tree, Log,
     // saved state
     SetPref, DeletePref, WriteFile,
     // more input
@@ -63,7 +63,7 @@ struct ScriptCommand {
   std::string name;                    // key, call operation, pref key, file name
   std::optional<int32_t> arg;          // call ARG
   uint64_t seed = 0;                   // seed N
-  bool ads_answer = false;             // ads answer|off
+  int ads_mode = 0;                    // ads off|answer|local: 0, 1, 2
   bool clear = false;                  // log clear: drop the lines without printing them
   platform::PrefType pref_type = platform::PrefType::Int;
   int32_t int_value = 0;
