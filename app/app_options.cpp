@@ -96,6 +96,9 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args, const char* e
       ->type_name("N");
   cli.add_option("--script", script_for_shot, "With --screenshot: run this automation script first")
       ->type_name("FILE");
+  cli.add_option("--quit-after-frames", o.quit_after_frames,
+                 "With the window: close it after N frames, as if the player had (timings)")
+      ->type_name("N");
   cli.add_option("--headless", headless_seconds,
                  "Play without a window for SECONDS of game time at 60 fps, then quit")
       ->type_name("SECONDS");
@@ -161,6 +164,13 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args, const char* e
       return Refuse("--frames: " + std::to_string(o.frames) + " is not from 0 to 1000000");
   }
   if (cli.count("--script") > 0 && !shot) return Refuse("--script needs --screenshot");
+  if (cli.count("--quit-after-frames") > 0) {
+    if (shot || cli.count("--headless") > 0)
+      return Refuse("--quit-after-frames is for the window, not --screenshot or --headless");
+    if (o.quit_after_frames < 1 || o.quit_after_frames > 100000000)
+      return Refuse("--quit-after-frames: " + std::to_string(o.quit_after_frames) +
+                    " is not from 1 to 100000000");
+  }
   if (cli.count("--headless") > 0 && shot) return Refuse("--headless and --screenshot exclude each other");
   if (shot) {
     if (screenshot.empty()) return Refuse("--screenshot: the file name is empty");

@@ -40,6 +40,10 @@ struct AppOptions {
   int frames = 2;
   std::optional<std::filesystem::path> script_for_screenshot;
 
+  // --quit-after-frames N: the window closes itself after N frames (timings, window tests);
+  // 0 runs until the player closes it.
+  int quit_after_frames = 0;
+
   // --headless SECONDS: play without a window for that much game time at 60 fps, then quit.
   bool headless = false;
   double headless_seconds = 0;

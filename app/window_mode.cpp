@@ -21,6 +21,7 @@ int RunWindowed(const AppOptions& options) {
   }
   session->Boot();
   platform::sdl::WindowConfig window;
+  window.max_frames = static_cast<uint64_t>(options.quit_after_frames);
   // The offline ad stand-in draws its cards through the window and takes the clicks on them.
   window.overlay = [&session]() -> std::optional<platform::AdOverlay> {
     auto* local = dynamic_cast<platform::LocalAdService*>(&session->ads());

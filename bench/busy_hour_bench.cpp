@@ -96,8 +96,12 @@ void BM_BusyHour(benchmark::State& state) {
 }
 // background:1 is the game as it runs (data files written by a background thread); background:0
 // writes each file on the main thread, as a literal port would, for comparison.
+// An hour is long enough to be its own sample: three of the game, one of the reference.
 BENCHMARK(BM_BusyHour)
-    ->ArgName("background")->Arg(1)->Arg(0)
-    ->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+    ->ArgName("background")->Arg(1)
+    ->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_BusyHour)
+    ->ArgName("background")->Arg(0)
+    ->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The offline earnings, granted in one go, against a grant of one drop at a time.
 //
-// BM_OfflineGrant/N: the real TestClickOnObjectScript::OfflineTime on the SampleScene with every
+// BM_OfflineGrantAllProducts/N: the real TestClickOnObjectScript::OfflineTime on the SampleScene with every
 // product unlocked, the time away and the helpers' strength chosen so that it counts N drops,
 // with the data files written in the background as the game runs; the time runs until the
 // product files it saves (one per product that got drops) are on disk. Counters: start_ms, the
@@ -112,7 +112,7 @@ struct Grant {
   }
 };
 
-void BM_OfflineGrant(benchmark::State& state) {
+void BM_OfflineGrantAllProducts(benchmark::State& state) {
   const double drops = static_cast<double>(state.range(0));
   Grant grant(drops, /*in_memory=*/false, /*background_writes=*/true);
   grant.game->files().Flush();
@@ -144,7 +144,7 @@ void BM_OfflineGrant(benchmark::State& state) {
   state.counters["drops"] = expected;
   state.counters["products"] = static_cast<double>(ids.size());
 }
-BENCHMARK(BM_OfflineGrant)
+BENCHMARK(BM_OfflineGrantAllProducts)
     ->Arg(1000)->Arg(1000000)->Arg(1000000000)->Arg(1000000000000)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -167,10 +167,13 @@ void OfflineRatio(benchmark::State& state, bool in_memory) {
 }
 
 void BM_OfflineRatioDisk(benchmark::State& state) { OfflineRatio(state, false); }
-BENCHMARK(BM_OfflineRatioDisk)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Seconds per sample: three repetitions each.
+BENCHMARK(BM_OfflineRatioDisk)
+    ->Arg(1000)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OfflineRatioMemory(benchmark::State& state) { OfflineRatio(state, true); }
 BENCHMARK(BM_OfflineRatioMemory)
-    ->Arg(1000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(1000)->Arg(100000)->Iterations(1)->Repetitions(3)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

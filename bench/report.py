@@ -65,11 +65,11 @@ def to_ns(value, unit):
 # kind "max": met when value <= limit; "min": met when value >= limit.
 
 TIME_RULES = [
-    (r"^BM_Frame", "time", 20e3, "max", "≤ 20 µs"),
-    (r"^BM_HeadlessFrame", "time", 20e3, "max", "≤ 20 µs"),
-    (r"^BM_Tap", "time", 50e3, "max", "≤ 50 µs"),
-    (r"^BM_OfflineGrant/1000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
-    (r"^BM_OfflineGrant/1000000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
+    (r"^BM_SceneFrameWithHelpers", "time", 20e3, "max", "≤ 20 µs"),
+    (r"^BM_Tap(/|$)", "time", 50e3, "max", "≤ 50 µs"),
+    (r"^BM_OfflineGrantAllProducts/1000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
+    (r"^BM_OfflineGrantAllProducts/1000000000000(/|$)", "time", 100e6, "max",
+     "≤ 100 ms incl. saves"),
 ]
 
 COUNTER_RULES = [
@@ -78,9 +78,11 @@ COUNTER_RULES = [
     (r"^BM_BusyHour/background:0", "p99_ms", 1e6, None, "max", "— (files on the main thread)"),
     (r"^BM_BusyHour", "max_ms", 1e6, None, "max", "—"),
     (r"^BM_BusyHour", "over_4ms", None, None, "max", "—"),
-    (r"^BM_OfflineGrant/1000000000(/|$)", "compute_ms", 1e6, 1e6, "max", "≤ 1 ms computing"),
-    (r"^BM_OfflineGrant/1000000000000(/|$)", "compute_ms", 1e6, 1e6, "max", "≤ 1 ms computing"),
-    (r"^BM_OfflineGrant/", "start_ms", 1e6, None, "max", "—"),
+    (r"^BM_OfflineGrantAllProducts/1000000000(/|$)", "compute_ms", 1e6, 1e6, "max",
+     "≤ 1 ms computing"),
+    (r"^BM_OfflineGrantAllProducts/1000000000000(/|$)", "compute_ms", 1e6, 1e6, "max",
+     "≤ 1 ms computing"),
+    (r"^BM_OfflineGrantAllProducts/", "start_ms", 1e6, None, "max", "—"),
     (r"^BM_OfflineRatio\w*/100000(/|$)", "speedup", None, 1000, "min", "≥ 1000×"),
     (r"^BM_OfflineRatio\w*/1000(/|$)", "speedup", None, None, "min", "—"),
 ]

@@ -21,6 +21,7 @@ using testing_support::HarnessOptions;
 // A save in mid game: some weapons and helpers, a few products unlocked.
 HarnessOptions MidGame() {
   HarnessOptions o;
+  o.background_writes = true;  // data files written off the main thread, as the app runs
   o.before_boot = [](platform::PreferencesStore& p, platform::DataDirectory&) {
     p.SetInt(game::kAdProdsMultiplier, 1);
     p.SetInt(game::kHatLevel, 3);

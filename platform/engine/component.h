@@ -56,7 +56,8 @@ class Component {
   virtual void OnApplicationQuit() {}
   virtual void OnDestroy() {}
 
-  // False for passive components (widgets) so the frame loop skips them.
+  // False for passive components (widgets) so the frame loop skips them. Asked when the scene's
+  // component order is built, so the answer must not change once the component is attached.
   virtual bool HasUpdate() const { return true; }
   // True when the component handles a click / drags on its object.
   virtual bool HandlesClick() const { return false; }

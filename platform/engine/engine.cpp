@@ -68,9 +68,11 @@ void Engine::RunFrame(float dt) {
   keys_down_.swap(keys_queued_);
   keys_queued_.clear();
   if (scene_) {
-    std::vector<Component*> order = scene_->ComponentsInOrder();
+    // A copy, as an Update may change the tree; only the components that update (a few dozen
+    // of the scene's widgets and logic), so the frame does not walk every widget.
+    std::vector<Component*> order = scene_->UpdatersInOrder();
     for (Component* c : order)
-      if (c->HasUpdate() && c->gameObject().activeInHierarchy()) c->Update();
+      if (c->gameObject().activeInHierarchy()) c->Update();
   }
   services_.ads->DispatchPending(dt);
   keys_down_.clear();

@@ -56,9 +56,17 @@ const std::vector<Component*>& Scene::ComponentsInOrder() {
   if (order_dirty_) {
     order_.clear();
     Collect(*root_, order_);
+    updaters_.clear();
+    for (Component* c : order_)
+      if (c->HasUpdate()) updaters_.push_back(c);
     order_dirty_ = false;
   }
   return order_;
+}
+
+const std::vector<Component*>& Scene::UpdatersInOrder() {
+  ComponentsInOrder();
+  return updaters_;
 }
 
 Component* Scene::FindComponent(std::string_view class_name) {

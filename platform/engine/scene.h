@@ -46,6 +46,8 @@ class Scene {
 
   // Every component in scene order: depth first, components in the order they were added.
   const std::vector<Component*>& ComponentsInOrder();
+  // The components of that order whose HasUpdate() is true: what the frame loop calls.
+  const std::vector<Component*>& UpdatersInOrder();
   // First component of class `class_name` in scene order ("MoneyHandler"), or nullptr.
   Component* FindComponent(std::string_view class_name);
   template <class T>
@@ -69,6 +71,7 @@ class Scene {
   std::unique_ptr<GameObject> root_;
   std::map<std::string, Operation, std::less<>> operations_;
   std::vector<Component*> order_;
+  std::vector<Component*> updaters_;
   bool order_dirty_ = true;
   uint64_t visual_version_ = 1;
 };

@@ -62,6 +62,11 @@ TEST(AppOptions, EveryOptionReachesItsField) {
   EXPECT_DOUBLE_EQ(h.options->headless_seconds, 2.5);
   EXPECT_EQ(h.options->seed, 0u);
   EXPECT_TRUE(h.options->seed_given);
+
+  auto w = ParseAppOptions(Split("--quit-after-frames 1"));
+  ASSERT_TRUE(w.options) << w.error;
+  EXPECT_EQ(w.options->quit_after_frames, 1);
+  EXPECT_FALSE(w.options->headless);
 }
 
 TEST(AppOptions, ScriptSubcommandTakesOptionsOnEitherSide) {
@@ -128,6 +133,10 @@ TEST(AppOptions, BadUsageIsOneLineAndExitCodeTwo) {
       "--headless nan",
       "--headless inf",
       "--headless 5 --screenshot a.png",
+      "--quit-after-frames 0",
+      "--quit-after-frames -3",
+      "--quit-after-frames 2 --headless 1",
+      "--screenshot a.png --quit-after-frames 2",
       "script",
       "script a.tks --headless 3",
       "script a.tks --screenshot a.png",
