@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "game/data/dish.h"
+#include "game/data/product.h"
 #include "game/kitchen/order.h"
 #include "platform/storage/json_record.h"
 
@@ -95,9 +97,11 @@ void Exercise(std::string_view text, R fresh) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 2) {
+  switch (data[0] % 4) {
     case 0: Exercise(text, AllTypes{}); break;
     case 1: Exercise(text, game::Order{}); break;
+    case 2: Exercise(text, game::Product(3, 0, 1)); break;
+    case 3: Exercise(text, game::Dish(5, 2)); break;
   }
   return 0;
 }
