@@ -5,6 +5,7 @@
 #include "game/kitchen/orders_handler.h"
 #include "game/target/combat_stats.h"
 #include "game/shell/lang_changer.h"
+#include "game/shell/save_warning.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void ResetStaticState() {
   StatsSaver::ResetStatics();
   ResetCombatStatStatics();
   LangChanger::ResetStatics();
+  SaveWarning::ResetStatics();
 }
 
 }  // namespace game

@@ -42,6 +42,7 @@ void BuildSampleScene(platform::Scene& scene, const SceneOptions& options) {
   BuildShellArea(ctx);
   BuildTargetArea(ctx);
   BuildLanguageArea(ctx);
+  BuildWarningArea(ctx);
 }
 
 void RegisterSampleScene(platform::Engine& engine, SceneOptions options) {

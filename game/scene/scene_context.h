@@ -59,5 +59,6 @@ void BuildBankruptcyArea(SceneContext& ctx);  // RestartUpgradeHandler, RestartT
 void BuildShellArea(SceneContext& ctx);       // PanelsController, slider, tutorial, dev tools
 void BuildTargetArea(SceneContext& ctx);      // the product (TestClickOnObjectScript), offline panel
 void BuildLanguageArea(SceneContext& ctx);    // LangChanger (starts after the product target)
+void BuildWarningArea(SceneContext& ctx);     // SaveWarning: the label shown while saves fail
 
 }  // namespace game

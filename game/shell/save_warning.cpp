@@ -1,0 +1,53 @@
+#include "game/shell/save_warning.h"
+
+#include "game/data/keys.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/log/debug_log.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/storage/data_directory.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+void SaveWarning::Start() {
+  if (warning_text)
+    warning_text->SetText(prefs().GetString(kLang) == "en" ? kTextEn : kTextRu);
+  Show(Failing());
+}
+
+bool SaveWarning::Failing() const { return prefs().write_failing() || files().write_failing(); }
+
+void SaveWarning::Update() {
+  if (files().write_failing()) {
+    since_retry_ += frame_time();
+    if (since_retry_ >= kRetryInterval) {
+      since_retry_ = 0;
+      files().RetryPending();
+    }
+  } else {
+    since_retry_ = 0;
+  }
+  Show(Failing());
+}
+
+void SaveWarning::OnApplicationPause(bool paused) {
+  if (paused) files().RetryPending();
+}
+
+void SaveWarning::OnApplicationQuit() { files().RetryPending(); }
+
+void SaveWarning::DescribeFields(platform::SceneFields& f) { f.Ref("warning_text", warning_text); }
+
+void SaveWarning::Show(bool failing) {
+  if (failing && !warned) {
+    warned = true;
+    log().Warn("SaveWarning: the game cannot be saved; playing on from memory");
+  } else if (!failing && warned) {
+    warned = false;
+    log().Warn("SaveWarning: saving works again");
+  }
+  if (warning_text && warning_text->gameObject().activeSelf() != failing)
+    warning_text->gameObject().SetActive(failing);
+}
+
+}  // namespace game

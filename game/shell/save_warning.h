@@ -1,0 +1,53 @@
+// SaveWarning: tells the player, once, that the game cannot save (a full or read-only disk), and
+// keeps trying. The preferences store and the data directory keep every change in memory while
+// their writes fail and write it again at their next change; this component shows the warning
+// label while either of them is failing, hides it when saving works again, and retries the
+// unsaved files now and then and at pause and quit, so nothing waits for the next drop or
+// cooking once there is room again.
+#pragma once
+
+#include "platform/engine/component.h"
+
+namespace platform {
+class Text;
+}
+
+namespace game {
+
+class SaveWarning final : public platform::Component {
+  TK_COMPONENT(SaveWarning)
+ public:
+  // Texts of the warning.
+  static constexpr const char* kTextRu =
+      "Не удаётся сохранить игру: диск заполнен или защищён от записи. Игра продолжается, "
+      "сохранение будет повторено.";
+  static constexpr const char* kTextEn =
+      "Cannot save the game: the disk is full or read-only. Playing on; saving will be retried.";
+  // Seconds of play between two retries of the unsaved files (a failed retry costs a few
+  // system calls).
+  static constexpr float kRetryInterval = 1;
+
+  // The label on the main screen, hidden while saving works.
+  platform::Text* warning_text = nullptr;
+
+  // True from the first failed write of an episode to the first write that works again, so a
+  // scene reload during the episode does not log it again. Survives the reload.
+  static inline bool warned = false;
+
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+  void DescribeFields(platform::SceneFields& f) override;
+
+  // Whether any save is waiting for the disk.
+  bool Failing() const;
+
+  static void ResetStatics() { warned = false; }
+
+ private:
+  void Show(bool failing);
+  float since_retry_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,138 @@
+// The game on a small disk that fills up while it is played: it keeps playing from memory, shows
+// the player one warning, keeps what it could not write, and once there is room again loses
+// nothing - whether room comes back before the next change or only before the player quits.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/data/keys.h"
+#include "game/data/stats_saver.h"
+#include "game/shell/save_warning.h"
+#include "kitchen_helpers.h"
+#include "support/game_harness.h"
+#include "support/small_disk.h"
+
+namespace {
+
+using testing_support::GameHarness;
+using testing_support::SmallDisk;
+
+// What a player would lose: the pantry, the dish stock and the counters of the run.
+struct Progress {
+  std::vector<double> pantry, stock;
+  std::vector<float> floats;
+  bool operator==(const Progress&) const = default;
+};
+
+Progress Snapshot(GameHarness& game) {
+  Progress p;
+  for (const auto& prod : game::StatsSaver::_all_prods) p.pantry.push_back(prod.prod_count);
+  for (const auto& dish : game::StatsSaver::_all_dishes) p.stock.push_back(dish.dish_count);
+  for (const char* key : {game::kMoney, game::kProdsSmashed, game::kProdsSmashedFixed,
+                          game::kDishesCoocked, game::kDishesCoockedFixed, game::kHatLevelExp,
+                          game::kProdHp})
+    p.floats.push_back(game.prefs().GetFloat(key));
+  return p;
+}
+
+void Tap(GameHarness& game, int taps) {
+  for (int i = 0; i < taps; ++i) {
+    game.TapProduct();
+    game.Frames(1);
+  }
+}
+
+int Count(const std::vector<std::string>& lines, std::string_view text) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(text) != std::string::npos;
+  return n;
+}
+
+constexpr const char* kWarning = "MainScreen/SaveWarningText";
+
+class GameOnAFullDisk : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
+  const bool room_before_next_change = GetParam();
+  SmallDisk disk(4 << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.reason();
+  GameHarness game(disk.path() / "data", {});
+  Tap(game, 25);  // a few products broken and dropped
+  EXPECT_FALSE(game.Active(kWarning));
+
+  disk.Fill();
+  game.TakeLog();
+  Tap(game, 40);
+  kitchen_test::GrantRecipe(game, 0, 10);
+  kitchen_test::OpenStation(game, 0);
+  ASSERT_TRUE(kitchen_test::AmountButton(game, 1).Click());  // cook 10 portions
+  game.Frames(1);
+  ASSERT_EQ(game::StatsSaver::_all_dishes[0].dish_count, 10);
+  game.Object("CoockingPanel").SetActive(false);
+  game.Frames(1);
+
+  EXPECT_TRUE(game.Active(kWarning));
+  EXPECT_EQ(game.TextOf(kWarning), game::SaveWarning::kTextRu);
+  // A scene reload while the disk is full reads the unsaved files back, not the stale ones.
+  const Progress before_reload = Snapshot(game);
+  game.Call("LangChanger.ChangeLang");
+  game.Frames(2);
+  EXPECT_EQ(Snapshot(game), before_reload);
+  EXPECT_TRUE(game.Active(kWarning));
+  EXPECT_EQ(game.TextOf(kWarning), game::SaveWarning::kTextEn);
+  Tap(game, 15);
+  game.Frames(600);
+  auto lines = game.TakeLog();
+  EXPECT_EQ(Count(lines, "cannot be saved"), 1) << "the player is warned once per episode";
+  EXPECT_LE(Count(lines, "DataDirectory:"), 1) << "no line per failed write";
+
+  const Progress played = room_before_next_change ? Progress{} : Snapshot(game);
+  disk.Free();
+  Progress expected = played;
+  if (room_before_next_change) {
+    Tap(game, 12);  // the next change, or the retry a second later, writes what was waiting
+    game.Frames(60);
+    EXPECT_FALSE(game.files().write_failing());
+    EXPECT_FALSE(game.Active(kWarning));
+    EXPECT_TRUE(game.LogContains("saving works again"));
+    expected = Snapshot(game);
+  }
+  game.Relaunch(0);
+  EXPECT_EQ(Snapshot(game), expected);
+  EXPECT_FALSE(game.Active(kWarning));
+  EXPECT_GT(expected.pantry[0] + expected.pantry[1], 0);
+  EXPECT_EQ(expected.stock[0], 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomComesBack, GameOnAFullDisk, ::testing::Values(true, false),
+                         [](const auto& info) {
+                           return info.param ? "BeforeTheNextChange" : "OnlyBeforeQuit";
+                         });
+
+// A full disk that never frees up: the game runs on, and nothing it wrote earlier is damaged.
+TEST(GameOnAFullDisk, EarlierSaveStaysWholeWhenRoomNeverComesBack) {
+  SmallDisk disk(4 << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.reason();
+  const auto data = disk.path() / "data";
+  Progress saved;
+  {
+    GameHarness game(data, {});
+    Tap(game, 25);
+    game.Relaunch(0);
+    saved = Snapshot(game);
+    disk.Fill();
+    Tap(game, 40);
+    game.Frames(1200);
+    EXPECT_TRUE(game.Active(kWarning));
+  }
+  disk.Free();
+  GameHarness again(data, {});
+  const Progress reopened = Snapshot(again);
+  // Every count is at least what was saved before the disk filled (writes that made it through
+  // before it was full count too), and every file still parses: nothing was moved aside.
+  for (std::size_t i = 0; i < saved.pantry.size(); ++i) EXPECT_GE(reopened.pantry[i], saved.pantry[i]);
+  EXPECT_GE(reopened.floats[1], saved.floats[1]);
+  EXPECT_FALSE(again.LogContains("moved aside"));
+}
+
+}  // namespace
