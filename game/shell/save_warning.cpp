@@ -22,7 +22,7 @@ void SaveWarning::Update() {
     since_retry_ += frame_time();
     if (since_retry_ >= kRetryInterval) {
       since_retry_ = 0;
-      files().RetryPending();
+      files().Flush();
     }
   } else {
     since_retry_ = 0;
@@ -31,10 +31,10 @@ void SaveWarning::Update() {
 }
 
 void SaveWarning::OnApplicationPause(bool paused) {
-  if (paused) files().RetryPending();
+  if (paused) files().Flush();
 }
 
-void SaveWarning::OnApplicationQuit() { files().RetryPending(); }
+void SaveWarning::OnApplicationQuit() { files().Flush(); }
 
 void SaveWarning::DescribeFields(platform::SceneFields& f) { f.Ref("warning_text", warning_text); }
 

@@ -23,8 +23,8 @@ class SaveWarning final : public platform::Component {
       "сохранение будет повторено.";
   static constexpr const char* kTextEn =
       "Cannot save the game: the disk is full or read-only. Playing on; saving will be retried.";
-  // Seconds of play between two retries of the unsaved files (a failed retry costs a few
-  // system calls).
+  // Seconds of play between two retries of the unsaved files (a retry on a full disk fails in a
+  // few system calls).
   static constexpr float kRetryInterval = 1;
 
   // The label on the main screen, hidden while saving works.

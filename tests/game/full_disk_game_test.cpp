@@ -48,6 +48,13 @@ int Count(const std::vector<std::string>& lines, std::string_view text) {
   return n;
 }
 
+// Files written by the background writer, as the app writes them.
+testing_support::HarnessOptions AsTheAppRuns() {
+  testing_support::HarnessOptions o;
+  o.background_writes = true;
+  return o;
+}
+
 constexpr const char* kWarning = "MainScreen/SaveWarningText";
 
 class GameOnAFullDisk : public ::testing::TestWithParam<bool> {};
@@ -56,7 +63,7 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
   const bool room_before_next_change = GetParam();
   SmallDisk disk(4 << 20);
   if (!disk.ok()) GTEST_SKIP() << disk.reason();
-  GameHarness game(disk.path() / "data", {});
+  GameHarness game(disk.path() / "data", AsTheAppRuns());
   Tap(game, 25);  // a few products broken and dropped
   EXPECT_FALSE(game.Active(kWarning));
 
@@ -92,6 +99,7 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
   if (room_before_next_change) {
     Tap(game, 12);  // the next change, or the retry a second later, writes what was waiting
     game.Frames(60);
+    game.files().Flush();
     EXPECT_FALSE(game.files().write_failing());
     EXPECT_FALSE(game.Active(kWarning));
     EXPECT_TRUE(game.LogContains("saving works again"));
@@ -116,7 +124,7 @@ TEST(GameOnAFullDisk, EarlierSaveStaysWholeWhenRoomNeverComesBack) {
   const auto data = disk.path() / "data";
   Progress saved;
   {
-    GameHarness game(data, {});
+    GameHarness game(data, AsTheAppRuns());
     Tap(game, 25);
     game.Relaunch(0);
     saved = Snapshot(game);
@@ -126,7 +134,7 @@ TEST(GameOnAFullDisk, EarlierSaveStaysWholeWhenRoomNeverComesBack) {
     EXPECT_TRUE(game.Active(kWarning));
   }
   disk.Free();
-  GameHarness again(data, {});
+  GameHarness again(data, AsTheAppRuns());
   const Progress reopened = Snapshot(again);
   // Every count is at least what was saved before the disk filled (writes that made it through
   // before it was full count too), and every file still parses: nothing was moved aside.

@@ -198,10 +198,7 @@ TEST(DataDirectoryOnASmallDisk, FullDiskKeepsTheOldFile) {
   log.TakeCaptured();
   EXPECT_FALSE(files.ReplaceAtomically("order.json", std::string(200000, 'x')));
   EXPECT_EQ(log.TakeCaptured().size(), 1u);
-  // The old file stays whole on disk; the game reads its own unsaved write meanwhile.
-  DataDirectory on_disk(files.root(), log);
-  EXPECT_EQ(on_disk.Read("order.json"), "{\"old\": true}");
-  EXPECT_EQ(files.Read("order.json"), std::string(200000, 'x'));
+  EXPECT_EQ(files.Read("order.json"), "{\"old\": true}");
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(files.root())) left.push_back(e.path().filename());
   EXPECT_EQ(left, (std::vector<std::string>{"order.json"}));
