@@ -167,7 +167,19 @@ struct DataDirectory::Writer {
         if (!pending.contains(name)) pending.emplace(name, std::move(it->second));
       }
       in_flight.clear();
+      // A full disk fails every pass until there is room: one line when the files start to
+      // fail (the first reason) and one when they are written again, not one per save.
+      const bool was_failing = failing;
       failing = !failed.empty();
+      if (failing && !was_failing && !why.empty()) {
+        why.resize(1);
+        why[0] += "; " + std::to_string(pending.size()) +
+                  " file(s) kept in memory and written at the next save";
+      } else if (failing) {
+        why.clear();
+      } else if (was_failing) {
+        why.push_back("DataDirectory: writing works again; the unsaved files are written");
+      }
       for (std::string& line : why)
         if (problems.size() < 100) problems.push_back(std::move(line));
       served = target;
