@@ -35,8 +35,12 @@ Progress Snapshot(GameHarness& game) {
   return p;
 }
 
-void Tap(GameHarness& game, int taps) {
+// Taps with frames between them. With `full` given, the disk is kept full before each tap: the
+// store gives space back now and then (its journal is cut back after checkpoints), which would
+// end the episode early.
+void Tap(GameHarness& game, int taps, SmallDisk* full = nullptr) {
   for (int i = 0; i < taps; ++i) {
+    if (full) full->Fill();
     game.TapProduct();
     game.Frames(1);
   }
@@ -69,7 +73,8 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
 
   disk.Fill();
   game.TakeLog();
-  Tap(game, 40);
+  Tap(game, 40, &disk);
+  disk.Fill();
   kitchen_test::GrantRecipe(game, 0, 10);
   kitchen_test::OpenStation(game, 0);
   ASSERT_TRUE(kitchen_test::AmountButton(game, 1).Click());  // cook 10 portions
@@ -82,13 +87,17 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
   EXPECT_EQ(game.TextOf(kWarning), game::SaveWarning::kTextRu);
   // A scene reload while the disk is full reads the unsaved files back, not the stale ones.
   const Progress before_reload = Snapshot(game);
+  disk.Fill();
   game.Call("LangChanger.ChangeLang");
   game.Frames(2);
   EXPECT_EQ(Snapshot(game), before_reload);
   EXPECT_TRUE(game.Active(kWarning));
   EXPECT_EQ(game.TextOf(kWarning), game::SaveWarning::kTextEn);
-  Tap(game, 15);
-  game.Frames(600);
+  Tap(game, 15, &disk);
+  for (int i = 0; i < 10; ++i) {
+    disk.Fill();
+    game.Frames(60);
+  }
   auto lines = game.TakeLog();
   EXPECT_EQ(Count(lines, "cannot be saved"), 1) << "the player is warned once per episode";
   EXPECT_LE(Count(lines, "DataDirectory:"), 1) << "no line per failed write";
