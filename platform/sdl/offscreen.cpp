@@ -11,52 +11,83 @@
 
 namespace platform::sdl {
 
-std::optional<Pixels> RenderOffscreen(const Scene& scene, const OffscreenOptions& options,
-                                      std::string* error) {
-  auto fail = [&](const std::string& what) -> std::optional<Pixels> {
-    if (error) *error = what + ": " + SDL_GetError();
-    return std::nullopt;
-  };
-  float scale = std::isfinite(options.scale) && options.scale > 0 ? options.scale : 1;
+struct OffscreenCanvas::Impl {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<ScenePainter> painter;
+  std::string error;
+  ~Impl() {
+    painter.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
+OffscreenCanvas::OffscreenCanvas(float scale) : impl_(std::make_unique<Impl>()) {
+  if (!std::isfinite(scale) || scale <= 0) scale = 1;
   int w = static_cast<int>(std::lround(kCanvasWidth * scale));
   int h = static_cast<int>(std::lround(kCanvasHeight * scale));
   if (w < 1 || h < 1 || w > 8192 || h > 8192) {
-    if (error) *error = "picture size out of range";
+    impl_->error = "picture size out of range";
+    return;
+  }
+  impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!impl_->surface) {
+    impl_->error = std::string("cannot make a picture surface: ") + SDL_GetError();
+    return;
+  }
+  impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
+  if (!impl_->renderer) {
+    impl_->error = std::string("cannot make the software renderer: ") + SDL_GetError();
+    return;
+  }
+  impl_->painter = std::make_unique<ScenePainter>(impl_->renderer);
+}
+
+OffscreenCanvas::~OffscreenCanvas() = default;
+
+bool OffscreenCanvas::ok() const { return impl_->painter != nullptr; }
+const std::string& OffscreenCanvas::error() const { return impl_->error; }
+
+std::vector<Rect> OffscreenCanvas::Draw(const Scene& scene, bool incremental,
+                                        const AdOverlay* overlay) {
+  std::vector<Rect> out;
+  if (!ok()) return out;
+  for (const SDL_Rect& r : impl_->painter->Draw(scene, impl_->surface->w, impl_->surface->h,
+                                                overlay, incremental))
+    out.push_back({static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                   static_cast<float>(r.h)});
+  SDL_RenderFlush(impl_->renderer);
+  return out;
+}
+
+Pixels OffscreenCanvas::Read() const {
+  Pixels out;
+  if (!ok()) return out;
+  SDL_Surface* surface = impl_->surface;
+  out.width = surface->w;
+  out.height = surface->h;
+  out.scale = static_cast<float>(surface->w) / kCanvasWidth;
+  out.data.resize(static_cast<std::size_t>(surface->w) * surface->h);
+  // RGBA32 is R, G, B, A in memory order: rows copy straight across (minding the pitch).
+  SDL_LockSurface(surface);
+  for (int y = 0; y < surface->h; ++y)
+    std::memcpy(&out.data[static_cast<std::size_t>(y) * surface->w],
+                static_cast<const uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
+                4 * static_cast<std::size_t>(surface->w));
+  SDL_UnlockSurface(surface);
+  return out;
+}
+
+std::optional<Pixels> RenderOffscreen(const Scene& scene, const OffscreenOptions& options,
+                                      std::string* error) {
+  OffscreenCanvas canvas(options.scale);
+  if (!canvas.ok()) {
+    if (error) *error = canvas.error();
     return std::nullopt;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-  if (!surface) return fail("cannot make a picture surface");
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  if (!renderer) {
-    SDL_FreeSurface(surface);
-    return fail("cannot make the software renderer");
-  }
-  {
-    ScenePainter painter(renderer);
-    painter.Draw(scene, w, h, options.overlay ? &*options.overlay : nullptr);
-    SDL_RenderPresent(renderer);
-  }
-  SDL_DestroyRenderer(renderer);
-
-  Pixels out;
-  out.width = w;
-  out.height = h;
-  out.scale = static_cast<float>(w) / kCanvasWidth;
-  out.data.resize(static_cast<std::size_t>(w) * h);
-  // ABGR8888 is R, G, B, A in memory order on a little-endian machine; copy row by row (pitch).
-  SDL_LockSurface(surface);
-  for (int y = 0; y < h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
-    for (int x = 0; x < w; ++x) {
-      Uint32 px;
-      std::memcpy(&px, row + 4 * x, 4);
-      Pixels::Rgba& o = out.data[static_cast<std::size_t>(y) * w + x];
-      SDL_GetRGBA(px, surface->format, &o.r, &o.g, &o.b, &o.a);
-    }
-  }
-  SDL_UnlockSurface(surface);
-  SDL_FreeSurface(surface);
-  return out;
+  canvas.Draw(scene, false, options.overlay ? &*options.overlay : nullptr);
+  return canvas.Read();
 }
 
 bool WritePng(const Pixels& pixels, const std::string& path, std::string* error) {

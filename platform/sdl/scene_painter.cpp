@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -118,6 +119,13 @@ int LongestWord(TTF_Font* font, const std::string& text) {
   return widest;
 }
 
+uint64_t ContentId(const auto& key) {
+  std::size_t h = std::hash<std::string>{}(key.text);
+  for (int v : {static_cast<int>(key.bold), key.px, key.box_w, key.box_h, static_cast<int>(key.align)})
+    h = h * 1000003u ^ static_cast<std::size_t>(v);
+  return h;
+}
+
 }  // namespace
 
 std::string EmojiUtf8(const std::string& picture) {
@@ -185,30 +193,168 @@ TTF_Font* ScenePainter::Font(bool bold, int px) {
   return f;
 }
 
-void ScenePainter::Draw(const Scene& scene, int out_w, int out_h, const AdOverlay* overlay) {
+std::vector<SDL_Rect> ScenePainter::Draw(const Scene& scene, int out_w, int out_h,
+                                         const AdOverlay* overlay, bool incremental) {
   ++draw_count_;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, Byte(kLetterbox.r), Byte(kLetterbox.g), Byte(kLetterbox.b), 255);
-  SDL_RenderClear(renderer_);
+  std::vector<Item> previous = std::move(items_);
+  items_.clear();
+  items_.reserve(previous.size() + 16);
+  objects_seen_ = 0;
 
   Letterbox box = Letterbox::Fit(out_w, out_h);
   Xf xf{box.scale, box.offset_x, box.offset_y};
-  SDL_Rect canvas = Outer(xf.Map({0, 0, kCanvasWidth, kCanvasHeight}));
-  canvas = Intersect(canvas, {0, 0, out_w, out_h});
+  SDL_Rect output{0, 0, out_w, out_h};
+  SDL_Rect canvas = Intersect(Outer(xf.Map({0, 0, kCanvasWidth, kCanvasHeight})), output);
   canvas_ = canvas;
-  SDL_RenderSetClipRect(renderer_, &canvas);
+  clip_ = canvas;
   DrawObject(scene.root(), xf, canvas, false);
   if (overlay) {
-    SDL_RenderSetClipRect(renderer_, &canvas);
+    clip_ = canvas;
     DrawOverlay(*overlay, xf);
   }
+
+  std::vector<SDL_Rect> regions;
+  bool whole = !incremental || out_w != last_w_ || out_h != last_h_;
+  if (!whole) {
+    regions = Damage(previous, items_);
+    long long area = 0;
+    for (const SDL_Rect& r : regions) area += static_cast<long long>(r.w) * r.h;
+    whole = area * 10 > static_cast<long long>(out_w) * out_h * 6;  // most of it: all of it
+  }
+  if (whole) regions = {output};
+  last_w_ = out_w;
+  last_h_ = out_h;
+  for (const SDL_Rect& r : regions) Paint(r);
   SDL_RenderSetClipRect(renderer_, nullptr);
   Trim();
+  return regions;
+}
+
+void ScenePainter::Paint(const SDL_Rect& region) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderSetClipRect(renderer_, &region);
+  SDL_SetRenderDrawColor(renderer_, Byte(kLetterbox.r), Byte(kLetterbox.g), Byte(kLetterbox.b), 255);
+  SDL_RenderFillRect(renderer_, &region);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_Rect current = region;
+  for (const Item& item : items_) {
+    SDL_Rect clip = Intersect(item.clip, region);
+    if (clip.w <= 0 || clip.h <= 0 || !Overlaps(item.dst, clip)) continue;
+    if (!SDL_RectEquals(&clip, &current)) {
+      SDL_RenderSetClipRect(renderer_, &clip);
+      current = clip;
+    }
+    Execute(item);
+  }
+}
+
+uint64_t ScenePainter::Item::Hash() const {
+  auto mix = [](uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+  };
+  auto q = [](float v) { return static_cast<uint64_t>(static_cast<int64_t>(std::lround(v * 8))); };
+  uint64_t h = static_cast<uint64_t>(kind);
+  for (float v : {dst.x, dst.y, dst.w, dst.h, radius}) h = mix(h, q(v));
+  for (int v : {clip.x, clip.y, clip.w, clip.h}) h = mix(h, static_cast<uint64_t>(v));
+  h = mix(h, (uint64_t{colour.r} << 24) | (uint64_t{colour.g} << 16) | (uint64_t{colour.b} << 8) | colour.a);
+  h = mix(h, content);
+  return mix(h, order);
+}
+
+SDL_Rect ScenePainter::Item::Bounds() const { return Intersect(Outer(dst), clip); }
+
+std::vector<SDL_Rect> ScenePainter::Damage(const std::vector<Item>& before,
+                                           const std::vector<Item>& after) {
+  // What was drawn and is no longer, and what is drawn now and was not, by content and place.
+  std::unordered_map<uint64_t, int> old_counts;
+  for (const Item& i : before) ++old_counts[i.Hash()];
+  std::unordered_map<uint64_t, int> new_counts;
+  std::vector<SDL_Rect> rects;
+  for (const Item& i : after) {
+    uint64_t h = i.Hash();
+    auto it = old_counts.find(h);
+    if (it != old_counts.end() && it->second > 0) {
+      --it->second;
+      ++new_counts[h];
+    } else {
+      rects.push_back(i.Bounds());
+    }
+  }
+  for (const Item& i : before) {
+    auto it = new_counts.find(i.Hash());
+    if (it != new_counts.end() && it->second > 0) --it->second;
+    else rects.push_back(i.Bounds());
+  }
+  // Merge overlapping or nearby rectangles; many small ones become their bounding box.
+  std::erase_if(rects, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t a = 0; a < rects.size() && !merged; ++a)
+      for (std::size_t b = a + 1; b < rects.size() && !merged; ++b) {
+        SDL_Rect grown{rects[a].x - 8, rects[a].y - 8, rects[a].w + 16, rects[a].h + 16};
+        if (SDL_HasIntersection(&grown, &rects[b])) {
+          SDL_UnionRect(&rects[a], &rects[b], &rects[a]);
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
+          merged = true;
+        }
+      }
+  }
+  if (rects.size() > 6) {
+    SDL_Rect all = rects[0];
+    for (const SDL_Rect& r : rects) SDL_UnionRect(&all, &r, &all);
+    rects = {all};
+  }
+  return rects;
+}
+
+void ScenePainter::Execute(const Item& item) {
+  if (item.kind == Item::Copy) {
+    SDL_SetTextureColorMod(item.texture, item.colour.r, item.colour.g, item.colour.b);
+    SDL_SetTextureAlphaMod(item.texture, item.colour.a);
+    SDL_RenderCopyF(renderer_, item.texture, nullptr, &item.dst);
+    return;
+  }
+  const SDL_FRect& r = item.dst;
+  const SDL_Color& col = item.colour;
+  // Opaque fills need no blending (much cheaper for the software renderer).
+  bool opaque = col.a == 255;
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  if (item.radius < 1) {
+    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+    SDL_RenderFillRectF(renderer_, &r);
+  } else {
+    // A fan around the centre through the four corner arcs.
+    constexpr int kSteps = 8;
+    const float radius = item.radius;
+    SDL_Vertex v[4 * (kSteps + 1) + 1];
+    int idx[3 * 4 * (kSteps + 1)];
+    int nv = 0, ni = 0;
+    v[nv++] = {{r.x + r.w / 2, r.y + r.h / 2}, col, {0, 0}};
+    const float cx[4] = {r.x + r.w - radius, r.x + radius, r.x + radius, r.x + r.w - radius};
+    const float cy[4] = {r.y + radius, r.y + radius, r.y + r.h - radius, r.y + r.h - radius};
+    for (int corner = 0; corner < 4; ++corner)
+      for (int i = 0; i <= kSteps; ++i) {
+        float a = (corner * 90.0f + 90.0f * i / kSteps) * 3.14159265f / 180.0f;
+        v[nv++] = {{cx[corner] + radius * std::cos(a), cy[corner] - radius * std::sin(a)}, col, {0, 0}};
+      }
+    int n = nv - 1;
+    for (int i = 1; i <= n; ++i) {
+      idx[ni++] = 0;
+      idx[ni++] = i;
+      idx[ni++] = i == n ? 1 : i + 1;
+    }
+    SDL_RenderGeometry(renderer_, nullptr, v, nv, idx, ni);
+  }
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void ScenePainter::DrawObject(const GameObject& obj, Xf xf, SDL_Rect clip, bool disabled) {
   if (!obj.activeSelf()) return;
+  // Items carry the number of their object in drawing order, so a change of what is shown
+  // (an object shown, hidden or moved in the tree) repaints what lies above it.
+  order_ = ++objects_seen_;
+  clip_ = clip;
   const RectTransform& rt = obj.rect();
   Rect world = obj.WorldRect();
   if (rt.scale != 1 && std::isfinite(rt.scale) && rt.scale > 0) {
@@ -273,10 +419,9 @@ void ScenePainter::DrawObject(const GameObject& obj, Xf xf, SDL_Rect clip, bool 
   if (obj.clips_children) {
     child_clip = Intersect(clip, Outer(box));
     if (child_clip.w <= 0 || child_clip.h <= 0) return;
-    SDL_RenderSetClipRect(renderer_, &child_clip);
   }
   for (const auto& child : obj.children()) DrawObject(*child, xf, child_clip, disabled);
-  if (obj.clips_children) SDL_RenderSetClipRect(renderer_, &clip);
+  clip_ = clip;
   if (auto* view = obj.GetComponent<ScrollView>()) DrawScrollThumb(*view, box);
 }
 
@@ -323,46 +468,14 @@ void ScenePainter::DrawOverlay(const AdOverlay& card, const Xf& xf) {
 
 void ScenePainter::FillRect(const SDL_FRect& r, Colour c, float radius) {
   if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
-  SDL_Color col{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
-  radius = std::min({radius, r.w / 2, r.h / 2});
-  // Opaque fills need no blending (much cheaper for the software renderer).
-  struct BlendScope {
-    SDL_Renderer* r;
-    bool opaque;
-    BlendScope(SDL_Renderer* renderer, bool o) : r(renderer), opaque(o) {
-      if (opaque) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    }
-    ~BlendScope() {
-      if (opaque) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    }
-  } blend(renderer_, col.a == 255);
-  if (radius < 1) {
-    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
-    SDL_RenderFillRectF(renderer_, &r);
-    return;
-  }
-  // A fan around the centre through the four corner arcs.
-  constexpr int kSteps = 8;
-  std::vector<SDL_Vertex> v;
-  std::vector<int> idx;
-  v.reserve(4 * (kSteps + 1) + 1);
-  v.push_back({{r.x + r.w / 2, r.y + r.h / 2}, col, {0, 0}});
-  const float cx[4] = {r.x + r.w - radius, r.x + radius, r.x + radius, r.x + r.w - radius};
-  const float cy[4] = {r.y + radius, r.y + radius, r.y + r.h - radius, r.y + r.h - radius};
-  for (int corner = 0; corner < 4; ++corner) {
-    for (int i = 0; i <= kSteps; ++i) {
-      float a = (corner * 90.0f + 90.0f * i / kSteps) * 3.14159265f / 180.0f;
-      v.push_back({{cx[corner] + radius * std::cos(a), cy[corner] - radius * std::sin(a)}, col, {0, 0}});
-    }
-  }
-  int n = static_cast<int>(v.size()) - 1;
-  for (int i = 1; i <= n; ++i) {
-    idx.push_back(0);
-    idx.push_back(i);
-    idx.push_back(i == n ? 1 : i + 1);
-  }
-  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
-                     static_cast<int>(idx.size()));
+  Item item;
+  item.kind = Item::Fill;
+  item.dst = r;
+  item.clip = clip_;
+  item.colour = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+  item.radius = std::min({radius, r.w / 2, r.h / 2});
+  item.order = order_;
+  items_.push_back(item);
 }
 
 void ScenePainter::OutlineRect(const SDL_FRect& r, Colour c, float t) {
@@ -418,7 +531,7 @@ const ScenePainter::TextTexture* ScenePainter::TextFor(const TextKey& key) {
   }
   if (!surface) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  TextTexture t{texture, surface->w, surface->h, draw_count_};
+  TextTexture t{texture, surface->w, surface->h, draw_count_, ContentId(key)};
   SDL_FreeSurface(surface);
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -436,10 +549,21 @@ void ScenePainter::DrawText(const std::string& text, float size_px, bool bold, T
   if (align == TextAlign::Center) x = box.x + (box.w - t->w) / 2;
   else if (align == TextAlign::Right) x = box.x + box.w - t->w;
   float y = box.y + (box.h - t->h) / 2;
-  SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->w, t->h};
-  SDL_SetTextureColorMod(t->texture, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(t->texture, Byte(c.a));
-  SDL_RenderCopy(renderer_, t->texture, nullptr, &dst);
+  // Whole pixels: text is drawn at its own size, never resampled.
+  SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(t->w), static_cast<float>(t->h)};
+  Copy(t->texture, t->content, dst, c);
+}
+
+void ScenePainter::Copy(SDL_Texture* texture, uint64_t content, const SDL_FRect& dst, Colour c) {
+  Item item;
+  item.kind = Item::Copy;
+  item.dst = dst;
+  item.clip = clip_;
+  item.colour = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+  item.texture = texture;
+  item.content = content;
+  item.order = order_;
+  items_.push_back(item);
 }
 
 const ScenePainter::TextTexture* ScenePainter::EmojiFor(const std::string& utf8) {
@@ -448,7 +572,7 @@ const ScenePainter::TextTexture* ScenePainter::EmojiFor(const std::string& utf8)
     it->second.last_used = draw_count_;
     return it->second.texture ? &it->second : nullptr;
   }
-  TextTexture t{nullptr, 0, 0, draw_count_};
+  TextTexture t{nullptr, 0, 0, draw_count_, std::hash<std::string>{}("emoji:" + utf8)};
   // The first code point must be in the font, or the picture falls back to a letter tile.
   Uint32 first = 0;
   {
@@ -492,9 +616,7 @@ void ScenePainter::DrawPicture(const std::string& picture, const std::string& fa
   // Fit the glyph into the box, keeping its proportions.
   float k = std::min(box.w / t->w, box.h / t->h);
   SDL_FRect dst{box.x + (box.w - t->w * k) / 2, box.y + (box.h - t->h * k) / 2, t->w * k, t->h * k};
-  SDL_SetTextureColorMod(t->texture, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(t->texture, Byte(c.a));
-  SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+  Copy(t->texture, t->content, dst, c);
 }
 
 void ScenePainter::Trim() {

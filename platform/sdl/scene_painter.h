@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui/colour.h"
@@ -52,9 +53,12 @@ class ScenePainter {
   ScenePainter(const ScenePainter&) = delete;
   ScenePainter& operator=(const ScenePainter&) = delete;
 
-  // Clears the output and draws the scene (and the ad card above it, when given), letterboxed
-  // into `out_w` x `out_h` pixels. Does not present.
-  void Draw(const Scene& scene, int out_w, int out_h, const AdOverlay* overlay);
+  // Draws the scene (and the ad card above it, when given), letterboxed into `out_w` x `out_h`
+  // pixels, and returns the rectangles of the output it painted. Whole: everything. Incremental
+  // (the output still holds this painter's last picture): only where the picture changes, found
+  // by comparing what is drawn, item by item, with the last drawing. Does not present.
+  std::vector<SDL_Rect> Draw(const Scene& scene, int out_w, int out_h, const AdOverlay* overlay,
+                             bool incremental = false);
 
   bool have_text_font() const { return sans_ok_; }
   bool have_emoji_font() const { return emoji_ok_; }
@@ -70,6 +74,20 @@ class ScenePainter {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     uint64_t last_used = 0;
+    uint64_t content = 0;  // what the texture shows (for comparing drawings)
+  };
+  // One thing drawn: a filled (rounded) rectangle or a texture, with its clip rectangle.
+  struct Item {
+    enum Kind { Fill, Copy } kind = Fill;
+    SDL_FRect dst{};
+    SDL_Rect clip{};
+    SDL_Color colour{};
+    float radius = 0;
+    SDL_Texture* texture = nullptr;
+    uint64_t content = 0;
+    uint64_t order = 0;  // the object's number in drawing order
+    uint64_t Hash() const;
+    SDL_Rect Bounds() const;
   };
   struct TextKey {
     std::string text;
@@ -84,6 +102,10 @@ class ScenePainter {
   void DrawScrollThumb(const ScrollView& view, const SDL_FRect& box);
   void DrawOverlay(const AdOverlay& card, const Xf& xf);
   void FillRect(const SDL_FRect& r, Colour c, float radius_px);
+  void Copy(SDL_Texture* texture, uint64_t content, const SDL_FRect& dst, Colour c);
+  static std::vector<SDL_Rect> Damage(const std::vector<Item>& before, const std::vector<Item>& after);
+  void Paint(const SDL_Rect& region);
+  void Execute(const Item& item);
   void OutlineRect(const SDL_FRect& r, Colour c, float thickness_px);
   // Draws `text` fitted into `box` (pixels); size in pixels before shrinking.
   void DrawText(const std::string& text, float size_px, bool bold, TextAlign align, Colour c,
@@ -104,6 +126,10 @@ class ScenePainter {
   std::map<std::string, TextTexture> emoji_cache_;
   uint64_t draw_count_ = 0;
   SDL_Rect canvas_{0, 0, 0, 0};  // where the canvas lies in the output, this drawing
+  SDL_Rect clip_{0, 0, 0, 0};    // the clip of the items being recorded
+  std::vector<Item> items_;      // the last drawing
+  uint64_t order_ = 0, objects_seen_ = 0;
+  int last_w_ = 0, last_h_ = 0;
 };
 
 }  // namespace platform::sdl

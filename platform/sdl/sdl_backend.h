@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,26 @@ struct OffscreenOptions {
 // nullopt with `error` set on failure.
 std::optional<Pixels> RenderOffscreen(const Scene& scene, const OffscreenOptions& options,
                                       std::string* error);
+// An offscreen output that keeps its picture between drawings, as a window does: the scene is
+// drawn whole, or incrementally (only where it differs from the last drawing).
+class OffscreenCanvas {
+ public:
+  explicit OffscreenCanvas(float scale = 1);
+  ~OffscreenCanvas();
+  OffscreenCanvas(const OffscreenCanvas&) = delete;
+  OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
+  // False (with error()) when no surface or renderer could be made.
+  bool ok() const;
+  const std::string& error() const;
+  // Draws and returns the rectangles painted, in output pixels.
+  std::vector<Rect> Draw(const Scene& scene, bool incremental, const AdOverlay* overlay = nullptr);
+  Pixels Read() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // Writes the picture as a PNG file; false with `error` set on failure.
 bool WritePng(const Pixels& pixels, const std::string& path, std::string* error);
 
@@ -60,6 +81,11 @@ struct WindowConfig {
   std::function<void(float x, float y)> overlay_click;
   // Stop after this many frames (0: run until closed); for tests under a virtual display.
   uint64_t max_frames = 0;
+  // When set, filled with what the window did (frames run, pictures drawn) as it closes.
+  struct Stats {
+    uint64_t frames = 0, redraws = 0;
+  };
+  Stats* stats = nullptr;
 };
 
 // Opens the window and plays the engine's current scene until the player closes it (Quit is

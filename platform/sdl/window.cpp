@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -73,6 +74,8 @@ class Window {
 
  private:
   bool Open();
+  bool MakeRenderer();
+  void Present(const std::vector<SDL_Rect>& painted, bool whole);
   void Handle(const SDL_Event& e);
   void HandleWindowEvent(const SDL_WindowEvent& e);
   void HandleKey(const SDL_KeyboardEvent& e);
@@ -96,6 +99,7 @@ class Window {
   bool paused_ = false;
   bool minimised_ = false;
   bool force_redraw_ = true;
+  bool use_surface_ = true;
   bool press_on_overlay_ = false;
   bool pointer_down_ = false;
   bool text_input_ = false;
@@ -118,14 +122,50 @@ bool Window::Open() {
                              w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, 270, 480);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) return false;
-  painter_ = std::make_unique<ScenePainter>(renderer_);
+  const char* choice = std::getenv("TK_RENDERER");
+  use_surface_ = !(choice && std::string(choice) == "gpu");
+  if (!MakeRenderer()) return false;
   if (AudioLikely() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) sound_ = std::make_unique<TapSound>();
-  SDL_GetWindowSize(window_, &win_w_, &win_h_);
-  SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
   return true;
+}
+
+bool Window::MakeRenderer() {
+  painter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  SDL_GetWindowSize(window_, &win_w_, &win_h_);
+  if (use_surface_) {
+    // Plain memory shown by the windowing system (shared memory on X11), not a GPU texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The window's own surface, drawn by the software renderer: it keeps its picture between
+    // frames, so a change repaints and uploads only the rectangles it touches.
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+      renderer_ = SDL_CreateSoftwareRenderer(surface);
+      out_w_ = surface->w;
+      out_h_ = surface->h;
+    }
+    if (!renderer_) use_surface_ = false;
+  }
+  if (!use_surface_) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
+  }
+  painter_ = std::make_unique<ScenePainter>(renderer_);
+  force_redraw_ = true;
+  return true;
+}
+
+void Window::Present(const std::vector<SDL_Rect>& painted, bool whole) {
+  if (!use_surface_) {
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  SDL_RenderFlush(renderer_);
+  if (whole) SDL_UpdateWindowSurface(window_);
+  else if (!painted.empty())
+    SDL_UpdateWindowSurfaceRects(window_, painted.data(), static_cast<int>(painted.size()));
 }
 
 void Window::ToCanvas(float wx, float wy, float& cx, float& cy) const {
@@ -212,8 +252,13 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
-      SDL_GetWindowSize(window_, &win_w_, &win_h_);
-      SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
+      if (use_surface_) {
+        // The window's surface is made anew at the new size; so are the renderer and textures.
+        if (!MakeRenderer()) Quit();
+      } else {
+        SDL_GetWindowSize(window_, &win_w_, &win_h_);
+        SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
+      }
       force_redraw_ = true;
       break;
     case SDL_WINDOWEVENT_CLOSE:
@@ -326,7 +371,7 @@ int Window::Run() {
   auto now = [freq] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; };
   double last_frame = now();
   double next_frame = last_frame;
-  uint64_t frames = 0;
+  uint64_t frames = 0, redraws = 0;
 
   while (!quit_) {
     // Sleep in the event queue until the next frame is due; events wake us early.
@@ -360,16 +405,22 @@ int Window::Run() {
     bool changed = force_redraw_ || &scene != drawn_scene_ ||
                    scene.visual_version() != drawn_version_ || card != drawn_overlay_;
     if (changed && !minimised_) {
-      painter_->Draw(scene, out_w_, out_h_, overlay ? &*overlay : nullptr);
-      SDL_RenderPresent(renderer_);
+      bool whole = force_redraw_ || !use_surface_;
+      auto painted = painter_->Draw(scene, out_w_, out_h_, overlay ? &*overlay : nullptr, !whole);
+      Present(painted, whole);
       drawn_scene_ = &scene;
       drawn_version_ = scene.visual_version();
       drawn_overlay_ = std::move(card);
       force_redraw_ = false;
+      ++redraws;
     }
     if (config_.max_frames && frames >= config_.max_frames) break;
   }
   Quit();
+  if (config_.stats) *config_.stats = {frames, redraws};
+  if (std::getenv("TK_WINDOW_STATS"))
+    std::fprintf(stderr, "tapkitchen: %llu frames, %llu pictures drawn\n",
+                 static_cast<unsigned long long>(frames), static_cast<unsigned long long>(redraws));
   return 0;
 }
 

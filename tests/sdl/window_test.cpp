@@ -20,6 +20,8 @@ TEST(WindowLoop, RunsFramesAndQuitsThroughTheEngine) {
   config.width = 270;
   config.height = 480;
   config.max_frames = 20;
+  platform::sdl::WindowConfig::Stats stats;
+  config.stats = &stats;
   config.overlay = [&]() -> std::optional<platform::AdOverlay> {
     asked_overlay = true;
     return std::nullopt;
@@ -30,6 +32,11 @@ TEST(WindowLoop, RunsFramesAndQuitsThroughTheEngine) {
   EXPECT_EQ(game.engine().scene(), nullptr) << "the scene is destroyed on quit";
   EXPECT_TRUE(game.prefs().HasKey(game::kLastSession)) << "quitting paused the game first";
   EXPECT_TRUE(asked_overlay);
+  // A third of a second of a new game: nothing moves, so the picture is drawn once (or again
+  // when the window reports itself shown or exposed), not once a frame.
+  EXPECT_EQ(stats.frames, 20u);
+  EXPECT_GE(stats.redraws, 1u);
+  EXPECT_LE(stats.redraws, 3u);
   ::unsetenv("SDL_VIDEODRIVER");
 }
 

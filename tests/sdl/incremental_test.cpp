@@ -1,0 +1,91 @@
+// The window repaints only where the picture changes. Whatever happens in the game, the picture
+// after an incremental drawing must equal a whole drawing of the same moment, and a small change
+// must repaint a small part.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "game/data/keys.h"
+#include "platform/engine/scene.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/ui/scroll_view.h"
+#include "support/game_harness.h"
+
+namespace {
+
+using platform::Rect;
+using platform::sdl::OffscreenCanvas;
+using platform::sdl::Pixels;
+using testing_support::GameHarness;
+
+testing_support::HarnessOptions Veteran() {
+  testing_support::HarnessOptions o;
+  o.before_boot = [](platform::PreferencesStore& prefs, platform::DataDirectory&) {
+    prefs.SetFloat(game::kProdsSmashedFixed, 5);
+    prefs.SetFloat(game::kDishesCoockedFixed, 150);
+    prefs.SetFloat(game::kMoney, 5000);
+  };
+  return o;
+}
+
+int DifferentPixels(const Pixels& a, const Pixels& b) {
+  int n = 0;
+  for (std::size_t i = 0; i < a.data.size(); ++i) n += !(a.data[i] == b.data[i]);
+  return n;
+}
+
+float Area(const std::vector<Rect>& rects) {
+  float a = 0;
+  for (const Rect& r : rects) a += r.w * r.h;
+  return a;
+}
+
+TEST(IncrementalDrawing, EqualsAWholeDrawingAfterEveryKindOfChange) {
+  ::unsetenv("DISPLAY");
+  GameHarness game(Veteran());
+  game.Frames(5);
+  OffscreenCanvas window;  // stands for the window: keeps its picture between drawings
+  ASSERT_TRUE(window.ok()) << window.error();
+  window.Draw(*game.engine().scene(), false);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    float max_area;  // of the repainted rectangles, in pixels (0: no bound)
+  };
+  const float screen = platform::kCanvasWidth * platform::kCanvasHeight;
+  const Step steps[] = {
+      {"nothing changed", [] {}, 0.0f},
+      {"a tap: the pulse begins", [&] { game.TapProduct(); game.Frames(2); }, screen * 0.25f},
+      {"the pulse goes on", [&] { game.Frames(2); }, screen * 0.25f},
+      {"the pulse ends", [&] { game.Frames(20); }, screen * 0.25f},
+      {"a second of play", [&] { game.Frames(60); }, 0},
+      {"the pantry opens", [&] { game.Call("PanelsController.SetPanel", 2); game.Frames(1); }, 0},
+      {"its list scrolls", [&] { game.engine().scene()->Find("PantryPanel/ProductList")
+                                      ->GetComponent<platform::ScrollView>()->ScrollBy(150); }, 0},
+      {"it closes", [&] { game.Click("PantryPanel/CloseButton"); game.Frames(1); }, 0},
+      {"the tools open over the dimmed screen",
+       [&] { game.Call("PanelsController.SetUpgradePanel", 0); game.Frames(1); }, 0},
+      {"the language changes", [&] { game.Click("WeaponsPanel/CloseButton"); game.Frames(1);
+                                     game.Call("LangChanger.ChangeLang"); game.Frames(2); }, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    auto painted = window.Draw(*game.engine().scene(), true);
+    OffscreenCanvas fresh;
+    fresh.Draw(*game.engine().scene(), false);
+    EXPECT_EQ(DifferentPixels(window.Read(), fresh.Read()), 0);
+    if (step.max_area > 0) {
+      EXPECT_LE(Area(painted), step.max_area);
+    }
+    if (std::string(step.what) == "nothing changed") {
+      EXPECT_TRUE(painted.empty());
+    }
+  }
+}
+
+}  // namespace
