@@ -291,6 +291,22 @@ TEST(Helpers, HiredHelpersHitTheProduct) {
   EXPECT_EQ(game.Get<game::TestClickOnObjectScript>().product_hp, 97);
 }
 
+TEST(Helpers, StrengthEqualsTheSumOfTheDamageLabels) {
+  GameHarness game(WithMoney(1e7f));
+  auto& h = game.Get<HelpersUpgradeHandler>();
+  const int hires[] = {0, 0, 1, 2, 0, 3, 1, 4, 5, 5, 2, 6, 0, 7};
+  for (int id : hires) h.UpgrHelper(id);
+  for (int pass = 0; pass < 2; ++pass) {
+    float sum = 0;
+    for (int i = 0; i < 13; ++i) {
+      std::string label = H(game, "h_damages_text", i);
+      sum += std::stof(label.substr(0, label.find('/')));
+    }
+    EXPECT_EQ(game.prefs().GetFloat(game::kHelpersStrength), sum) << "pass " << pass;
+    game.Relaunch();
+  }
+}
+
 // Milestones of helper 0 in the scene: +4 tap, +1 % double drop, +20 tap, +2 %, +100 tap.
 TEST(Milestones, ReachingALevelGrantsItsBonusOnce) {
   GameHarness game(Save([](Prefs& p) {
@@ -382,10 +398,6 @@ TEST(Milestones, SceneTableUsesTapStrengthAndDoubleDropsOnly) {
   EXPECT_EQ(handlers, 13);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(UpgradePanels, CloseButtonsCloseTheirOwnPanel) {
   for (int index : {0, 1}) {
     GameHarness game;
@@ -396,26 +408,6 @@ TEST(UpgradePanels, CloseButtonsCloseTheirOwnPanel) {
     EXPECT_TRUE(game.Tap(panel + "/CloseButton"));
     EXPECT_FALSE(game.Active(panel)) << panel;
     EXPECT_TRUE(game::StatsSaver::_click_works) << panel;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-TEST(Helpers, StrengthEqualsTheSumOfTheDamageLabels) {
-  GameHarness game(WithMoney(1e7f));
-  auto& h = game.Get<HelpersUpgradeHandler>();
-  const int hires[] = {0, 0, 1, 2, 0, 3, 1, 4, 5, 5, 2, 6, 0, 7};
-  for (int id : hires) h.UpgrHelper(id);
-  for (int pass = 0; pass < 2; ++pass) {
-    float sum = 0;
-    for (int i = 0; i < 13; ++i) {
-      std::string label = H(game, "h_damages_text", i);
-      sum += std::stof(label.substr(0, label.find('/')));
-    }
-    EXPECT_EQ(game.prefs().GetFloat(game::kHelpersStrength), sum) << "pass " << pass;
-    game.Relaunch();
   }
 }
 
