@@ -8,9 +8,8 @@
 #include "game/economy/weapon_upgrade_handler.h"
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
-#include "platform/engine/engine.h"
+#include "game/shell/localized_label.h"
 #include "platform/engine/scene_fields.h"
-#include "platform/prefs/preferences_store.h"
 
 namespace game {
 
@@ -63,12 +62,13 @@ struct ListParts {
   GameObject* pending;
 };
 
-ListParts MakeUpgradeList(GameObject& panel, const std::string& title, int panel_index,
-                          const std::string& list_name) {
+ListParts MakeUpgradeList(GameObject& panel, const char* title_ru, const char* title_en,
+                          int panel_index, const std::string& list_name) {
   float w = panel.rect().w;
   float h = panel.rect().h;
-  auto& heading = MakeLabel(panel, "Title", 20, 12, w - 100, 44, title, 30);
+  auto& heading = MakeLabel(panel, "Title", 20, 12, w - 100, 44, title_ru, 30);
   heading.bold = true;
+  heading.gameObject().AddComponent<LocalizedLabel>(title_ru, title_en);
   MakeButton(panel, "CloseButton", w - 66, 10, 52, 48, "✕", "PanelsController.SetUpgradePanel",
              panel_index, theme::kButton);
   GameObject& content = MakeScrollList(panel, list_name, kListX, kListY, kRowW, h - kListY - 10);
@@ -99,18 +99,18 @@ std::vector<Row> MakeRows(platform::SceneFields& f, ListParts list, int count,
   return rows;
 }
 
-void BuildWeapons(SceneContext& ctx, bool en) {
+void BuildWeapons(SceneContext& ctx) {
   auto& weapons = ctx.manager->AddComponent<WeaponUpgradeHandler>();
-  ListParts list = MakeUpgradeList(*ctx.weapons_panel, en ? "Kitchen tools" : "Инструменты", 0,
+  ListParts list = MakeUpgradeList(*ctx.weapons_panel, "Инструменты", "Kitchen tools", 0,
                                    "WeaponsList");
   MakeRows(weapons.fields(), list, kWeaponCount, "WeaponRow", "w_",
            "WeaponUpgradeHandler.UpgrWeapon");
 }
 
-void BuildHelpers(SceneContext& ctx, bool en) {
+void BuildHelpers(SceneContext& ctx) {
   auto& helpers = ctx.manager->AddComponent<HelpersUpgradeHandler>();
   ListParts list =
-      MakeUpgradeList(*ctx.helpers_panel, en ? "Helpers" : "Помощники", 1, "HelpersList");
+      MakeUpgradeList(*ctx.helpers_panel, "Помощники", "Helpers", 1, "HelpersList");
   std::vector<Row> rows = MakeRows(helpers.fields(), list, kHelperCount, "HelperRow", "h_",
                                    "HelpersUpgradeHandler.UpgrHelper");
   // The milestone bonuses, one component per helper, each with its five badges on the row.
@@ -133,7 +133,6 @@ void BuildHelpers(SceneContext& ctx, bool en) {
 }  // namespace
 
 void BuildEconomyArea(SceneContext& ctx) {
-  bool en = ctx.scene->engine().prefs().GetString(kLang) == "en";
   auto& money = ctx.manager->AddComponent<MoneyHandler>();
   // Top bar, left: the coin and the balance.
   MakeImage(*ctx.main_screen, "MoneyIcon", 12, 33, 44, 44, kCoinPicture);
@@ -141,8 +140,8 @@ void BuildEconomyArea(SceneContext& ctx) {
                           TextAlign::Left);
   label.bold = true;
   money.fields().Set("money_text", label.gameObject());
-  BuildWeapons(ctx, en);
-  BuildHelpers(ctx, en);
+  BuildWeapons(ctx);
+  BuildHelpers(ctx);
 }
 
 }  // namespace game

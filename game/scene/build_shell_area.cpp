@@ -12,6 +12,7 @@
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
 #include "game/shell/dev_tools.h"
+#include "game/shell/localized_label.h"
 #include "game/shell/panel_slider_controller.h"
 #include "game/shell/panels_controller.h"
 #include "game/shell/training_handler.h"
@@ -26,15 +27,15 @@ namespace {
 constexpr float kBarTop = 800;
 constexpr float kBarSlot = 90;  // six slots across the 540 units
 
-// A bar button: an emoji above a Russian and an English caption.
+// A bar button: an emoji above its caption in the player's language.
 platform::Button& BarButton(GameObject& bar, std::string name, int slot, const char* emoji,
                             const char* ru, const char* en, const char* operation, int arg) {
   auto& b = MakeButton(bar, std::move(name), 3 + slot * kBarSlot, 8, kBarSlot - 6, 144, {},
                        std::string(operation), arg, theme::kButton);
   GameObject& o = b.gameObject();
-  MakeImage(o, "Icon", (kBarSlot - 6 - 60) / 2, 10, 60, 60, emoji);
-  MakeLabel(o, "Text", 0, 80, kBarSlot - 6, 26, ru, 15, theme::kTextLight);
-  MakeLabel(o, "TextEn", 0, 106, kBarSlot - 6, 26, en, 15, theme::kTextLight);
+  MakeImage(o, "Icon", (kBarSlot - 6 - 64) / 2, 18, 64, 64, emoji);
+  auto& caption = MakeLabel(o, "Text", 0, 92, kBarSlot - 6, 32, ru, 15, theme::kTextLight);
+  caption.gameObject().AddComponent<LocalizedLabel>(ru, en);
   return b;
 }
 
@@ -61,8 +62,9 @@ void BuildSwipe(SceneContext& ctx) {
   GameObject& panel = *ctx.cooking_panel;
   auto& slider = panel.AddComponent<PanelSliderController>();
   if (GameObject* drawer = panel.Find("CoockingMenu")) slider.fields().Set("coocking_panel", *drawer);
-  MakeLabel(panel, "SwipeHint", 20, 20, 430, 40, "⇆ меню · menu", 18, theme::kText,
-            platform::TextAlign::Left);
+  auto& hint = MakeLabel(panel, "SwipeHint", 20, 20, 430, 40, "⇆ меню", 18, theme::kText,
+                         platform::TextAlign::Left);
+  hint.gameObject().AddComponent<LocalizedLabel>("⇆ меню", "⇆ menu");
 }
 
 void BuildDevTools(SceneContext& ctx) {

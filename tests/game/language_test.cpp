@@ -59,6 +59,33 @@ TEST(Language, SwitchesBetweenRussianAndEnglishAndEveryTextFollows) {
   EXPECT_EQ(StatsSaver::prods_names.at(0), ru_name);
 }
 
+// The captions the scene is built with (bar buttons, panel titles, hints) are chosen on start too:
+// each shows one language, the player's.
+TEST(Language, FixedCaptionsShowOnlyThePlayersLanguage) {
+  struct Caption {
+    const char* path;
+    const char* ru;
+    const char* en;
+  };
+  const Caption captions[] = {
+      {"MainScreen/BottomBar/OrdersButton/Text", "Заказы", "Orders"},
+      {"MainScreen/BottomBar/RecipesButton/Text", "Рецепты", "Recipes"},
+      {"MainScreen/BottomBar/PantryButton/Text", "Кладовая", "Pantry"},
+      {"MainScreen/BottomBar/WeaponsButton/Text", "Утварь", "Tools"},
+      {"MainScreen/BottomBar/HelpersButton/Text", "Повара", "Cooks"},
+      {"MainScreen/BottomBar/BankruptcyButton/Text", "Банкрот", "Bankrupt"},
+      {"CoockingPanel/SwipeHint", "⇆ меню", "⇆ menu"},
+      {"WeaponsPanel/Title", "Инструменты", "Kitchen tools"},
+      {"HelpersPanel/Title", "Помощники", "Helpers"},
+  };
+  GameHarness g;
+  for (const Caption& c : captions) EXPECT_EQ(g.TextOf(c.path), c.ru) << c.path;
+  Switch(g);
+  for (const Caption& c : captions) EXPECT_EQ(g.TextOf(c.path), c.en) << c.path;
+  Switch(g);
+  for (const Caption& c : captions) EXPECT_EQ(g.TextOf(c.path), c.ru) << c.path;
+}
+
 TEST(Language, AnyCodeButEnglishSwitchesToEnglish) {
   for (const char* code : {"", "de", "EN", "ru"}) {
     SCOPED_TRACE(code);

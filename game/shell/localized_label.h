@@ -1,0 +1,26 @@
+// LocalizedLabel: a fixed caption in both languages, put on the object of its label. On start it
+// sets the label's text from "Lang" (English for "en", Russian otherwise), as every other text of
+// the game is chosen; a change of language reloads the scene, so the caption follows it.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "platform/engine/component.h"
+
+namespace game {
+
+class LocalizedLabel final : public platform::Component {
+  TK_COMPONENT(LocalizedLabel)
+ public:
+  LocalizedLabel(std::string ru, std::string en) : ru_(std::move(ru)), en_(std::move(en)) {}
+
+  void Start() override;
+  bool HasUpdate() const override { return false; }
+
+ private:
+  std::string ru_;
+  std::string en_;
+};
+
+}  // namespace game
