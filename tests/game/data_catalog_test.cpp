@@ -114,11 +114,22 @@ TEST(DataCatalog, SavedRecordsWinOnTheNextStart) {
   Dish d(3, 9);  // a level that differs from the table
   d.dish_count = 12;
   game.Get<game::DishesHandler>().SaveDishesData(d);
+  // Files in a form the game never writes itself (compact) show that a start only reads them.
+  const std::string compact_product =
+      R"({"prod_type":0,"prod_level":1,"prod_id":2,"is_prod_opened":false,"prod_count":8,"times_mined":0})";
+  const std::string compact_dish =
+      R"({"dish_lvl":1,"dish_id":4,"dish_count":3,"times_coocked":0,"is_dish_opened":false})";
+  game.files().ReplaceAtomically("product_2.json", compact_product);
+  game.files().ReplaceAtomically("dish_4.json", compact_dish);
   game.Relaunch();
   EXPECT_EQ(StatsSaver::_all_prods[5].prod_count, 42);
+  EXPECT_EQ(StatsSaver::_all_prods[2].prod_count, 8);
   EXPECT_EQ(StatsSaver::_all_dishes[3].dish_count, 12);
+  EXPECT_EQ(StatsSaver::_all_dishes[4].dish_count, 3);
   EXPECT_EQ(StatsSaver::_all_dishes[3].dish_lvl, 9);
   EXPECT_EQ(game.Get<game::DishesHandler>().all_dishes_levels[3], 1);
+  EXPECT_EQ(game.files().Read("product_2.json"), compact_product);
+  EXPECT_EQ(game.files().Read("dish_4.json"), compact_dish);
 }
 
 TEST(DataCatalog, BadFilesAreMovedAsideLoggedAndRebuilt) {

@@ -67,28 +67,35 @@ TEST(ProductTarget, FreshSaveShowsTheEggWithTenHitPoints) {
 }
 
 TEST(ProductTarget, TapRemovesTheTruncatedStrengthAndCritsFollowTheRestartUpgrades) {
-  // Strength 1.9 counts as 1; with crit chance level 40 every roll from 59 up is a crit, and a
-  // crit at crit damage level 0 doubles the tap.
-  GameHarness game(Save([](Prefs& p) {
-    p.SetFloat(game::kClickStrength, 1.9f);
-    p.SetFloat(game::kProdHp, 100000);
-    p.SetFloat(game::RestartUpgradeKey(1), 40);
-  }));
-  Target t{game};
-  int crits = 0;
-  for (int i = 0; i < 300; ++i) {
-    float before = t.script().product_hp;
-    int32_t r = t.NextRoll();
-    ASSERT_TRUE(TapProduct(game));
-    float expected = r > 58 ? 2 : 1;
-    crits += r > 58;
-    ASSERT_EQ(before - t.script().product_hp, expected) << "roll " << r;
+  // Strength 1.9 counts as 1; a crit at crit damage level 0 doubles the tap. At crit chance
+  // level 0 only a roll of 99 is a crit, at level 40 every roll from 59 up.
+  struct Case {
+    float level;
+    int32_t lowest_crit;
+    int min_crits;
+  };
+  for (const Case& c : {Case{0, 99, 1}, Case{40, 59, 80}}) {
+    GameHarness game(Save([c](Prefs& p) {
+      p.SetFloat(game::kClickStrength, 1.9f);
+      p.SetFloat(game::kProdHp, 100000);
+      p.SetFloat(game::RestartUpgradeKey(1), c.level);
+    }));
+    Target t{game};
+    int crits = 0;
+    for (int i = 0; i < 300; ++i) {
+      float before = t.script().product_hp;
+      int32_t r = t.NextRoll();
+      ASSERT_TRUE(TapProduct(game));
+      bool crit = r >= c.lowest_crit;
+      crits += crit;
+      ASSERT_EQ(before - t.script().product_hp, crit ? 2 : 1) << "roll " << r << " at " << c.level;
+    }
+    EXPECT_GE(crits, c.min_crits) << c.level;
+    EXPECT_EQ(t.Sounds(), 300u);
+    EXPECT_EQ(t.Pulses(), 300u);
+    EXPECT_EQ(game.prefs().GetFloat(game::kProdHp), t.script().product_hp);
+    EXPECT_EQ(t.Hp(), platform::FormatGeneral(t.script().product_hp) + " HP");
   }
-  EXPECT_GT(crits, 80);
-  EXPECT_EQ(t.Sounds(), 300u);
-  EXPECT_EQ(t.Pulses(), 300u);
-  EXPECT_EQ(game.prefs().GetFloat(game::kProdHp), t.script().product_hp);
-  EXPECT_EQ(t.Hp(), platform::FormatGeneral(t.script().product_hp) + " HP");
 }
 
 TEST(ProductTarget, CritFactorIsTwoPlusATenthOfTheCritDamageLevel) {
