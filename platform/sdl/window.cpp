@@ -396,7 +396,6 @@ int Window::Run() {
     if (engine_.quit_requested() || !engine_.scene()) break;
     Scene& scene = *engine_.scene();
     if (sound_) sound_->Poll(scene);
-    UpdateTextInput();
 
     std::optional<AdOverlay> overlay;
     if (config_.overlay) overlay = config_.overlay();
