@@ -37,7 +37,9 @@ int RunWindowed(const AppOptions& options) {
 }
 
 int RunScreenshot(const AppOptions& options) {
-  SessionConfig config = SessionConfig::From(options, /*windowed=*/false);
+  // The window's ad service (unless --no-ads), so a picture shows what the window would: the
+  // video button once its ad has loaded, the ad card while one is up.
+  SessionConfig config = SessionConfig::From(options, /*windowed=*/true);
   config.capture_log = true;
   config.fake_clock_start = platform::SystemClock().Now();
   std::string error;
@@ -57,7 +59,10 @@ int RunScreenshot(const AppOptions& options) {
     std::cerr << "tapkitchen: no scene to picture (the script quit the game)\n";
     return 2;
   }
-  auto pixels = platform::sdl::RenderOffscreen(*session->engine().scene(), {}, &error);
+  platform::sdl::OffscreenOptions picture;
+  if (auto* local = dynamic_cast<platform::LocalAdService*>(&session->ads()))
+    picture.overlay = local->overlay();
+  auto pixels = platform::sdl::RenderOffscreen(*session->engine().scene(), picture, &error);
   if (!pixels || !platform::sdl::WritePng(*pixels, options.screenshot->string(), &error)) {
     std::cerr << "tapkitchen: screenshot: " << error << "\n";
     return 2;

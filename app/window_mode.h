@@ -11,8 +11,9 @@ namespace app {
 int RunWindowed(const AppOptions& options);
 
 // --screenshot FILE [--frames N] [--script FILE]: boots the game on the save (on a clock that
-// moves with the frames), runs the script (its answers are not printed), then N frames of 1/60 s,
-// and writes the picture of the screen as a PNG. Prints nothing and returns 0 on success; a
+// moves with the frames, with the window's offline ad service unless --no-ads), runs the script
+// (its answers are not printed), then N frames of 1/60 s, and writes the picture of the screen,
+// with the ad card when one is up, as a PNG. Prints nothing and returns 0 on success; a
 // one-line reason on stderr and 2 on failure.
 int RunScreenshot(const AppOptions& options);
 
