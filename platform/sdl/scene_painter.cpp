@@ -619,6 +619,12 @@ void ScenePainter::DrawPicture(const std::string& picture, const std::string& fa
   Copy(t->texture, t->content, dst, c);
 }
 
+SDL_Surface* ScenePainter::PictureSurface(const std::string& picture) {
+  std::string utf8 = EmojiUtf8(picture);
+  if (utf8.empty() || !emoji_font_) return nullptr;
+  return TTF_RenderUTF8_Blended(emoji_font_, utf8.c_str(), kWhite);
+}
+
 void ScenePainter::Trim() {
   auto trim = [this](auto& cache, std::size_t limit) {
     if (cache.size() <= limit) return;

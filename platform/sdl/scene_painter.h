@@ -60,6 +60,9 @@ class ScenePainter {
   std::vector<SDL_Rect> Draw(const Scene& scene, int out_w, int out_h, const AdOverlay* overlay,
                              bool incremental = false);
 
+  // The picture ("emoji:1F373") as a new surface for the caller to free, or nullptr.
+  SDL_Surface* PictureSurface(const std::string& picture);
+
   bool have_text_font() const { return sans_ok_; }
   bool have_emoji_font() const { return emoji_ok_; }
   std::size_t cached_textures() const { return text_cache_.size() + emoji_cache_.size(); }

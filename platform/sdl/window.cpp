@@ -125,6 +125,11 @@ bool Window::Open() {
   const char* choice = std::getenv("TK_RENDERER");
   use_surface_ = !(choice && std::string(choice) == "gpu");
   if (!MakeRenderer()) return false;
+  // The window's icon: a frying pan with an egg.
+  if (SDL_Surface* icon = painter_->PictureSurface("emoji:1F373")) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
   if (AudioLikely() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) sound_ = std::make_unique<TapSound>();
   return true;
 }
