@@ -5,9 +5,34 @@
 #include "app/headless_mode.h"
 #include "app/script_runner.h"
 
-#if defined(TK_HAVE_SDL) && __has_include("app/window_mode.h")
-#include "app/window_mode.h"
-#define TK_HAVE_WINDOW 1
+#ifdef TK_WINDOW_MODULE
+#include <dlfcn.h>
+
+#include <filesystem>
+
+namespace {
+
+// The window and --screenshot live in a module beside the executable (app/window_module.cpp),
+// loaded only here, so that the other modes do not load SDL and its libraries at start.
+int RunWindowModule(const app::AppOptions& options) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::filesystem::path module = (ec ? std::filesystem::path() : exe.parent_path()) / TK_WINDOW_MODULE;
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    std::cerr << "tapkitchen: cannot load the window (" << dlerror() << ")\n";
+    return 2;
+  }
+  using Entry = int (*)(const app::AppOptions*);
+  auto entry = reinterpret_cast<Entry>(dlsym(handle, "tapkitchen_window_main"));
+  if (!entry) {
+    std::cerr << "tapkitchen: " << module.string() << " is not the window module\n";
+    return 2;
+  }
+  return entry(&options);
+}
+
+}  // namespace
 #endif
 
 int main(int argc, char** argv) {
@@ -28,9 +53,8 @@ int main(int argc, char** argv) {
       break;
   }
   if (options.headless) return app::RunHeadless(options);
-#ifdef TK_HAVE_WINDOW
-  if (options.screenshot) return app::RunScreenshot(options);
-  return app::RunWindowed(options);
+#ifdef TK_WINDOW_MODULE
+  return RunWindowModule(options);
 #else
   std::cerr << "tapkitchen: this build has no window (configured with -DTK_BUILD_SDL=OFF); "
                "use --headless SECONDS or script FILE\n";
