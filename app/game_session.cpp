@@ -1,7 +1,9 @@
 #include "app/game_session.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "game/data/keys.h"
 #include "game/scene/sample_scene.h"
 #include "game/static_state.h"
 #include "platform/ads/disabled_ad_service.h"
@@ -101,9 +103,13 @@ void GameSession::MakeAdService() {
     case AdMode::Fake:
       ads_ = std::make_unique<AnsweringAdService>();
       return;
-    case AdMode::Local:
-      ads_ = std::make_unique<platform::LocalAdService>();
+    case AdMode::Local: {
+      platform::LocalAdService::Settings settings;
+      // The cards speak the player's language, read at each show as every text of the game is.
+      settings.english = [this] { return prefs_ && prefs_->GetString(game::kLang) == "en"; };
+      ads_ = std::make_unique<platform::LocalAdService>(std::move(settings));
       return;
+    }
     case AdMode::Disabled:
       ads_ = std::make_unique<platform::DisabledAdService>();
       return;

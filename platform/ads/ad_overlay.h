@@ -16,13 +16,13 @@ namespace platform {
 struct AdOverlay {
   bool rewarded = false;
   std::string unit;          // the ad unit being shown ("inter", "Rewarded_Android")
-  std::string title;         // the card's heading, Russian and English
+  std::string title;         // the card's heading, in the player's language
   std::string caption;       // one line under the heading
   float seconds_left = 0;    // counts down to 0
   float seconds_total = 0;
   // The Skip button of a rewarded card (empty for an interstitial).
   Rect skip_button;
-  std::string skip_caption;  // "Пропустить / Skip"
+  std::string skip_caption;  // "Пропустить" or "Skip"
 };
 
 }  // namespace platform

@@ -6,12 +6,18 @@
 namespace platform {
 
 namespace {
-constexpr const char* kInterstitialTitle = "Реклама · Advertisement";
-constexpr const char* kRewardedTitle = "Видео с наградой · Rewarded video";
-constexpr const char* kInterstitialCaption =
-    "Здесь могла быть реклама · An ad would be here";
-constexpr const char* kRewardedCaption = "Награда через · Reward in";
-constexpr const char* kSkipCaption = "Пропустить · Skip";
+// The card's words, one set per language.
+struct CardTexts {
+  const char* interstitial_title;
+  const char* rewarded_title;
+  const char* interstitial_caption;
+  const char* rewarded_caption;
+  const char* skip;
+};
+constexpr CardTexts kRussian{"Реклама", "Видео с наградой", "Здесь могла быть реклама",
+                             "Награда через", "Пропустить"};
+constexpr CardTexts kEnglish{"Advertisement", "Rewarded video", "An ad would be here",
+                             "Reward in", "Skip"};
 // The Skip button of the rewarded card, low in the middle of the canvas.
 constexpr Rect kSkipButton{170, 760, 200, 64};
 }  // namespace
@@ -82,17 +88,18 @@ void LocalAdService::Show(std::string_view unit, AdShowListener* listener) {
     });
     return;
   }
+  const CardTexts& words = settings_.english && settings_.english() ? kEnglish : kRussian;
   AdOverlay card;
   card.rewarded = IsRewardedUnit(u);
   card.unit = u;
-  card.title = card.rewarded ? kRewardedTitle : kInterstitialTitle;
-  card.caption = card.rewarded ? kRewardedCaption : kInterstitialCaption;
+  card.title = card.rewarded ? words.rewarded_title : words.interstitial_title;
+  card.caption = card.rewarded ? words.rewarded_caption : words.interstitial_caption;
   card.seconds_total = static_cast<float>(card.rewarded ? settings_.rewarded_seconds
                                                         : settings_.interstitial_seconds);
   card.seconds_left = card.seconds_total;
   if (card.rewarded) {
     card.skip_button = kSkipButton;
-    card.skip_caption = kSkipCaption;
+    card.skip_caption = words.skip;
   }
   current_ = Showing{std::move(card), listener, id};
   ++shows_started_;

@@ -34,6 +34,9 @@ class LocalAdService final : public AdService {
     double rewarded_seconds = 5.0;      // the rewarded card's countdown
     // Units shown as rewarded videos; every other unit is an interstitial.
     std::vector<std::string> rewarded_units{"Rewarded_Android"};
+    // Whether a card is worded in English (else Russian), asked at each show so that the card
+    // follows the player's language; unset: Russian.
+    std::function<bool()> english;
   };
 
   LocalAdService() : LocalAdService(Settings{}) {}

@@ -153,3 +153,57 @@ TEST_F(LocalAdServiceTest, ForgottenListenerGetsNothingButTheCardStillCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cards are worded in one language, the one the player has chosen at the moment of the show.
+TEST(LocalAdServiceCards, SpeakThePlayersLanguage) {
+  struct Case {
+    bool english;
+    const char* inter_title;
+    const char* inter_caption;
+    const char* video_title;
+    const char* video_caption;
+    const char* skip;
+  } cases[] = {
+      {false, "Реклама", "Здесь могла быть реклама", "Видео с наградой", "Награда через",
+       "Пропустить"},
+      {true, "Advertisement", "An ad would be here", "Rewarded video", "Reward in", "Skip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    bool english = !c.english;  // changed before the shows: the card reads it then
+    LocalAdService::Settings settings;
+    settings.english = [&english] { return english; };
+    LocalAdService ads(settings);
+    Recorder r;
+    ads.Initialize("1234567", false, &r);
+    ads.Load("inter", &r);
+    ads.Load("Rewarded_Android", &r);
+    for (int i = 0; i < 60; ++i) ads.DispatchPending(kFrame);
+    english = c.english;
+
+    ads.Show("inter", &r);
+    ASSERT_TRUE(ads.overlay());
+    EXPECT_EQ(ads.overlay()->title, c.inter_title);
+    EXPECT_EQ(ads.overlay()->caption, c.inter_caption);
+    ads.OverlayClicked(false);
+
+    ads.Show("Rewarded_Android", &r);
+    ASSERT_TRUE(ads.overlay());
+    EXPECT_EQ(ads.overlay()->title, c.video_title);
+    EXPECT_EQ(ads.overlay()->caption, c.video_caption);
+    EXPECT_EQ(ads.overlay()->skip_caption, c.skip);
+  }
+  // Without a say, the cards are Russian, as the game is by default.
+  LocalAdService plain;
+  Recorder r;
+  plain.Initialize("1234567", false, &r);
+  plain.Load("inter", &r);
+  for (int i = 0; i < 60; ++i) plain.DispatchPending(kFrame);
+  plain.Show("inter", &r);
+  ASSERT_TRUE(plain.overlay());
+  EXPECT_EQ(plain.overlay()->title, "Реклама");
+}
+
+}  // namespace
