@@ -71,6 +71,7 @@ float HelpersUpgradeHandler::DamageAt(int w_id, int32_t lvl) {
 float HelpersUpgradeHandler::StartDamage(int w_id) { return kHelpers[w_id].damage; }
 
 bool HelpersUpgradeHandler::Ready(int w_id) const {
+  // A button bound to a wrong index, or a press before the start step, does nothing.
   return w_id >= 0 && w_id < kHelperCount && h_lvls.size() == kHelperCount;
 }
 

@@ -54,6 +54,7 @@ class HelpersUpgradeHandler final : public platform::Component {
   void SetHelperText(int w_id);
   void GetNewPrice(int w_id);
   void GetNewDamage(int w_id);
+  // A helper index of the table, on a started screen.
   bool Ready(int w_id) const;
 };
 

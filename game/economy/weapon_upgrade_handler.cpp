@@ -79,8 +79,9 @@ float WeaponUpgradeHandler::DamageAt(float start_damage, int32_t lvl) {
   return platform::RoundHalfEven(start_damage * std::pow(1.07f, static_cast<float>(lvl)));
 }
 
-bool WeaponUpgradeHandler::ValidId(int w_id) const {
-  return w_id >= 0 && w_id < kWeaponCount;
+bool WeaponUpgradeHandler::Ready(int w_id) const {
+  // A button bound to a wrong index, or a press before the start step, does nothing.
+  return w_id >= 0 && w_id < kWeaponCount && w_damages.size() == kWeaponCount;
 }
 
 void WeaponUpgradeHandler::Start() {
@@ -109,7 +110,7 @@ void WeaponUpgradeHandler::GetNewDamage(int w_id) {
 }
 
 void WeaponUpgradeHandler::SetWeapontext(int w_id) {
-  if (!ValidId(w_id) || w_damages.size() != kWeaponCount) return;
+  if (!Ready(w_id)) return;
   GetNewPrice(w_id);
   if (w_lvls[w_id] != 0) GetNewDamage(w_id);
   else w_damages[w_id] = 0;
@@ -131,7 +132,7 @@ void WeaponUpgradeHandler::SetWeapontext(int w_id) {
 }
 
 void WeaponUpgradeHandler::UpgrWeapon(int w_id) {
-  if (!ValidId(w_id) || w_damages.size() != kWeaponCount || !mh) return;
+  if (!Ready(w_id) || !mh) return;
   GetNewPrice(w_id);
   if (w_price > prefs().GetFloat(kMoney)) return;
   mh->IncrMoney(-w_price);

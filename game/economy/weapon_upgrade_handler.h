@@ -53,7 +53,8 @@ class WeaponUpgradeHandler final : public platform::Component {
  private:
   void GetNewPrice(int w_id);
   void GetNewDamage(int w_id);
-  bool ValidId(int w_id) const;
+  // A weapon index of the table, on a started screen.
+  bool Ready(int w_id) const;
 };
 
 }  // namespace game

@@ -398,6 +398,18 @@ TEST(Milestones, SceneTableUsesTapStrengthAndDoubleDropsOnly) {
   EXPECT_EQ(handlers, 13);
 }
 
+TEST(UpgradePanels, IndicesOutsideTheTablesDoNothing) {
+  GameHarness game(WithMoney(1e9f));
+  for (const char* op : {"WeaponUpgradeHandler.UpgrWeapon", "WeaponUpgradeHandler.SetWeapontext"})
+    for (int bad : {-1, 18, 1000}) game.Call(op, bad);
+  for (int bad : {-1, 13, 1000}) game.Call("HelpersUpgradeHandler.UpgrHelper", bad);
+  EXPECT_EQ(Money(game), 1e9f);
+  EXPECT_EQ(ClickStrengthHandler::click_strength, 1);
+  EXPECT_EQ(game.prefs().GetFloat(game::kHelpersStrength), 0);
+  EXPECT_FALSE(game.prefs().HasKey("Weapon18Lvl"));
+  EXPECT_FALSE(game.prefs().HasKey("Helper13Lvl"));
+}
+
 TEST(UpgradePanels, CloseButtonsCloseTheirOwnPanel) {
   for (int index : {0, 1}) {
     GameHarness game;
