@@ -19,8 +19,9 @@ const std::array<std::array<MilestoneBonus, 5>, 13>& HelperMilestoneTable() {
     std::array<std::array<MilestoneBonus, 5>, 13> t{};
     for (int i = 0; i < 13; ++i) {
       auto base = static_cast<int32_t>(HelpersUpgradeHandler::StartDamage(i));
-      t[i] = {MilestoneBonus{kTap, base * 2}, MilestoneBonus{kX2, 1}, MilestoneBonus{kTap, base * 10},
-              MilestoneBonus{kX2, 2}, MilestoneBonus{kTap, base * 50}};
+      t[i] = {MilestoneBonus{kTap, base * 2}, MilestoneBonus{kX2, 1},
+              MilestoneBonus{kTap, base * 10}, MilestoneBonus{kX2, 2},
+              MilestoneBonus{kTap, base * 50}};
     }
     return t;
   }();

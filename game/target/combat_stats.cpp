@@ -7,7 +7,9 @@
 
 namespace game {
 
-void ClickStrengthHandler::Awake() { click_strength = LoadFiniteFloat(prefs(), log(), kClickStrength, 1); }
+void ClickStrengthHandler::Awake() {
+  click_strength = LoadFiniteFloat(prefs(), log(), kClickStrength, 1);
+}
 
 void ClickStrengthHandler::IncrClickStrength(platform::PreferencesStore& prefs, float damage) {
   click_strength = prefs.GetFloat(kClickStrength) + damage;
@@ -28,7 +30,9 @@ void CritDamageHandler::IncrCritDamage(platform::PreferencesStore& prefs, float 
   prefs.SetFloat(kCritDamage, crit_damage);
 }
 
-void ProdX2ChanceHandler::Start() { prod_x2_chance = LoadFiniteFloat(prefs(), log(), kProdX2Chance, 0); }
+void ProdX2ChanceHandler::Start() {
+  prod_x2_chance = LoadFiniteFloat(prefs(), log(), kProdX2Chance, 0);
+}
 
 void ProdX2ChanceHandler::IncrX2Chance(platform::PreferencesStore& prefs, float damage) {
   prod_x2_chance += damage;

@@ -71,8 +71,8 @@ void TestClickOnObjectScript::OfflineTime() {
   std::string text;
   for (std::size_t id = 0; id < tally.size(); ++id) {
     if (tally[id] < 1) continue;
-    const std::string& name = id < StatsSaver::prods_names.size() ? StatsSaver::prods_names[id] : "";
-    text += name + " (" + std::to_string(tally[id]) + "), ";
+    if (id < StatsSaver::prods_names.size()) text += StatsSaver::prods_names[id];
+    text += " (" + std::to_string(tally[id]) + "), ";
   }
   if (prods_offline_text) prods_offline_text->SetText(text);
 }

@@ -116,7 +116,8 @@ TEST(DataCatalog, SavedRecordsWinOnTheNextStart) {
   game.Get<game::DishesHandler>().SaveDishesData(d);
   // Files in a form the game never writes itself (compact) show that a start only reads them.
   const std::string compact_product =
-      R"({"prod_type":0,"prod_level":1,"prod_id":2,"is_prod_opened":false,"prod_count":8,"times_mined":0})";
+      R"({"prod_type":0,"prod_level":1,"prod_id":2,"is_prod_opened":false,"prod_count":8,)"
+      R"("times_mined":0})";
   const std::string compact_dish =
       R"({"dish_lvl":1,"dish_id":4,"dish_count":3,"times_coocked":0,"is_dish_opened":false})";
   game.files().ReplaceAtomically("product_2.json", compact_product);
