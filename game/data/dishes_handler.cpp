@@ -117,7 +117,8 @@ void DishesHandler::Awake() {
     StatsSaver::_all_dishes.emplace_back(id, all_dishes_levels[i]);
     path = files().PathOf(DishFileName(id)).string();
     Dish loaded;
-    if (LoadRecordFile(files(), log(), DishFileName(id), &Dish::dish_id, id, "dish", loaded))
+    if (LoadRecordFile(files(), log(), DishFileName(id), &Dish::dish_id, id, &Dish::dish_count,
+                       "dish", loaded))
       StatsSaver::_all_dishes[i] = loaded;
     else
       SaveDishesData(StatsSaver::_all_dishes[i]);

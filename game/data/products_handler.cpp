@@ -50,8 +50,8 @@ void ProductsHandler::Awake() {
     StatsSaver::_all_prods.emplace_back(id, 0, levels[i]);
     path = files().PathOf(ProductFileName(id)).string();
     Product loaded;
-    if (LoadRecordFile(files(), log(), ProductFileName(id), &Product::prod_id, id, "product",
-                       loaded))
+    if (LoadRecordFile(files(), log(), ProductFileName(id), &Product::prod_id, id,
+                       &Product::prod_count, "product", loaded))
       StatsSaver::_all_prods[i] = loaded;
     else
       SaveProdData(files(), StatsSaver::_all_prods[i]);

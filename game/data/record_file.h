@@ -3,6 +3,7 @@
 // from its table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,23 +14,33 @@
 
 namespace game {
 
-// Reads file `name` into `out`, which must hold record `id` in its field `id_field`. False when
-// the file is missing, and when it cannot be read or parsed or holds another record: such a file
-// is moved aside with one log line (`noun` names the kind of record in it).
+// A record file is a few hundred bytes; anything much larger is not one, and is not read whole.
+inline constexpr std::size_t kMaxRecordFileBytes = 1u << 20;
+
+// Reads file `name` into `out`, which must hold record `id` in its field `id_field` and a count
+// of zero or more in `count_field`. False when the file is missing, and when it cannot be read or
+// parsed or holds another record or a negative count: such a file is moved aside with one log
+// line (`noun` names the kind of record in it).
 template <class Record>
 bool LoadRecordFile(platform::DataDirectory& files, platform::DebugLog& log,
                     const std::string& name, int32_t Record::*id_field, int32_t id,
-                    const char* noun, Record& out) {
-  if (!files.Exists(name)) return false;
-  std::optional<std::string> text = files.Read(name);
+                    double Record::*count_field, const char* noun, Record& out) {
+  // Not Exists(): that is false for a directory or a pipe in the file's place, which must be
+  // moved aside too, or every later save of the record would fail.
+  std::string problem;
+  std::optional<std::string> text = files.Read(name, kMaxRecordFileBytes, &problem);
+  if (!text && problem.empty()) return false;  // no file yet
   std::optional<std::string> error;
   Record record;
   if (!text) {
-    error = "cannot be read";
+    error = problem;
   } else {
     error = platform::ReadRecord(*text, record);
     if (!error && record.*id_field != id)
       error = std::string("holds ") + noun + " " + std::to_string(record.*id_field);
+    // The game never writes a count below zero; one would disable cooking or price a dish
+    // below nothing.
+    if (!error && record.*count_field < 0) error = std::string("holds a negative count");
   }
   if (error) {
     log.Warn(name + ": " + *error + "; moved aside and rebuilt from the table");

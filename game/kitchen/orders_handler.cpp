@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/data/keys.h"
+#include "game/data/record_file.h"
 #include "game/data/stats_saver.h"
 #include "game/economy/money_handler.h"
 #include "game/kitchen/order_level_tables.h"
@@ -106,15 +107,17 @@ void OrdersHandler::ClearPrevOrder() {
 }
 
 bool OrdersHandler::GetOrderData() {
-  if (!files().Exists(kOrderFile)) {
+  // A directory or a pipe in the file's place counts as damaged (moved aside), not as missing.
+  std::string problem;
+  auto text = files().Read(kOrderFile, kMaxRecordFileBytes, &problem);
+  if (!text && problem.empty()) {
     log().Warn(std::string(kOrderFile) + " is missing; a new order is made");
     return false;
   }
-  auto text = files().Read(kOrderFile);
   game::Order loaded;
   std::optional<std::string> error;
   if (!text)
-    error = "cannot be read";
+    error = problem;
   else
     error = platform::ReadRecord(*text, loaded);
   if (!error && !ValidOrder(loaded)) error = "does not hold an order of the catalog's dishes";
@@ -132,6 +135,10 @@ bool OrdersHandler::ValidOrder(const game::Order& o) const {
   // Above level 2 every order has lines; an empty one would complete at once and pay.
   if (o.dish_ids.empty()) return false;
   const auto n = StatsSaver::_all_dishes.size();
+  // Every line asks for at least one portion: a line of zero or less would be filled at once.
+  if (!std::all_of(o.needed_num_of_every_dish.begin(), o.needed_num_of_every_dish.end(),
+                   [](int32_t amount) { return amount > 0; }))
+    return false;
   return std::all_of(o.dish_ids.begin(), o.dish_ids.end(), [n](int32_t id) {
     return id >= 0 && static_cast<std::size_t>(id) < n;
   });

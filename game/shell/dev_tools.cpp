@@ -1,5 +1,7 @@
 #include "game/shell/dev_tools.h"
 
+#include "game/data/record_file.h"
+
 #include "game/data/stats_saver.h"
 #include "game/scene/sample_scene.h"
 #include "platform/engine/engine.h"
@@ -64,11 +66,13 @@ void AHSave::Start() {
   sv2.age = 19;
   file_name_ = sv.name + ".json";
   path = files().PathOf(file_name_).string();
-  if (!files().Exists(file_name_)) return;
-  auto text = files().Read(file_name_);
+  // A directory or a pipe in the file's place is put aside like a damaged file.
+  std::string problem;
+  auto text = files().Read(file_name_, kMaxRecordFileBytes, &problem);
+  if (!text && problem.empty()) return;
   Save loaded;
   std::optional<std::string> error =
-      text ? platform::ReadRecord(*text, loaded) : std::optional<std::string>("cannot be read");
+      text ? platform::ReadRecord(*text, loaded) : std::optional<std::string>(problem);
   if (error) {
     // A damaged sample file is put aside, so the next save writes a good one.
     log().Warn("AHSave: " + file_name_ + " " + *error + "; moved aside");

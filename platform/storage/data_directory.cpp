@@ -297,11 +297,25 @@ bool DataDirectory::Exists(std::string_view name) const {
 }
 
 std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_t max_bytes) const {
+  return Read(name, max_bytes, nullptr);
+}
+
+std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_t max_bytes,
+                                               std::string* problem) const {
+  if (problem) problem->clear();
   if (!IsPlainName(name)) {
     log_.Warn("DataDirectory: refused file name \"" + std::string(name) + "\"");
+    if (problem) *problem = "is not a plain file name";
     return std::nullopt;
   }
   const fs::path path = PathOf(name);
+  // What is wrong with the file: to the caller when it asked, else one log line.
+  auto report = [&](const std::string& what) {
+    if (problem)
+      *problem = what;
+    else
+      log_.Warn("DataDirectory: " + path.string() + " " + what);
+  };
   if (writer_) {
     LogWriterProblems();
     std::lock_guard lock(writer_->mutex);
@@ -312,8 +326,7 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
       held = &jt->second;
     if (held) {
       if (held->size() > max_bytes) {
-        log_.Warn("DataDirectory: " + path.string() + " is larger than " +
-                  std::to_string(max_bytes) + " bytes");
+        report("is larger than " + std::to_string(max_bytes) + " bytes");
         return std::nullopt;
       }
       return *held;
@@ -323,19 +336,18 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
   // changes nothing for a regular file, the only kind read.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno != ENOENT) log_.Warn("DataDirectory: cannot open " + path.string() + ": " + ErrnoText(errno));
+    if (errno != ENOENT) report(std::string("cannot be opened: ") + ErrnoText(errno));
     return std::nullopt;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    log_.Warn("DataDirectory: " + path.string() + " is not a regular file");
+    report(S_ISDIR(st.st_mode) ? "is a directory, not a file" : "is not a regular file");
     return std::nullopt;
   }
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     ::close(fd);
-    log_.Warn("DataDirectory: " + path.string() + " is larger than " + std::to_string(max_bytes) +
-              " bytes");
+    report("is larger than " + std::to_string(max_bytes) + " bytes");
     return std::nullopt;
   }
   std::string out;
@@ -347,15 +359,14 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      log_.Warn("DataDirectory: cannot read " + path.string() + ": " + ErrnoText(err));
+      report(std::string("cannot be read: ") + ErrnoText(err));
       return std::nullopt;
     }
     if (n == 0) break;
     // The file may grow while it is read: the cap holds for what is read, not only for stat.
     if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
       ::close(fd);
-      log_.Warn("DataDirectory: " + path.string() + " is larger than " +
-                std::to_string(max_bytes) + " bytes");
+      report("is larger than " + std::to_string(max_bytes) + " bytes");
       return std::nullopt;
     }
     out.append(buf, static_cast<std::size_t>(n));

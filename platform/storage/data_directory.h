@@ -41,6 +41,11 @@ class DataDirectory {
   bool Exists(std::string_view name) const;
   // The whole file; nullopt when missing, not a regular file, unreadable or above `max_bytes`.
   std::optional<std::string> Read(std::string_view name, std::size_t max_bytes = 16u << 20) const;
+  // The same, for a caller that reports problems itself: nothing is logged, and when there is no
+  // content `problem` says why ("is a directory, not a file", "is larger than N bytes", ...), or
+  // is empty when there is simply no file.
+  std::optional<std::string> Read(std::string_view name, std::size_t max_bytes,
+                                  std::string* problem) const;
   // Replace the file's content atomically. False (and one log line) on failure. With background
   // writes: false only for a name that is not plain; a failure of the disk is logged (on the
   // calling thread, at the next call) and the content is written again at the next replace or
