@@ -43,8 +43,6 @@ class StatsSaver final : public platform::Component {
   // Adds 1 to the float under "AmountOfProd" + prod_num.
   static void SaveProducts(platform::PreferencesStore& prefs, int32_t prod_num);
 
-  bool dev_keys() const { return dev_keys_; }
-
   // Back to the values of a new process.
   static void ResetStatics();
 

@@ -364,6 +364,13 @@ TEST(CombatStats, FreshStoreDefaultsAndRaises) {
   game.prefs().SetFloat(game::kClickStrength, 10);
   game::ClickStrengthHandler::IncrClickStrength(game.prefs(), 1);
   EXPECT_EQ(game::ClickStrengthHandler::click_strength, 11);
+  // The helpers' strength is the one instance value, and its getter reads the store.
+  auto& helpers = game.Get<game::HelpersStrengthHandler>();
+  helpers.IncrHelpersStrength(2.5f);
+  EXPECT_EQ(game.prefs().GetFloat(game::kHelpersStrength), 2.5f);
+  game.prefs().SetFloat(game::kHelpersStrength, 9);
+  EXPECT_EQ(helpers.GetHelpersStrength(), 9);
+  EXPECT_EQ(helpers.helpers_strength, 2.5f);
 }
 
 // Every key with its value and type, as text; "LastSession" only as present (it holds the time).
