@@ -168,6 +168,28 @@ TEST(DataCatalog, BadFilesAreMovedAsideLoggedAndRebuilt) {
   for (const Case& c : cases) EXPECT_FALSE(game.LogContains(c.file)) << c.file;
 }
 
+TEST(DataCatalog, RewriteOverlaysTheFileOntoARecord) {
+  GameHarness game;
+  game.files().ReplaceAtomically("product_4.json", R"({"prod_id": 4, "prod_count": 5})");
+  game.files().ReplaceAtomically("dish_6.json", R"({"dish_id": 6, "dish_count": 9})");
+  Product prod(4, 0, 1);
+  prod.times_mined = 3;
+  game.Get<game::ProductsHandler>().RewriteProdObjectData(prod);
+  EXPECT_EQ(prod.prod_count, 5);
+  EXPECT_EQ(prod.times_mined, 3) << "a field the file lacks keeps its value";
+  EXPECT_EQ(prod.prod_level, 1);
+  Dish dish(6, 2);
+  game.Get<game::DishesHandler>().RewriteDishesObjectData(dish);
+  EXPECT_EQ(dish.dish_count, 9);
+  EXPECT_EQ(dish.dish_lvl, 2);
+  EXPECT_EQ(game.Get<game::DishesHandler>().path, game.files().PathOf("dish_6.json").string());
+  // A file that is not a record leaves the record as it was, with a log line.
+  game.files().ReplaceAtomically("dish_6.json", "{ broken");
+  game.Get<game::DishesHandler>().RewriteDishesObjectData(dish);
+  EXPECT_EQ(dish.dish_count, 9);
+  EXPECT_TRUE(game.LogContains("dish_6.json"));
+}
+
 TEST(DataCatalog, DishPricesClimbToTheirMaximum) {
   GameHarness game;
   auto& dishes = game.Get<game::DishesHandler>();
