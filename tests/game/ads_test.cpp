@@ -1,6 +1,8 @@
 // The ad components in the real scene, with the fake ad service answering.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/ads/show_interstitial.h"
 #include "game/ads/wath_video.h"
 #include "platform/ui/button.h"
@@ -85,6 +87,57 @@ TEST(Ads, InterstitialShowsEveryTimeItIsAskedEvenAfterALoadFailure) {
   EXPECT_EQ(g.ads().CountOf(Req::Show, "inter"), 2u);
 }
 
+
+// Every answer of the service leaves its line in the debug log, worded as the ad components word
+// them; the answers themselves change nothing else here.
+TEST(Ads, EachAnswerWritesItsDebugLine) {
+  struct Case {
+    const char* what;
+    std::function<void(GameHarness&)> answer;
+    const char* line;
+  } cases[] = {
+      {"init failed", [](GameHarness& g) { g.ads().AnswerInitialized(false); },
+       "InternalError - fake failure"},
+      {"interstitial loaded", [](GameHarness& g) { g.ads().AnswerLoaded("inter"); }, "Ad loaded"},
+      {"interstitial load failed", [](GameHarness& g) { g.ads().AnswerLoaded("inter", false); },
+       "Error loading Ad Unit: inter - NoFill - fake no fill"},
+      {"interstitial show failed",
+       [](GameHarness& g) {
+         g.Call("ShowInterstitial.ShowAd");
+         g.ads().AnswerShowFailed("inter");
+       },
+       "Error showing Ad Unit inter: NotReady - fake show failure"},
+      {"interstitial shown",
+       [](GameHarness& g) {
+         g.Call("ShowInterstitial.ShowAd");
+         g.ads().AnswerShown("inter", AdCompletion::Unknown);
+       },
+       "Ad shown"},
+      {"video loaded", [](GameHarness& g) { g.ads().AnswerLoaded("Rewarded_Android"); },
+       "Ad Loaded: Rewarded_Android"},
+      {"video load failed",
+       [](GameHarness& g) { g.ads().AnswerLoaded("Rewarded_Android", false); },
+       "Error loading Ad Unit Rewarded_Android: NoFill - fake no fill"},
+      {"video show failed",
+       [](GameHarness& g) {
+         g.Call("WathVideo.ShowAd");
+         g.ads().AnswerShowFailed("Rewarded_Android");
+       },
+       "Error showing Ad Unit Rewarded_Android: NotReady - fake show failure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HarnessOptions o;
+    o.auto_load_ads = false;
+    GameHarness g(o);
+    EXPECT_TRUE(g.LogContains("Loading Ad: inter"));
+    EXPECT_TRUE(g.LogContains("Loading Ad: Rewarded_Android"));
+    EXPECT_FALSE(g.LogContains(c.line));
+    c.answer(g);
+    g.Frames(1);
+    EXPECT_TRUE(g.LogContains(c.line));
+  }
+}
 
 TEST(Ads, AnInterstitialIsAskedForOnEveryLevelUpFromLevelSixOn) {
   HarnessOptions o;

@@ -117,6 +117,15 @@ TEST(Panels, UpgradePanelsToggleAndReplaceEachOther) {
   g.Call("PanelsController.SetUpgradePanel", 7);
   EXPECT_EQ(Open(g), "-----|--B");
   EXPECT_FALSE(StatsSaver::_click_works);
+  // -1 closes them all, hides the backdrop and lets taps count again.
+  g.Call("PanelsController.SetUpgradePanel", 1);
+  g.Call("PanelsController.SetUpgradePanel", -1);
+  EXPECT_EQ(Open(g), "-----|---");
+  EXPECT_TRUE(StatsSaver::_click_works);
+  // A main panel opened over an upgrade panel takes the backdrop away.
+  g.Call("PanelsController.SetUpgradePanel", 0);
+  g.Call("PanelsController.SetPanel", 3);
+  EXPECT_EQ(Open(g), "---P-|W--");
 }
 
 TEST(Panels, ClosePanelHidesButTapsStayOff) {
