@@ -81,6 +81,8 @@ struct WindowConfig {
   std::function<void(float x, float y)> overlay_click;
   // Stop after this many frames (0: run until closed); for tests under a virtual display.
   uint64_t max_frames = 0;
+  // Called after every frame with its number (1, 2, ...): tests feed events to the window here.
+  std::function<void(uint64_t frame)> on_frame;
   // When set, filled with what the window did (frames run, pictures drawn) as it closes.
   struct Stats {
     uint64_t frames = 0, redraws = 0;

@@ -346,9 +346,7 @@ void Window::Handle(const SDL_Event& e) {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
       Scene* scene = engine_.scene();
       if (!scene || (config_.overlay && config_.overlay())) break;
-      int mx = 0, my = 0;
-      SDL_GetMouseState(&mx, &my);
-      ToCanvas(static_cast<float>(mx), static_cast<float>(my), cx, cy);
+      ToCanvas(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY), cx, cy);
       float dy = e.wheel.preciseY;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
       if (ScrollView* view = ScrollViewAt(*scene, cx, cy)) view->ScrollBy(-dy * kWheelStep);
@@ -418,6 +416,7 @@ int Window::Run() {
       force_redraw_ = false;
       ++redraws;
     }
+    if (config_.on_frame) config_.on_frame(frames);
     if (config_.max_frames && frames >= config_.max_frames) break;
   }
   Quit();

@@ -52,3 +52,137 @@ TEST(WindowLoop, NoVideoIsAClearFailure) {
 }
 
 }  // namespace
+
+// The player's input as the window receives it from the system (events pushed into SDL's queue
+// between frames): clicks, the wheel, keys, typing, focus and the close button.
+#include <SDL.h>
+
+#include "platform/ui/input_field.h"
+#include "platform/ui/scroll_view.h"
+
+namespace {
+
+void PushClick(float x, float y) {
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = static_cast<Sint32>(x);
+    e.button.y = static_cast<Sint32>(y);
+    SDL_PushEvent(&e);
+  }
+}
+
+void PushKey(SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  SDL_PushEvent(&e);
+}
+
+void PushWindow(Uint8 event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  SDL_PushEvent(&e);
+}
+
+void PushCentreClick(platform::GameObject& o) {
+  platform::Rect r = o.WorldRect();
+  PushClick(r.cx(), r.cy());
+}
+
+TEST(WindowLoop, ThePlayersInputReachesTheGame) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  testing_support::HarnessOptions options;
+  options.scene.dev_tools = true;
+  options.before_boot = [](platform::PreferencesStore& prefs, platform::DataDirectory&) {
+    prefs.SetFloat(game::kProdsSmashedFixed, 5);  // the pantry button is revealed
+    prefs.SetFloat(game::kMoney, 5000);
+  };
+  testing_support::GameHarness game(options);
+  auto& engine = game.engine();
+  platform::sdl::WindowConfig config;
+  config.width = 540;  // the canvas at scale 1: window points are canvas units
+  config.height = 960;
+  config.max_frames = 200;
+  std::vector<std::string> failures;
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) failures.push_back(what);
+  };
+  config.on_frame = [&](uint64_t frame) {
+    platform::Scene& scene = *engine.scene();
+    switch (frame) {
+      case 2:
+        PushCentreClick(*scene.Find("MainScreen/BottomBar/PantryButton"));
+        break;
+      case 4: {
+        check(scene.Find("PantryPanel")->activeInHierarchy(), "a click opens the pantry");
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = -3;  // towards the player: the list moves up
+        e.wheel.preciseY = -3;
+        e.wheel.mouseX = 270;
+        e.wheel.mouseY = 400;
+        SDL_PushEvent(&e);
+        break;
+      }
+      case 6: {
+        auto* list = scene.Find("PantryPanel/ProductList")->GetComponent<platform::ScrollView>();
+        check(list && list->offset() > 0, "the wheel scrolls the list under the pointer");
+        PushCentreClick(*scene.Find("PantryPanel/CloseButton"));
+        break;
+      }
+      case 8:
+        check(!scene.Find("PantryPanel")->activeInHierarchy(), "the close button closes it");
+        PushKey(SDLK_d);  // with --dev: wipes the save and reloads
+        break;
+      case 10:
+        check(game.prefs().GetFloat(game::kMoney) == 0, "the D key reaches the game");
+        PushCentreClick(*scene.Find("Popups/DevToggle"));
+        break;
+      case 12:
+        check(scene.Find("Popups/DevPanel")->activeInHierarchy(), "the DEV button opens the tools");
+        PushCentreClick(*scene.Find("Popups/DevPanel/ProdIdField"));
+        break;
+      case 14: {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, "12", sizeof e.text.text);
+        SDL_PushEvent(&e);
+        PushKey(SDLK_BACKSPACE);
+        break;
+      }
+      case 16: {
+        auto* field = scene.Find("Popups/DevPanel/ProdIdField")->GetComponent<platform::InputField>();
+        check(field && field->text() == "1", "typing and Backspace edit the focused field");
+        PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+        break;
+      }
+      case 18:
+        check(engine.paused(), "leaving the window pauses the game");
+        PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+        break;
+      case 20: {
+        check(!engine.paused(), "coming back resumes it");
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        break;
+      }
+      default:
+        break;
+    }
+  };
+  platform::sdl::WindowConfig::Stats stats;
+  config.stats = &stats;
+  EXPECT_EQ(platform::sdl::RunWindow(engine, config), 0);
+  for (const auto& f : failures) ADD_FAILURE() << f;
+  EXPECT_LT(stats.frames, 30u) << "closing the window ends the loop";
+  EXPECT_TRUE(engine.quit_requested());
+  ::unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
