@@ -1,6 +1,7 @@
 #include "app/headless_mode.h"
 
 #include <iostream>
+#include <string>
 
 #include "app/game_session.h"
 
@@ -15,6 +16,10 @@ int RunHeadless(const AppOptions& options) {
   }
   session->Boot();
   session->RunFor(options.headless_seconds);
+  // At --log-level info: the moment the play ended and the quit (pause, saves to disk) begins,
+  // which bench/report.py reads to time the start apart from the quit.
+  session->log().Log("headless: played " + std::to_string(session->engine().frame_count()) +
+                     " frames; quitting");
   session->Quit();
   return 0;
 }

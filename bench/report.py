@@ -27,6 +27,7 @@ import tempfile
 import time
 
 ONE_FRAME = "0.016666666666666666"  # --headless: exactly one frame of 1/60 s
+HEADLESS_MARKER = "headless: played 1 frames; quitting"  # on stderr at --log-level info
 
 # A save with helpers hired and some progress, made by playing it: money is given through the
 # store before the first start, then the script hires helpers and taps. The existing-save figures
@@ -144,17 +145,33 @@ def benchmark_table(rows):
 # ---------------------------------------------------------------------------------------------
 # Whole processes.
 
-def direct_run(cmd, env):
-    """One run, spawned straight from here: (wall ns from spawn to exit, peak RSS in KiB)."""
+def direct_run(cmd, env, marker=None):
+    """One run, spawned straight from here: (wall ns from spawn to exit, peak RSS in KiB, ns from
+    spawn until `marker` appeared on stderr or None)."""
+    read_end, write_end = os.pipe()
     start = time.perf_counter_ns()
     pid = os.posix_spawn(cmd[0], cmd, env if env is not None else os.environ,
-                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                       (os.POSIX_SPAWN_DUP2, write_end, 2)])
+    os.close(write_end)
+    seen, buffered, tail = None, b"", b""
+    with os.fdopen(read_end, "rb", buffering=0) as err:
+        while True:
+            chunk = err.read(65536)
+            if not chunk:
+                break
+            if marker and seen is None:
+                buffered += chunk
+                if marker.encode() in buffered:
+                    seen = time.perf_counter_ns() - start
+                buffered = buffered[-len(marker) - 1:]
+            tail = (tail + chunk)[-400:]
     _, status, usage = os.wait4(pid, 0)
     wall = time.perf_counter_ns() - start
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
-        raise RuntimeError(f"{' '.join(cmd)} exited {code}")
-    return wall, usage.ru_maxrss
+        raise RuntimeError(f"{' '.join(cmd)} exited {code}: {tail.decode(errors='replace')}")
+    return wall, usage.ru_maxrss, seen
 
 
 def time_v_rss(cmd, env):
@@ -170,17 +187,19 @@ def time_v_rss(cmd, env):
     return int(m.group(1)) if m else None
 
 
-def median_runs(label, runs, make_cmd, env=None, expect_file=None, prepare=None):
+def median_runs(label, runs, make_cmd, env=None, expect_file=None, prepare=None, marker=None):
     """`runs` timed runs, then `runs` runs under /usr/bin/time -v for the peak RSS."""
-    walls, rss, rss_direct = [], [], []
+    walls, marks, rss, rss_direct = [], [], [], []
     for i in range(runs):
         if prepare:
             prepare(i)
-        w, r = direct_run(make_cmd(i), env)
+        w, r, m = direct_run(make_cmd(i), env, marker)
         if expect_file and not os.path.exists(expect_file):
             raise RuntimeError(f"{' '.join(make_cmd(i))} wrote no {expect_file}")
         walls.append(w)
         rss_direct.append(r)
+        if m is not None:
+            marks.append(m)
     for i in range(runs):
         if prepare:
             prepare(i)
@@ -188,12 +207,15 @@ def median_runs(label, runs, make_cmd, env=None, expect_file=None, prepare=None)
         if r is not None:
             rss.append(r)
     result = {"label": label, "runs": runs, "wall_ns": walls, "rss_kib": rss,
-              "rss_wait4_kib": rss_direct,
+              "rss_wait4_kib": rss_direct, "marker_ns": marks,
               "wall_median_ns": statistics.median(walls),
               "wall_min_ns": min(walls), "wall_max_ns": max(walls),
+              "marker_median_ns": statistics.median(marks) if len(marks) == runs else None,
               "rss_median_kib": statistics.median(rss) if rss else None}
-    print(f"  {label}: median {fmt_time(result['wall_median_ns'])} "
-          f"(min {fmt_time(min(walls))}, max {fmt_time(max(walls))}), "
+    shown = (f", first frame done at {fmt_time(result['marker_median_ns'])}"
+             if result["marker_median_ns"] is not None else "")
+    print(f"  {label}: median {fmt_time(result['wall_median_ns'])} to exit "
+          f"(min {fmt_time(min(walls))}, max {fmt_time(max(walls))}){shown}, "
           f"peak RSS {result['rss_median_kib']} KiB", file=sys.stderr, flush=True)
     return result
 
@@ -284,14 +306,16 @@ def run_processes(app, runs, idle_seconds, work):
 
     results["headless_new"] = median_runs(
         "headless, new save", runs,
-        lambda i: [app, "--headless", ONE_FRAME, "--data-dir", new_root, "--seed", "1"],
-        env=env, prepare=fresh)
+        lambda i: [app, "--headless", ONE_FRAME, "--data-dir", new_root, "--seed", "1",
+                   "--log-level", "info"],
+        env=env, prepare=fresh, marker=HEADLESS_MARKER)
 
     saved = os.path.join(work, "saved")
     results["save_script_ok"] = make_existing_save(app, saved, env)
     results["headless_existing"] = median_runs(
         "headless, existing save", runs,
-        lambda i: [app, "--headless", ONE_FRAME, "--data-dir", saved, "--seed", "1"], env=env)
+        lambda i: [app, "--headless", ONE_FRAME, "--data-dir", saved, "--seed", "1",
+                   "--log-level", "info"], env=env, marker=HEADLESS_MARKER)
 
     if not has_window(app, work, env):
         print("  (this tapkitchen has no window: no screenshot or window figures)", file=sys.stderr)
@@ -336,8 +360,14 @@ def process_table(p):
         if key not in p:
             return
         r = p[key]
-        rows.append((f"{name} (median of {r['runs']})", fmt_time(r["wall_median_ns"]),
-                     target_text, met(r["wall_median_ns"], target_ns, "max")))
+        if r.get("marker_median_ns") is not None:
+            rows.append((f"{name} (median of {r['runs']})", fmt_time(r["marker_median_ns"]),
+                         target_text, met(r["marker_median_ns"], target_ns, "max")))
+            rows.append((f"{name}, and its quit (to exit)", fmt_time(r["wall_median_ns"]), "—",
+                         "—"))
+        else:
+            rows.append((f"{name} (median of {r['runs']})", fmt_time(r["wall_median_ns"]),
+                         target_text, met(r["wall_median_ns"], target_ns, "max")))
         if r["rss_median_kib"] is not None:
             mb = r["rss_median_kib"] / 1024
             rows.append((f"{name}: peak RSS", f"{mb:.1f} MiB", rss_text,
@@ -347,9 +377,9 @@ def process_table(p):
         "≤ 30 MB")
     add("headless_existing", "process start → first frame, headless, existing save", 30e6,
         "≤ 30 ms", 30, "≤ 30 MB")
-    add("screenshot", "--screenshot start → PNG", 300e6, "≤ 300 ms", 120, "≤ 120 MB")
-    add("window_first_frame", "window start → first frame, Xvfb", 300e6, "≤ 300 ms", 120,
-        "≤ 120 MB")
+    add("screenshot", "--screenshot start → PNG (to exit)", 300e6, "≤ 300 ms", 120, "≤ 120 MB")
+    add("window_first_frame", "window start → first frame, Xvfb (to exit)", 300e6, "≤ 300 ms",
+        120, "≤ 120 MB")
     if "window_idle_cpu" in p:
         share = p["window_idle_cpu"]
         rows.append(("idle window with helpers hitting, Xvfb: CPU", f"{share * 100:.2f} % of a core",
