@@ -89,6 +89,19 @@ void PushWindow(Uint8 event) {
   SDL_PushEvent(&e);
 }
 
+// A finger tap: touch positions are fractions of the window (540 x 960 here).
+void PushTouch(float x, float y) {
+  for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = x / 540;
+    e.tfinger.y = y / 960;
+    SDL_PushEvent(&e);
+  }
+}
+
 void PushCentreClick(platform::GameObject& o) {
   platform::Rect r = o.WorldRect();
   PushClick(r.cx(), r.cy());
@@ -132,11 +145,12 @@ TEST(WindowLoop, ThePlayersInputReachesTheGame) {
       case 6: {
         auto* list = scene.Find("PantryPanel/ProductList")->GetComponent<platform::ScrollView>();
         check(list && list->offset() > 0, "the wheel scrolls the list under the pointer");
-        PushCentreClick(*scene.Find("PantryPanel/CloseButton"));
+        platform::Rect close = scene.Find("PantryPanel/CloseButton")->WorldRect();
+        PushTouch(close.cx(), close.cy());
         break;
       }
       case 8:
-        check(!scene.Find("PantryPanel")->activeInHierarchy(), "the close button closes it");
+        check(!scene.Find("PantryPanel")->activeInHierarchy(), "a touch on its close button closes it");
         PushKey(SDLK_d);  // with --dev: wipes the save and reloads
         break;
       case 10:
