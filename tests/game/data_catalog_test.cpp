@@ -1,12 +1,15 @@
 // The registry and the two catalogs, through the real SampleScene on a temporary save.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "game/data/dishes_handler.h"
 #include "game/data/keys.h"
 #include "game/data/pictures.h"
 #include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
 #include "platform/storage/json_record.h"
+#include "platform/text/number_format.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -221,6 +224,55 @@ TEST(DataCatalog, RegistryCountsAmountOfProd) {
   StatsSaver::SaveProducts(game.prefs(), 3);
   StatsSaver::SaveProducts(game.prefs(), 3);
   EXPECT_EQ(game.prefs().GetFloat("AmountOfProd3"), 2);
+}
+
+// Every key with its value and type, as text; "LastSession" only as present (it holds the time).
+std::map<std::string, std::string> Snapshot(platform::PreferencesStore& p) {
+  std::map<std::string, std::string> out;
+  for (const std::string& key : p.Keys()) {
+    switch (*p.TypeOf(key)) {
+      case platform::PrefType::Int:
+        out[key] = "int " + std::to_string(p.GetInt(key));
+        break;
+      case platform::PrefType::Float:
+        out[key] = "float " + platform::FormatGeneral(p.GetFloat(key));
+        break;
+      case platform::PrefType::Text:
+        out[key] = key == game::kLastSession ? "text" : "text " + p.GetString(key);
+        break;
+    }
+  }
+  return out;
+}
+
+TEST(Registry, DeveloperResetKeyWorksOnlyWithTheDeveloperTools) {
+  for (bool dev : {false, true}) {
+    HarnessOptions o;
+    o.scene.dev_tools = dev;
+    const auto fresh = [&] {
+      GameHarness first(o);
+      return Snapshot(first.prefs());
+    }();
+    o.before_boot = [](platform::PreferencesStore& p, platform::DataDirectory&) { p.SetString(game::kLang, "en"); };
+    GameHarness game(o);
+    StatsSaver::_all_prods[2].prod_count = 7;
+    game::ProductsHandler::SaveProdData(game.files(), StatsSaver::_all_prods[2]);
+    game.prefs().SetFloat(game::kMoney, 50);
+    game.prefs().SetInt(game::WeaponLvlKey(3), 4);
+    game.prefs().SetFloat(game::kProdsSmashedFixed, 99);
+    game.Key("d");
+    game.Frames(1);
+    if (!dev) {
+      EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 50);
+      EXPECT_EQ(game.prefs().GetString(game::kLang), "en");
+      continue;
+    }
+    // The reload has created every key again with the value of a first start.
+    EXPECT_EQ(Snapshot(game.prefs()), fresh);
+    EXPECT_EQ(game.prefs().GetString(game::kLang), "ru");
+    EXPECT_EQ(StatsSaver::prods_names[0], "Яйцо");
+    EXPECT_EQ(StatsSaver::_all_prods[2].prod_count, 7) << "files are kept";
+  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <limits>
 
 #include "game/data/keys.h"
@@ -371,55 +370,6 @@ TEST(CombatStats, FreshStoreDefaultsAndRaises) {
   game.prefs().SetFloat(game::kHelpersStrength, 9);
   EXPECT_EQ(helpers.GetHelpersStrength(), 9);
   EXPECT_EQ(helpers.helpers_strength, 2.5f);
-}
-
-// Every key with its value and type, as text; "LastSession" only as present (it holds the time).
-std::map<std::string, std::string> Snapshot(Prefs& p) {
-  std::map<std::string, std::string> out;
-  for (const std::string& key : p.Keys()) {
-    switch (*p.TypeOf(key)) {
-      case platform::PrefType::Int:
-        out[key] = "int " + std::to_string(p.GetInt(key));
-        break;
-      case platform::PrefType::Float:
-        out[key] = "float " + platform::FormatGeneral(p.GetFloat(key));
-        break;
-      case platform::PrefType::Text:
-        out[key] = key == game::kLastSession ? "text" : "text " + p.GetString(key);
-        break;
-    }
-  }
-  return out;
-}
-
-TEST(Registry, DeveloperResetKeyWorksOnlyWithTheDeveloperTools) {
-  for (bool dev : {false, true}) {
-    HarnessOptions o;
-    o.scene.dev_tools = dev;
-    const auto fresh = [&] {
-      GameHarness first(o);
-      return Snapshot(first.prefs());
-    }();
-    o.before_boot = [](Prefs& p, platform::DataDirectory&) { p.SetString(game::kLang, "en"); };
-    GameHarness game(o);
-    StatsSaver::_all_prods[2].prod_count = 7;
-    game::ProductsHandler::SaveProdData(game.files(), StatsSaver::_all_prods[2]);
-    game.prefs().SetFloat(game::kMoney, 50);
-    game.prefs().SetInt(game::WeaponLvlKey(3), 4);
-    game.prefs().SetFloat(game::kProdsSmashedFixed, 99);
-    game.Key("d");
-    game.Frames(1);
-    if (!dev) {
-      EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 50);
-      EXPECT_EQ(game.prefs().GetString(game::kLang), "en");
-      continue;
-    }
-    // The reload has created every key again with the value of a first start.
-    EXPECT_EQ(Snapshot(game.prefs()), fresh);
-    EXPECT_EQ(game.prefs().GetString(game::kLang), "ru");
-    EXPECT_EQ(StatsSaver::prods_names[0], "Яйцо");
-    EXPECT_EQ(StatsSaver::_all_prods[2].prod_count, 7) << "files are kept";
-  }
 }
 
 }  // namespace
