@@ -11,9 +11,12 @@
 
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
-#include "game/shell/dev_tools.h"
+#include "game/shell/ah_save.h"
+#include "game/shell/cheat_handler.h"
+#include "game/shell/delete_player_preffs.h"
 #include "game/shell/localized_label.h"
 #include "game/shell/panel_slider_controller.h"
+#include "game/shell/test_overflow.h"
 #include "game/shell/panels_controller.h"
 #include "game/shell/training_handler.h"
 #include "platform/engine/scene_fields.h"

@@ -39,8 +39,12 @@ float BonusHandler::UpgradeSeconds() const {
 
 float BonusHandler::FullLength() const { return 60 + UpgradeSeconds(); }
 
+int32_t BonusHandler::WholeMinutes(float seconds_left) {
+  return platform::SaturateToInt32(std::floor(seconds_left / 60));
+}
+
 std::string BonusHandler::CountdownText(float seconds_left) {
-  const int32_t minutes = platform::SaturateToInt32(std::floor(seconds_left / 60));
+  const int32_t minutes = WholeMinutes(seconds_left);
   const int32_t seconds =
       platform::SaturateToInt32(std::floor(seconds_left - 60.0f * static_cast<float>(minutes)));
   return std::to_string(minutes) + ":" + std::to_string(seconds);
@@ -106,9 +110,7 @@ void BonusHandler::Update() {
     p.SetInt(kAdProdsMultiplier, 2);
     ShowBadge(true);
     activated_bonus_x2_timer -= dt;
-    const int32_t minutes =
-        platform::SaturateToInt32(std::floor(activated_bonus_x2_timer / 60));
-    log().Log(std::to_string(minutes));
+    log().Log(std::to_string(WholeMinutes(activated_bonus_x2_timer)));
     if (activated_bonus_x2_timer_text)
       activated_bonus_x2_timer_text->SetText(CountdownText(activated_bonus_x2_timer));
     p.SetFloat(kX2BonusTimer, activated_bonus_x2_timer);

@@ -5,6 +5,9 @@
 // saved every frame, so a running bonus goes on after a restart.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -35,6 +38,7 @@ class BonusHandler final : public platform::Component {
 
   // The countdown's text: whole minutes and seconds, no leading zeros ("1:5", "0:59").
   static std::string CountdownText(float seconds_left);
+  static int32_t WholeMinutes(float seconds_left);
   // The bonus length while none runs: 60 seconds plus the seconds of upgrade 0.
   float FullLength() const;
 

@@ -6,7 +6,10 @@
 #include "game/data/keys.h"
 #include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
-#include "game/shell/dev_tools.h"
+#include "game/shell/ah_save.h"
+#include "game/shell/cheat_handler.h"
+#include "game/shell/delete_player_preffs.h"
+#include "game/shell/test_overflow.h"
 #include "platform/ui/input_field.h"
 #include "shell_support.h"
 
