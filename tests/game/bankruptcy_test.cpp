@@ -87,6 +87,24 @@ TEST(Bankruptcy, UpgradesStopAtTheirMaximum) {
   EXPECT_EQ(Value(g, 3), "20");
 }
 
+// Twenty steps of 0.05 up and down again leave a single-precision crumb just below zero: the
+// label still reads 0, every point is back, and the plus button works as on a fresh upgrade.
+TEST(Bankruptcy, PriceUpgradeUpAndDownAgainReadsZero) {
+  GameHarness g(WithKeys([](auto& p) { p.SetFloat(game::kRestartPoints, 20); }));
+  Plus(g, 3, 20);
+  EXPECT_EQ(Value(g, 3), "1");
+  for (int i = 0; i < 20; ++i) Minus(g, 3);
+  EXPECT_EQ(Value(g, 3), "0");
+  EXPECT_EQ(Avail(g), "20");
+  Minus(g, 3);  // at zero: nothing
+  EXPECT_EQ(Avail(g), "20");
+  g.Relaunch();
+  EXPECT_EQ(Value(g, 3), "0");
+  EXPECT_EQ(Avail(g), "20");
+  Plus(g, 3);
+  EXPECT_EQ(Value(g, 3), "0.05");
+}
+
 TEST(Bankruptcy, MinusAtZeroDoesNothingAndUnknownUpgradesAreRefused) {
   GameHarness g(WithKeys([](auto& p) { p.SetFloat(game::kRestartPoints, 2); }));
   Minus(g, 0);
