@@ -129,6 +129,20 @@ TEST(Bonus, UpgradeZeroLengthensTheBonus) {
   EXPECT_EQ(g.prefs().GetInt(game::kAdProdsMultiplier), 1);
 }
 
+// After a tap the button waits 100 to 119 seconds plus the seconds of upgrade 0 before it shows
+// again.
+TEST(Bonus, AfterATapTheButtonComesBackLater) {
+  for (float u0 : {0.0f, 10.0f}) {
+    SCOPED_TRACE(u0);
+    GameHarness g(WithBonusSeconds(u0));
+    UntilButton(g);
+    ASSERT_TRUE(g.Tap(kButton));
+    const double again = UntilButton(g, 300);
+    EXPECT_GE(again, u0 + 100);
+    EXPECT_LE(again, u0 + 120.1);
+  }
+}
+
 // The bonus goes on after a restart with the time it had left: the seconds of upgrade 0 are part
 // of its length once, not added again on every start.
 TEST(Bonus, ARunningBonusSurvivesRestartsWithoutStretching) {
