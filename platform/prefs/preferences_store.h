@@ -1,6 +1,7 @@
 // PreferencesStore: the typed key-value store that holds the game's progress. It is the source of
 // truth: every write is committed at once. Each key has one type; reading a key with another type
-// gives that type's zero and one log line, and the stored value is left alone.
+// gives that type's zero and one log line (the first such read of the key), and the stored value
+// is left alone.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "platform/log/debug_log.h"
 
@@ -145,6 +146,7 @@ struct SqlitePreferencesStore::Impl {
   Statement upsert, remove, remove_all, begin, commit, rollback;
 
   std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> cache;
+  mutable std::unordered_set<std::string> wrong_type_logged;  // key + '\0' + type asked
   std::size_t dirty_count = 0;    // entries with dirty set
   bool delete_all_pending = false;
   bool failing = false;
@@ -289,7 +291,10 @@ struct SqlitePreferencesStore::Impl {
     return &it->second;
   }
 
+  // Once per key and type asked until the key is written again: a component that reads a key
+  // every frame must not repeat the line.
   void WrongType(std::string_view key, PrefType stored, PrefType asked) const {
+    if (!wrong_type_logged.insert(std::string(key) + '\0' + TypeName(asked)).second) return;
     log.Warn("Prefs: key \"" + std::string(key) + "\" holds " + TypeName(stored) +
              ", read as " + TypeName(asked) + "; gave " + TypeName(asked) + " zero");
   }
@@ -297,6 +302,10 @@ struct SqlitePreferencesStore::Impl {
   // --- writing ---------------------------------------------------------------------------
 
   Entry& Slot(std::string_view key) {
+    if (!wrong_type_logged.empty()) {
+      for (PrefType t : {PrefType::Int, PrefType::Float, PrefType::Text})
+        wrong_type_logged.erase(std::string(key) + '\0' + TypeName(t));
+    }
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(std::string(key), Entry{}).first;
     return it->second;

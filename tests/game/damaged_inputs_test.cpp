@@ -60,9 +60,9 @@ void Play(GameHarness& game) {
 }
 
 // The save is sound: every float key finite, every count finite and not negative.
-void ExpectSoundSave(GameHarness& game, const std::string& label) {
+void ExpectSoundSave(GameHarness& game, const std::string& label, std::string_view skip = {}) {
   for (const std::string& key : game.prefs().Keys()) {
-    if (game.prefs().TypeOf(key) != platform::PrefType::Float) continue;
+    if (game.prefs().TypeOf(key) != platform::PrefType::Float || key == skip) continue;
     EXPECT_TRUE(std::isfinite(game.prefs().GetFloat(key))) << label << ": key " << key;
   }
   for (const auto& p : game::StatsSaver::_all_prods)
@@ -237,5 +237,130 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedFile, ::testing::ValuesIn(AllFileCases())
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// ---- damaged store values ----------------------------------------------------------------
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
+
+// How the game meets the value: it logs the problem once and goes on with a sound value, or the
+// value is one the rules can play with (nothing to log), or the game leaves the key alone until
+// it needs it and then writes it afresh (the bonus timer, read only while a bonus runs).
+enum class Meets { Logged, Plays, Untouched };
+
+struct KeyCase {
+  const char* name;
+  const char* key;
+  std::function<void(platform::PreferencesStore&)> set;
+  Meets meets;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+using P = platform::PreferencesStore;
+const KeyCase kKeyCases[] = {
+    {"MoneyNaN", "Money", [](P& p) { p.SetFloat("Money", kNaN); }, Meets::Logged},
+    {"MoneyInfinite", "Money", [](P& p) { p.SetFloat("Money", kInf); }, Meets::Logged},
+    {"MoneyNegative", "Money", [](P& p) { p.SetFloat("Money", -1e30f); }, Meets::Plays},
+    {"MoneyAsText", "Money", [](P& p) { p.SetString("Money", "lots"); }, Meets::Logged},
+    {"ClickStrengthNaN", "ClickStrength", [](P& p) { p.SetFloat("ClickStrength", kNaN); }, Meets::Logged},
+    {"ClickStrengthNegative", "ClickStrength", [](P& p) { p.SetFloat("ClickStrength", -5); }, Meets::Plays},
+    {"ClickStrengthHuge", "ClickStrength", [](P& p) { p.SetFloat("ClickStrength", 3e38f); }, Meets::Plays},
+    {"ProdHpNaN", "ProdHp", [](P& p) { p.SetFloat("ProdHp", kNaN); }, Meets::Logged},
+    {"ProdHpNegative", "ProdHp", [](P& p) { p.SetFloat("ProdHp", -10); }, Meets::Plays},
+    {"ProdHpInfinite", "ProdHp", [](P& p) { p.SetFloat("ProdHp", kInf); }, Meets::Logged},
+    {"ProdToShowOutOfRange", "ProdToShow", [](P& p) { p.SetInt("ProdToShow", 99); }, Meets::Logged},
+    {"ProdToShowNegative", "ProdToShow", [](P& p) { p.SetInt("ProdToShow", -1); }, Meets::Logged},
+    {"ProdToShowAsFloat", "ProdToShow", [](P& p) { p.SetFloat("ProdToShow", 2.5f); }, Meets::Logged},
+    {"HatLevelNegative", "HatLevel", [](P& p) { p.SetInt("HatLevel", -5); }, Meets::Logged},
+    {"HatLevelHuge", "HatLevel", [](P& p) { p.SetInt("HatLevel", kMaxInt); }, Meets::Plays},
+    {"HatLevelAsText", "HatLevel", [](P& p) { p.SetString("HatLevel", "3"); }, Meets::Logged},
+    {"HatLevelExpNaN", "HatLevelExp", [](P& p) { p.SetFloat("HatLevelExp", kNaN); }, Meets::Logged},
+    {"HatLevelExpHuge", "HatLevelExp", [](P& p) { p.SetFloat("HatLevelExp", 3e38f); }, Meets::Plays},
+    {"CoockingLevelZero", "CoockingLevel", [](P& p) { p.SetInt("CoockingLevel", 0); }, Meets::Plays},
+    {"CoockingLevelNegative", "CoockingLevel", [](P& p) { p.SetInt("CoockingLevel", kMinInt); }, Meets::Plays},
+    {"CoockingLevelHuge", "CoockingLevel", [](P& p) { p.SetInt("CoockingLevel", kMaxInt); }, Meets::Plays},
+    {"WeaponLevelNegative", "Weapon0Lvl", [](P& p) { p.SetInt("Weapon0Lvl", -3); }, Meets::Plays},
+    {"WeaponLevelHuge", "Weapon0Lvl", [](P& p) { p.SetInt("Weapon0Lvl", kMaxInt); }, Meets::Plays},
+    {"HelperLevelHuge", "Helper0Lvl", [](P& p) { p.SetInt("Helper0Lvl", kMaxInt); }, Meets::Plays},
+    {"HelperLevelNegative", "Helper3Lvl", [](P& p) { p.SetInt("Helper3Lvl", -7); }, Meets::Plays},
+    {"HelpersStrengthInfinite", "HelpersStrength", [](P& p) { p.SetFloat("HelpersStrength", kInf); }, Meets::Logged},
+    {"RestartUpgradeHuge", "RestartUpgrade_1", [](P& p) { p.SetFloat("RestartUpgrade_1", 1e30f); }, Meets::Plays},
+    {"RestartUpgradeNaN", "RestartUpgrade_3", [](P& p) { p.SetFloat("RestartUpgrade_3", kNaN); }, Meets::Logged},
+    {"RestartUpgradeNegative", "RestartUpgrade_4", [](P& p) { p.SetFloat("RestartUpgrade_4", -100); }, Meets::Plays},
+    {"RestartPointsNaN", "RestartPoints", [](P& p) { p.SetFloat("RestartPoints", kNaN); }, Meets::Logged},
+    {"DishesCoockedNaN", "DishesCoocked", [](P& p) { p.SetFloat("DishesCoocked", kNaN); }, Meets::Logged},
+    {"ProdsSmashedHuge", "ProdsSmashed", [](P& p) { p.SetFloat("ProdsSmashed", 3e38f); }, Meets::Plays},
+    {"X2BonusTimerNaN", "X2BonusTimer", [](P& p) { p.SetFloat("X2BonusTimer", kNaN); }, Meets::Untouched},
+    {"X2BonusTimerNegative", "X2BonusTimer", [](P& p) { p.SetFloat("X2BonusTimer", -60); }, Meets::Untouched},
+    {"AdProdsMultiplierZero", "AdProdsMultiplier", [](P& p) { p.SetInt("AdProdsMultiplier", 0); }, Meets::Plays},
+    {"AdProdsMultiplierHuge", "AdProdsMultiplier", [](P& p) { p.SetInt("AdProdsMultiplier", kMaxInt); }, Meets::Plays},
+    {"BonusActiveOdd", "IsX2BonusActive", [](P& p) { p.SetInt("IsX2BonusActive", 7); }, Meets::Plays},
+    {"LastSessionGarbage", "LastSession", [](P& p) { p.SetString("LastSession", "yesterday-ish"); }, Meets::Logged},
+    {"LastSessionFuture", "LastSession", [](P& p) { p.SetString("LastSession", "9999-12-31 23:59:59 +0000"); }, Meets::Plays},
+    {"LastSessionAsInt", "LastSession", [](P& p) { p.SetInt("LastSession", 5); }, Meets::Logged},
+    {"LangGerman", "Lang", [](P& p) { p.SetString("Lang", "de"); }, Meets::Plays},
+    {"LangEmpty", "Lang", [](P& p) { p.SetString("Lang", ""); }, Meets::Plays},
+    {"LangAsInt", "Lang", [](P& p) { p.SetInt("Lang", 1); }, Meets::Logged},
+};
+
+class DamagedStoreValue : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(DamagedStoreValue, GameStartsAndPlaysOnASoundSave) {
+  const KeyCase& c = GetParam();
+  TempDir dir;
+  const fs::path data = dir.path() / "data";
+  {
+    GameHarness game(data, {});
+    Play(game);
+  }
+  HarnessOptions o;
+  o.before_boot = [&c](platform::PreferencesStore& prefs, platform::DataDirectory&) { c.set(prefs); };
+  GameHarness game(data, o);
+  Play(game);
+  auto lines = game.TakeLog();
+  game.Relaunch(120);
+  Play(game);
+  ExpectSoundSave(game, c.name, c.meets == Meets::Untouched ? c.key : "");
+  // A line for a value the game had to replace (two at most: the store's about a key of the
+  // wrong type and the reader's about the stand-in), none for one it plays with; never a line
+  // per read or per frame.
+  const int mentions = Mentions(lines, std::string("\"") + c.key + "\"") + Mentions(lines, std::string(c.key) + ":") +
+                       Mentions(lines, std::string(c.key) + " ");
+  if (c.meets == Meets::Logged) {
+    EXPECT_GE(mentions, 1) << c.name << "\n" << Joined(lines);
+    EXPECT_LE(mentions, 2) << c.name << "\n" << Joined(lines);
+  } else {
+    EXPECT_EQ(mentions, 0) << c.name << "\n" << Joined(lines);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedStoreValue, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DamagedStore, GarbageStoreFileIsMovedAsideAndTheGamePlays) {
+  TempDir dir;
+  const fs::path data = dir.path() / "data";
+  {
+    GameHarness game(data, {});
+    Play(game);
+  }
+  fs::remove(data / "prefs.sqlite3-wal");
+  fs::remove(data / "prefs.sqlite3-shm");
+  WriteFile(data / "prefs.sqlite3", std::string(5000, '\x5a'));
+  GameHarness game(data, {});
+  EXPECT_TRUE(fs::exists(data / "prefs.sqlite3.corrupt"));
+  EXPECT_EQ(Mentions(game.TakeLog(), "prefs.sqlite3"), 1);
+  Play(game);
+  game.Relaunch(60);
+  Play(game);
+  ExpectSoundSave(game, "garbage store");
+  // The files outlived the store: the pantry is still there.
+  double pantry = 0;
+  for (const auto& p : game::StatsSaver::_all_prods) pantry += p.prod_count;
+  EXPECT_GT(pantry, 0);
+}
 
 }  // namespace
