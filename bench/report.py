@@ -108,10 +108,13 @@ def run_benchmarks(binary, repetitions, min_time, filter_re, out_json):
     with open(out_json) as f:
         data = json.load(f)
     rows = []
+    with_median = {b["run_name"] for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
     for b in data["benchmarks"]:
-        if b.get("aggregate_name") != "median":
+        # The median of the repetitions; a benchmark that runs once is its own median.
+        if b.get("aggregate_name") != "median" and not (
+                b.get("run_type") == "iteration" and b["run_name"] not in with_median):
             continue
-        name = b["run_name"]
+        name = re.sub(r"/(iterations|repeats):\d+|/(real|manual)_time", "", b["run_name"])
         counters = {k: v for k, v in b.items()
                     if isinstance(v, (int, float)) and k not in (
                         "real_time", "cpu_time", "iterations", "repetitions", "repetition_index",
