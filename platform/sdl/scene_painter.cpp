@@ -459,6 +459,12 @@ void ScenePainter::DrawOverlay(const AdOverlay& card, const Xf& xf) {
     DrawText(std::to_string(static_cast<int>(std::ceil(card.seconds_left))), 44 * xf.s, true,
              TextAlign::Center, Colour::White(), xf.Map(dial));
   }
+  if (!card.rewarded) {
+    // Any click closes an interstitial: a close mark says so without words.
+    Rect mark{panel.x + panel.w - 64, panel.y + 20, 44, 44};
+    FillRect(xf.Map(mark), Colour::Rgb(120, 72, 40), 22 * xf.s);
+    DrawText("×", 30 * xf.s, true, TextAlign::Center, Colour::White(), xf.Map(mark));
+  }
   if (card.skip_button.w > 0 && card.skip_button.h > 0) {
     FillRect(xf.Map(card.skip_button), Colour::Rgb(120, 72, 40), 12 * xf.s);
     DrawText(card.skip_caption, 24 * xf.s, true, TextAlign::Center, Colour::White(),
