@@ -77,18 +77,28 @@ void BuildDevTools(SceneContext& ctx) {
   ctx.manager->AddComponent<AHSave>();
   ctx.manager->AddComponent<TestOverflow>();
 
-  MakeLabel(panel, "Title", 20, 130, 500, 44, "Developer tools", 28, theme::kText);
+  auto localize = [](GameObject& o, const char* ru, const char* en) {
+    o.AddComponent<LocalizedLabel>(ru, en);
+  };
+  auto caption = [&localize](platform::Button& b, const char* ru, const char* en) {
+    localize(*b.gameObject().Find("Text"), ru, en);
+  };
+  auto& title = MakeLabel(panel, "Title", 20, 130, 500, 44, {}, 28, theme::kText);
+  localize(title.gameObject(), "Инструменты разработчика", "Developer tools");
   auto& id = MakeInputField(panel, "ProdIdField", 20, 190, 240, 56, "id (0-27)");
-  auto& count = MakeInputField(panel, "ProdCountField", 280, 190, 240, 56, "amount");
+  auto& count = MakeInputField(panel, "ProdCountField", 280, 190, 240, 56);
+  localize(count.gameObject(), "количество", "amount");
   cheat.fields().Set("prod_id_field", id.gameObject());
   cheat.fields().Set("prod_count_field", count.gameObject());
-  MakeButton(panel, "GetProdButton", 20, 260, 500, 60, "Get product",
-             std::string("CheatHandler.GetProd"));
+  caption(MakeButton(panel, "GetProdButton", 20, 260, 500, 60, " ",
+                     std::string("CheatHandler.GetProd")),
+          "Получить продукт", "Get product");
   MakeButton(panel, "IncrAButton", 20, 340, 500, 60, "A + 1", std::string("TestOverflow.IncrA"),
              std::nullopt, theme::kButtonAlt);
-  MakeButton(panel, "DeletePlPButton", 20, 420, 500, 60, "Delete every saved key",
-             std::string("DeletePlayerPreffs.DeletePlP"), std::nullopt,
-             platform::Colour::Rgb(190, 40, 40));
+  caption(MakeButton(panel, "DeletePlPButton", 20, 420, 500, 60, " ",
+                     std::string("DeletePlayerPreffs.DeletePlP"), std::nullopt,
+                     platform::Colour::Rgb(190, 40, 40)),
+          "Удалить все сохранённые ключи", "Delete every saved key");
 
   // A small toggle above everything, left of the bar, opens and closes the tools.
   auto& toggle = MakeButton(*ctx.popups, "DevToggle", 6, 756, 56, 36, "DEV", std::nullopt,

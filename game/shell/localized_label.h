@@ -1,6 +1,7 @@
-// LocalizedLabel: a fixed caption in both languages, put on the object of its label. On start it
-// sets the label's text from "Lang" (English for "en", Russian otherwise), as every other text of
-// the game is chosen; a change of language reloads the scene, so the caption follows it.
+// LocalizedLabel: a fixed caption in both languages, put on the object of its label (or of an input
+// field, whose placeholder it sets). On start it picks the text by "Lang" (English for "en",
+// Russian otherwise), as every other text of the game is chosen; a change of language reloads the
+// scene, so the caption follows it.
 #pragma once
 
 #include <string>

@@ -51,6 +51,26 @@ TEST(DevTools, AbsentWithoutTheDevFlag) {
   EXPECT_FALSE(g.files().Exists("Bram.json"));
 }
 
+TEST(DevTools, PanelSpeaksThePlayersLanguage) {
+  for (const char* lang : {"ru", "en"}) {
+    SCOPED_TRACE(lang);
+    const bool en = std::string(lang) == "en";
+    HarnessOptions o = Dev();
+    o.before_boot = [lang](platform::PreferencesStore& p, platform::DataDirectory&) {
+      p.SetString(game::kLang, lang);
+    };
+    GameHarness g(o);
+    EXPECT_EQ(g.TextOf("Popups/DevPanel/Title"),
+              en ? "Developer tools" : "Инструменты разработчика");
+    EXPECT_EQ(g.TextOf("Popups/DevPanel/GetProdButton/Text"),
+              en ? "Get product" : "Получить продукт");
+    EXPECT_EQ(g.TextOf("Popups/DevPanel/DeletePlPButton/Text"),
+              en ? "Delete every saved key" : "Удалить все сохранённые ключи");
+    auto* count = g.Object("Popups/DevPanel/ProdCountField").GetComponent<platform::InputField>();
+    EXPECT_EQ(count->placeholder, en ? "amount" : "количество");
+  }
+}
+
 TEST(DevTools, ToggleOpensAndClosesThePanel) {
   GameHarness g(Dev());
   EXPECT_FALSE(g.Active("Popups/DevPanel"));
