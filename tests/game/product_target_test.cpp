@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "game/data/keys.h"
-#include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
 #include "game/target/combat_stats.h"
 #include "game/target/test_click_on_object_script.h"
