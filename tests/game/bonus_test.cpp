@@ -49,36 +49,42 @@ TEST(Bonus, CountdownText) {
   for (const Case& c : cases) EXPECT_EQ(BonusHandler::CountdownText(c.seconds), c.text) << c.seconds;
 }
 
+// Several seeds, so the waits are drawn from across their ranges.
 TEST(Bonus, FirstStartCreatesTheKeysAndTheButtonComesAndGoes) {
-  GameHarness g;
-  EXPECT_EQ(g.prefs().GetInt(game::kIsX2BonusActive), 0);
-  EXPECT_EQ(g.prefs().GetInt(game::kAdProdsMultiplier), 1);
-  EXPECT_EQ(g.prefs().GetFloat(game::kX2BonusTimer), 60.0f);
-  EXPECT_EQ(g.prefs().TypeOf(game::kRewardedEnded), platform::PrefType::Int);
-  EXPECT_FALSE(g.Active(kButton));
-  EXPECT_FALSE(Badge(g));
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    HarnessOptions o;
+    o.seed = seed;
+    GameHarness g(o);
+    EXPECT_EQ(g.prefs().GetInt(game::kIsX2BonusActive), 0);
+    EXPECT_EQ(g.prefs().GetInt(game::kAdProdsMultiplier), 1);
+    EXPECT_EQ(g.prefs().GetFloat(game::kX2BonusTimer), 60.0f);
+    EXPECT_EQ(g.prefs().TypeOf(game::kRewardedEnded), platform::PrefType::Int);
+    EXPECT_FALSE(g.Active(kButton));
+    EXPECT_FALSE(Badge(g));
 
-  const double first = UntilButton(g);
-  EXPECT_GE(first, 25);
-  EXPECT_LE(first, 40.1);
-  // Inside its area.
-  EXPECT_GE(g.Object(kButton).WorldX(), 60);
-  EXPECT_LE(g.Object(kButton).WorldX(), 480);
-  EXPECT_GE(g.Object(kButton).WorldY(), 180);
-  EXPECT_LE(g.Object(kButton).WorldY(), 720);
+    const double first = UntilButton(g);
+    EXPECT_GE(first, 25);
+    EXPECT_LE(first, 39.2);
+    // Inside its area.
+    EXPECT_GE(g.Object(kButton).WorldX(), 60);
+    EXPECT_LE(g.Object(kButton).WorldX(), 480);
+    EXPECT_GE(g.Object(kButton).WorldY(), 180);
+    EXPECT_LE(g.Object(kButton).WorldY(), 720);
 
-  double up = 0;
-  while (g.Active(kButton) && up < 20) {
-    g.Frames(1, kStep);
-    up += kStep;
+    double up = 0;
+    while (g.Active(kButton) && up < 20) {
+      g.Frames(1, kStep);
+      up += kStep;
+    }
+    EXPECT_GE(up, 4);
+    EXPECT_LE(up, 6.2);
+    // Not tapped: it comes back 20 to 99 seconds later.
+    const double again = UntilButton(g);
+    EXPECT_GE(again, 20);
+    EXPECT_LE(again, 99.2);
+    EXPECT_EQ(g.prefs().GetInt(game::kRewardedEnded), 0);
   }
-  EXPECT_GE(up, 4);
-  EXPECT_LE(up, 7.1);
-  // Not tapped: it comes back 20 to 99 seconds later.
-  const double again = UntilButton(g);
-  EXPECT_GE(again, 20);
-  EXPECT_LE(again, 100.1);
-  EXPECT_EQ(g.prefs().GetInt(game::kRewardedEnded), 0);
 }
 
 TEST(Bonus, CatchingTheButtonDoublesDropsForAMinute) {
@@ -139,7 +145,7 @@ TEST(Bonus, AfterATapTheButtonComesBackLater) {
     ASSERT_TRUE(g.Tap(kButton));
     const double again = UntilButton(g, 300);
     EXPECT_GE(again, u0 + 100);
-    EXPECT_LE(again, u0 + 120.1);
+    EXPECT_LE(again, u0 + 119.2);
   }
 }
 
