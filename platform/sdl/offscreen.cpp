@@ -61,6 +61,10 @@ std::vector<Rect> OffscreenCanvas::Draw(const Scene& scene, bool incremental,
   return out;
 }
 
+std::vector<TextFit> OffscreenCanvas::SqueezedTexts() const {
+  return ok() ? impl_->painter->squeezed() : std::vector<TextFit>{};
+}
+
 Pixels OffscreenCanvas::Read() const {
   Pixels out;
   if (!ok()) return out;

@@ -196,6 +196,7 @@ TTF_Font* ScenePainter::Font(bool bold, int px) {
 std::vector<SDL_Rect> ScenePainter::Draw(const Scene& scene, int out_w, int out_h,
                                          const AdOverlay* overlay, bool incremental) {
   ++draw_count_;
+  squeezed_.clear();
   std::vector<Item> previous = std::move(items_);
   items_.clear();
   items_.reserve(previous.size() + 16);
@@ -210,6 +211,7 @@ std::vector<SDL_Rect> ScenePainter::Draw(const Scene& scene, int out_w, int out_
   DrawObject(scene.root(), xf, canvas, false);
   if (overlay) {
     clip_ = canvas;
+    current_object_ = nullptr;
     DrawOverlay(*overlay, xf);
   }
 
@@ -355,6 +357,7 @@ void ScenePainter::DrawObject(const GameObject& obj, Xf xf, SDL_Rect clip, bool 
   // (an object shown, hidden or moved in the tree) repaints what lies above it.
   order_ = ++objects_seen_;
   clip_ = clip;
+  current_object_ = &obj;
   const RectTransform& rt = obj.rect();
   Rect world = obj.WorldRect();
   if (rt.scale != 1 && std::isfinite(rt.scale) && rt.scale > 0) {
@@ -538,6 +541,8 @@ const ScenePainter::TextTexture* ScenePainter::TextFor(const TextKey& key) {
   if (!surface) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   TextTexture t{texture, surface->w, surface->h, draw_count_, ContentId(key)};
+  t.px = px;
+  t.overflows = surface->w > key.box_w + 1 || surface->h > key.box_h * 1.2f;
   SDL_FreeSurface(surface);
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -551,6 +556,11 @@ void ScenePainter::DrawText(const std::string& text, float size_px, bool bold, T
               static_cast<int>(std::ceil(box.h)), align};
   const TextTexture* t = TextFor(key);
   if (!t) return;
+  if (t->overflows || t->px < key.px) {
+    float ratio = key.px > 0 ? static_cast<float>(t->px) / key.px : 1;
+    squeezed_.push_back({current_object_ ? current_object_->Path() : "(ad card)", text, ratio,
+                         t->overflows});
+  }
   float x = box.x;
   if (align == TextAlign::Center) x = box.x + (box.w - t->w) / 2;
   else if (align == TextAlign::Right) x = box.x + box.w - t->w;

@@ -63,6 +63,9 @@ class ScenePainter {
   // The picture ("emoji:1F373") as a new surface for the caller to free, or nullptr.
   SDL_Surface* PictureSurface(const std::string& picture);
 
+  // The texts of the last drawing that had to be set smaller than asked, or do not fit at all.
+  const std::vector<TextFit>& squeezed() const { return squeezed_; }
+
   bool have_text_font() const { return sans_ok_; }
   bool have_emoji_font() const { return emoji_ok_; }
   std::size_t cached_textures() const { return text_cache_.size() + emoji_cache_.size(); }
@@ -78,6 +81,8 @@ class ScenePainter {
     int w = 0, h = 0;
     uint64_t last_used = 0;
     uint64_t content = 0;  // what the texture shows (for comparing drawings)
+    int px = 0;             // the size it was set in after fitting
+    bool overflows = false; // too big for its box even at the smallest size
   };
   // One thing drawn: a filled (rounded) rectangle or a texture, with its clip rectangle.
   struct Item {
@@ -131,6 +136,8 @@ class ScenePainter {
   SDL_Rect canvas_{0, 0, 0, 0};  // where the canvas lies in the output, this drawing
   SDL_Rect clip_{0, 0, 0, 0};    // the clip of the items being recorded
   std::vector<Item> items_;      // the last drawing
+  std::vector<TextFit> squeezed_;
+  const GameObject* current_object_ = nullptr;
   uint64_t order_ = 0, objects_seen_ = 0;
   int last_w_ = 0, last_h_ = 0;
 };

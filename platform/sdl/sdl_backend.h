@@ -49,6 +49,15 @@ struct OffscreenOptions {
 // nullopt with `error` set on failure.
 std::optional<Pixels> RenderOffscreen(const Scene& scene, const OffscreenOptions& options,
                                       std::string* error);
+// A text that did not fit its rectangle at the size it asked for: set at `scale` times that size
+// (wrapped where it has spaces), or too big even at the smallest size (`overflows`).
+struct TextFit {
+  std::string path;  // the object's scene path
+  std::string text;
+  float scale = 1;
+  bool overflows = false;
+};
+
 // An offscreen output that keeps its picture between drawings, as a window does: the scene is
 // drawn whole, or incrementally (only where it differs from the last drawing).
 class OffscreenCanvas {
@@ -63,6 +72,8 @@ class OffscreenCanvas {
   // Draws and returns the rectangles painted, in output pixels.
   std::vector<Rect> Draw(const Scene& scene, bool incremental, const AdOverlay* overlay = nullptr);
   Pixels Read() const;
+  // The texts of the last drawing that were set smaller than asked or do not fit.
+  std::vector<TextFit> SqueezedTexts() const;
 
  private:
   struct Impl;
