@@ -26,8 +26,7 @@ void BuildBankruptcyArea(SceneContext& ctx) {
 
   GameObject& panel = *ctx.bankruptcy_panel;
   MakeImage(panel, "Title", 238, 16, 64, 64, "emoji:1F4B8");
-  MakeButton(panel, "CloseButton", 470, 16, 54, 54, "X", std::string("PanelsController.SetPanel"),
-             -1, theme::kPanelDark);
+  MakeCloseButton(panel);
 
   // The points not yet spent.
   MakeImage(panel, "PointsIcon", 20, 96, 44, 44, "emoji:2B50");

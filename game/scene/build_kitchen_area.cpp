@@ -22,7 +22,6 @@ using platform::TextAlign;
 
 namespace {
 
-constexpr const char* kSetPanel = "PanelsController.SetPanel";
 constexpr int kOrderLines = 8;
 constexpr int kIngredientSlots = 8;
 constexpr int kMenuColumns = 12;
@@ -32,10 +31,6 @@ void Set(platform::Component& c, std::string_view field, GameObject& obj) {
 }
 void Append(platform::Component& c, std::string_view field, GameObject& obj) {
   c.fields().Append(field, obj);
-}
-
-void CloseButton(GameObject& panel) {
-  MakeButton(panel, "CloseButton", 470, 16, 54, 54, "X", kSetPanel, -1, theme::kPanelDark);
 }
 
 void BuildHatLevel(SceneContext& ctx, CoockingLevelHandler& clh) {
@@ -49,7 +44,7 @@ void BuildHatLevel(SceneContext& ctx, CoockingLevelHandler& clh) {
 void BuildRecipeBook(SceneContext& ctx, DishesPanelInfoHandler& book) {
   GameObject& panel = *ctx.recipes_panel;
   MakeImage(panel, "Title", 238, 16, 64, 64, "emoji:1F4D6");
-  CloseButton(panel);
+  MakeCloseButton(panel);
   for (int j = 0; j < DishesPanelInfoHandler::kSlotsPerPage; ++j) {
     const float y = 96 + j * 150.0f;
     // The slot is the button that opens the station on its dish.
@@ -89,7 +84,7 @@ void BuildRecipeBook(SceneContext& ctx, DishesPanelInfoHandler& book) {
 
 void BuildStation(SceneContext& ctx, CoockingHandler& station, MenuPanelHandler& menu) {
   GameObject& panel = *ctx.cooking_panel;
-  CloseButton(panel);
+  MakeCloseButton(panel);
   auto& image = MakeImage(panel, "DishImage", 20, 80, 150, 150);
   auto& name = MakeLabel(panel, "DishName", 190, 90, 330, 44, {}, 28, theme::kText, TextAlign::Left);
   name.bold = true;
@@ -147,7 +142,7 @@ void BuildStation(SceneContext& ctx, CoockingHandler& station, MenuPanelHandler&
 void BuildPantry(SceneContext& ctx, ProductPanelInfoHandler& pantry) {
   GameObject& panel = *ctx.pantry_panel;
   MakeImage(panel, "Title", 238, 16, 64, 64, "emoji:1F9FA");
-  CloseButton(panel);
+  MakeCloseButton(panel);
   GameObject& list = MakeScrollList(panel, "ProductList", 20, 90, 500, 850);
   const auto& pictures = ProductPictures();
   for (std::size_t p = 0; p < pictures.size(); ++p) {
@@ -164,7 +159,7 @@ void BuildPantry(SceneContext& ctx, ProductPanelInfoHandler& pantry) {
 
 void BuildOrders(SceneContext& ctx, OrdersHandler& orders) {
   GameObject& panel = *ctx.orders_panel;
-  CloseButton(panel);
+  MakeCloseButton(panel);
   MakeImage(panel, "Title", 20, 16, 64, 64, "emoji:1F4CB");
   auto& level = MakeLabel(panel, "CoockingLevelText", 100, 20, 360, 56, {}, 28, theme::kText,
                           TextAlign::Left);

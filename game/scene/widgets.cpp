@@ -19,6 +19,11 @@ GameObject& MakeScreenPanel(GameObject& parent, std::string name) {
   return o;
 }
 
+platform::Button& MakeCloseButton(GameObject& panel) {
+  return MakeButton(panel, "CloseButton", 470, 16, 54, 54, "X",
+                    std::string("PanelsController.SetPanel"), -1, theme::kPanelDark);
+}
+
 GameObject& MakeUpgradePanel(GameObject& parent, std::string name) {
   GameObject& o = MakePanel(parent, std::move(name), 20, 120, platform::kCanvasWidth - 40,
                             platform::kCanvasHeight - 200, theme::kPanel);

@@ -34,6 +34,9 @@ platform::GameObject& MakePanel(platform::GameObject& parent, std::string name, 
                                 float w, float h, platform::Colour colour);
 // A full-screen main panel, hidden at first.
 platform::GameObject& MakeScreenPanel(platform::GameObject& parent, std::string name);
+// The X at the top right of a main panel. It closes every main panel (SetPanel -1) rather than
+// only its own, so taps on the product count again.
+platform::Button& MakeCloseButton(platform::GameObject& panel);
 // An upgrade panel (over the blurred backdrop), hidden at first.
 platform::GameObject& MakeUpgradePanel(platform::GameObject& parent, std::string name);
 // A label; passive for the pointer.
