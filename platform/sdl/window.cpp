@@ -29,6 +29,9 @@ constexpr double kFrameSeconds = 1.0 / 60;
 // A longer gap (a stall, the window dragged) counts as this much game time, as engines do.
 constexpr double kMaxFrameSeconds = 1.0 / 3;
 constexpr float kWheelStep = 60;  // canvas units per wheel notch
+constexpr const char* kNoDisplay =
+    "tapkitchen: cannot open a window: no display ($DISPLAY and $WAYLAND_DISPLAY are not usable); "
+    "try --screenshot FILE or --headless SECONDS\n";
 
 // Whether this machine can have a sound output at all: a sound server or a sound card. Without
 // both (containers, CI, virtual displays) the audio libraries only print errors, so the game stays
@@ -433,9 +436,26 @@ int RunWindow(Engine& engine, const WindowConfig& config) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");   // touches arrive once, as finger events
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    std::fprintf(stderr, "%s", kNoDisplay);
+    return 2;
+  }
   SdlVideo video;
   if (!video.ok) {
     std::fprintf(stderr, "tapkitchen: cannot open a window (no display?): %s\n", SDL_GetError());
+    return 2;
+  }
+  // Without a display SDL falls back to drivers that show nothing ("offscreen"): a game nobody
+  // can see would run for ever. Those run only when asked for by name (SDL_VIDEODRIVER).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+      !(asked && std::string(asked) == driver)) {
+    std::fprintf(stderr, "%s", kNoDisplay);
     return 2;
   }
   Window window(engine, config);

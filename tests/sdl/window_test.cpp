@@ -40,6 +40,19 @@ TEST(WindowLoop, RunsFramesAndQuitsThroughTheEngine) {
   ::unsetenv("SDL_VIDEODRIVER");
 }
 
+TEST(WindowLoop, NoDisplayIsAClearFailureNotAnInvisibleGame) {
+  // SDL would fall back to its offscreen driver here; the game must not run unseen.
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("SDL_VIDEODRIVER");
+  testing_support::GameHarness game;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::sdl::RunWindow(game.engine(), {}), 2);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  EXPECT_EQ(game.engine().frame_count(), 0u);
+}
+
 TEST(WindowLoop, NoVideoIsAClearFailure) {
   ::setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
   testing_support::GameHarness game;
