@@ -645,8 +645,15 @@ void SqlitePreferencesStore::Checkpoint() {
   // Retry whatever a failed write left behind before making the file complete.
   if (impl_->dirty_count > 0 || impl_->delete_all_pending) impl_->Flush({});
   std::lock_guard<std::mutex> ckpt(impl_->checkpoint_mu);
-  const int rc =
-      sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  // A full checkpoint needs every reader gone; on a loaded machine a reader can outlast the busy
+  // timeout, so try a few times before leaving the changes in the write-ahead log.
+  int rc = SQLITE_OK;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const int primary = rc & 0xff;
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   if (rc != SQLITE_OK)
     impl_->log.Warn("Prefs: full checkpoint of " + impl_->path.string() + " failed (" +
                     sqlite3_errstr(rc) + "); the write-ahead log keeps the changes");
