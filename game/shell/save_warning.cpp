@@ -12,7 +12,7 @@ namespace game {
 void SaveWarning::Start() {
   if (warning_text)
     warning_text->SetText(prefs().GetString(kLang) == "en" ? kTextEn : kTextRu);
-  Show(Failing());
+  Show(Failing(), 0);
 }
 
 bool SaveWarning::Failing() const { return prefs().write_failing() || files().write_failing(); }
@@ -27,7 +27,7 @@ void SaveWarning::Update() {
   } else {
     since_retry_ = 0;
   }
-  Show(Failing());
+  Show(Failing(), frame_time());
 }
 
 void SaveWarning::OnApplicationPause(bool paused) {
@@ -38,16 +38,22 @@ void SaveWarning::OnApplicationQuit() { files().Flush(); }
 
 void SaveWarning::DescribeFields(platform::SceneFields& f) { f.Ref("warning_text", warning_text); }
 
-void SaveWarning::Show(bool failing) {
-  if (failing && !warned) {
-    warned = true;
-    log().Warn("SaveWarning: the game cannot be saved; playing on from memory");
-  } else if (!failing && warned) {
-    warned = false;
-    log().Warn("SaveWarning: saving works again");
+void SaveWarning::Show(bool failing, float dt) {
+  if (failing) {
+    working_for_ = 0;
+    if (!warned) {
+      warned = true;
+      log().Warn("SaveWarning: the game cannot be saved; playing on from memory");
+    }
+  } else if (warned) {
+    working_for_ += dt;
+    if (working_for_ >= kCalmAfter) {
+      warned = false;
+      log().Warn("SaveWarning: saving works again");
+    }
   }
-  if (warning_text && warning_text->gameObject().activeSelf() != failing)
-    warning_text->gameObject().SetActive(failing);
+  if (warning_text && warning_text->gameObject().activeSelf() != warned)
+    warning_text->gameObject().SetActive(warned);
 }
 
 }  // namespace game

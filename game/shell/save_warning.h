@@ -1,9 +1,9 @@
 // SaveWarning: tells the player, once, that the game cannot save (a full or read-only disk), and
 // keeps trying. The preferences store and the data directory keep every change in memory while
 // their writes fail and write it again at their next change; this component shows the warning
-// label while either of them is failing, hides it when saving works again, and retries the
-// unsaved files now and then and at pause and quit, so nothing waits for the next drop or
-// cooking once there is room again.
+// label while either of them is failing (until saving has worked again for a few seconds), and
+// retries the unsaved files every second and at pause and quit, so nothing waits for the next
+// drop or cooking once there is room again.
 #pragma once
 
 #include "platform/engine/component.h"
@@ -26,6 +26,10 @@ class SaveWarning final : public platform::Component {
   // Seconds of play between two retries of the unsaved files (a retry on a full disk fails in a
   // few system calls).
   static constexpr float kRetryInterval = 1;
+  // Seconds that saving must work without a failure before the warning goes: on a disk that is
+  // nearly full, space comes and goes (the store trims its journal), and the player should see
+  // one warning, not a flicker of them.
+  static constexpr float kCalmAfter = 5;
 
   // The label on the main screen, hidden while saving works.
   platform::Text* warning_text = nullptr;
@@ -46,8 +50,9 @@ class SaveWarning final : public platform::Component {
   static void ResetStatics() { warned = false; }
 
  private:
-  void Show(bool failing);
+  void Show(bool failing, float dt);
   float since_retry_ = 0;
+  float working_for_ = 0;
 };
 
 }  // namespace game

@@ -110,6 +110,8 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
     game.Frames(60);
     game.files().Flush();
     EXPECT_FALSE(game.files().write_failing());
+    EXPECT_TRUE(game.Active(kWarning)) << "the warning stays a few seconds after the disk is back";
+    game.Frames(6 * 60);
     EXPECT_FALSE(game.Active(kWarning));
     EXPECT_TRUE(game.LogContains("saving works again"));
     expected = Snapshot(game);
