@@ -501,9 +501,11 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
   };
   if (rc != SQLITE_OK && IsGarbage(rc)) {
     start_over(std::string("is not a preferences store (") + sqlite3_errstr(rc) + ")");
-  } else if (rc == SQLITE_OK && !impl->Intact()) {
+  } else if ((rc & 0xff) == SQLITE_NOMEM || (rc == SQLITE_OK && !impl->Intact())) {
     // A damaged file can read well and still refuse every write ("malformed"): the game would
-    // then play from memory for ever. Keep what could be read and write it into a new store.
+    // then play from memory for ever. A damaged row can also claim a size that cannot be
+    // allocated, which SQLite reports as out of memory (the store itself needs a few KiB). Keep
+    // what could be read and write it into a new store.
     auto salvaged = std::move(impl->cache);
     start_over("is damaged (integrity check failed)");
     if (rc == SQLITE_OK) impl->Restore(std::move(salvaged));
