@@ -57,7 +57,8 @@ void TestClickOnObjectScript::OfflineTime() {
       SplitOfflineDrops(static_cast<uint64_t>(count), possible_prod_ids,
                         DoubleDropProbability(ProdX2ChanceHandler::prod_x2_chance),
                         random().engine());
-  double per_drop = p.GetInt(kAdProdsMultiplier);
+  // At least one unit a drop, as with a live drop (a damaged store may hold zero or less).
+  double per_drop = std::max<int32_t>(1, p.GetInt(kAdProdsMultiplier));
   std::vector<uint64_t> tally(StatsSaver::_all_prods.size(), 0);
   for (const OfflineShare& s : shares) {
     if (s.drops == 0 || s.prod_id < 0 ||

@@ -297,6 +297,13 @@ const KeyCase kKeyCases[] = {
     {"X2BonusTimerNegative", "X2BonusTimer", [](P& p) { p.SetFloat("X2BonusTimer", -60); }, Meets::Untouched},
     {"AdProdsMultiplierZero", "AdProdsMultiplier", [](P& p) { p.SetInt("AdProdsMultiplier", 0); }, Meets::Plays},
     {"AdProdsMultiplierHuge", "AdProdsMultiplier", [](P& p) { p.SetInt("AdProdsMultiplier", kMaxInt); }, Meets::Plays},
+    {"AdProdsMultiplierNegative", "AdProdsMultiplier", [](P& p) { p.SetInt("AdProdsMultiplier", -1); }, Meets::Plays},
+    {"AdProdsMultiplierHugeDoubled", "AdProdsMultiplier",
+     [](P& p) {
+       p.SetInt("AdProdsMultiplier", kMaxInt);
+       p.SetFloat("ProdX2Chance", 100);  // every drop doubled
+     },
+     Meets::Plays},
     {"BonusActiveOdd", "IsX2BonusActive", [](P& p) { p.SetInt("IsX2BonusActive", 7); }, Meets::Plays},
     {"LastSessionGarbage", "LastSession", [](P& p) { p.SetString("LastSession", "yesterday-ish"); }, Meets::Logged},
     {"LastSessionFuture", "LastSession", [](P& p) { p.SetString("LastSession", "9999-12-31 23:59:59 +0000"); }, Meets::Plays},
