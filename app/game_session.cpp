@@ -72,6 +72,21 @@ GameSession::~GameSession() {
   game::ResetStaticState();
 }
 
+std::unique_ptr<GameSession> GameSession::OpenScripted(const AppOptions& options, bool windowed,
+                                                       std::ostream& err) {
+  SessionConfig config = SessionConfig::From(options, windowed);
+  config.capture_log = true;
+  config.fake_clock_start = platform::SystemClock().Now();
+  std::string error;
+  auto session = Open(config, &error);
+  if (!session) {
+    err << "tapkitchen: " << error << "\n";
+    return nullptr;
+  }
+  session->Boot();
+  return session;
+}
+
 std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string* error) {
   std::unique_ptr<GameSession> session(new GameSession(std::move(config)));
   session->files_ = std::make_unique<platform::DataDirectory>(session->data_dir_, *session->log_);

@@ -9,6 +9,8 @@
 //   session->Relaunch(3600);        // quit, an hour passes (fake clock), a new process starts
 #pragma once
 
+#include <ostream>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -53,6 +55,10 @@ class GameSession {
   // Prepares the data directory and opens the preferences store; nullptr with a one-line reason
   // when the directory cannot be created or written or no store can be made there.
   static std::unique_ptr<GameSession> Open(SessionConfig config, std::string* error);
+  // A booted session for a script or a screenshot: the log captured, a clock that moves only with
+  // the frames (starting now). nullptr after printing the reason to `err`.
+  static std::unique_ptr<GameSession> OpenScripted(const AppOptions& options, bool windowed,
+                                                   std::ostream& err);
   ~GameSession();
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;

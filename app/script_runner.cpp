@@ -799,16 +799,8 @@ int RunScriptFile(const AppOptions& options) {
       return 2;
     }
   }
-  SessionConfig config = SessionConfig::From(options, /*windowed=*/false);
-  config.capture_log = true;
-  config.fake_clock_start = platform::SystemClock().Now();
-  std::string error;
-  auto session = GameSession::Open(config, &error);
-  if (!session) {
-    std::cerr << "tapkitchen: " << error << "\n";
-    return 2;
-  }
-  session->Boot();
+  auto session = GameSession::OpenScripted(options, /*windowed=*/false, std::cerr);
+  if (!session) return 2;
   std::istream& in = options.script_file == "-" ? std::cin : file_in;
   const std::string name = options.script_file == "-" ? "<stdin>" : options.script_file;
   int rc = RunOn(*session, in, name, std::cout, std::cerr);

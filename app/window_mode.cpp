@@ -8,7 +8,6 @@
 #include "platform/ads/local_ad_service.h"
 #include "platform/engine/engine.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/time/clock.h"
 
 namespace app {
 
@@ -39,16 +38,8 @@ int RunWindowed(const AppOptions& options) {
 int RunScreenshot(const AppOptions& options) {
   // The window's ad service (unless --no-ads), so a picture shows what the window would: the
   // video button once its ad has loaded, the ad card while one is up.
-  SessionConfig config = SessionConfig::From(options, /*windowed=*/true);
-  config.capture_log = true;
-  config.fake_clock_start = platform::SystemClock().Now();
-  std::string error;
-  auto session = GameSession::Open(config, &error);
-  if (!session) {
-    std::cerr << "tapkitchen: " << error << "\n";
-    return 2;
-  }
-  session->Boot();
+  auto session = GameSession::OpenScripted(options, /*windowed=*/true, std::cerr);
+  if (!session) return 2;
   if (options.script_for_screenshot) {
     std::ostringstream answers;  // a screenshot prints nothing; the script's errors still do
     int code = RunScriptOn(*session, options.script_for_screenshot->string(), answers, std::cerr);
@@ -59,6 +50,7 @@ int RunScreenshot(const AppOptions& options) {
     std::cerr << "tapkitchen: no scene to picture (the script quit the game)\n";
     return 2;
   }
+  std::string error;
   platform::sdl::OffscreenOptions picture;
   if (auto* local = dynamic_cast<platform::LocalAdService*>(&session->ads()))
     picture.overlay = local->overlay();
