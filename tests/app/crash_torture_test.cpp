@@ -219,10 +219,13 @@ TEST(CrashTorture, SaveSurvivesSigkillAtRandomMoments) {
   ASSERT_EQ(seen.counter, 39);
 
   int kills = 0, finished = 0;
-  std::uniform_real_distribution<double> moment(0.0, run_seconds);
-  for (int run = 1; kills < kills_wanted && run < kills_wanted * 3; ++run) {
+  // The first run also made the save, and a loaded machine makes it slower still: a run that
+  // ends before its kill moment narrows the range to how long a whole run takes now.
+  double range_seconds = run_seconds;
+  for (int run = 1; kills < kills_wanted && run < kills_wanted * 6; ++run) {
     { std::ofstream(script, std::ios::trunc) << PlayingScript(run); }
-    const double at = moment(rng);
+    const double at = std::uniform_real_distribution<double>(0.0, range_seconds)(rng);
+    const auto run_start = Clock::now();
     const std::string when = "run " + std::to_string(run) + " killed after " +
                              std::to_string(at) + " s (seed " + std::to_string(seed) + ")";
     Child c = Spawn(script, data, run);
@@ -240,6 +243,8 @@ TEST(CrashTorture, SaveSurvivesSigkillAtRandomMoments) {
     } else {
       ++finished;
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << when << ": the run failed";
+      range_seconds = std::min(range_seconds,
+                               std::chrono::duration<double>(Clock::now() - run_start).count());
     }
     if (acknowledged > seen.counter) seen.counter = acknowledged;
     ExpectWholeSave(data, seen, when);
@@ -248,7 +253,7 @@ TEST(CrashTorture, SaveSurvivesSigkillAtRandomMoments) {
   EXPECT_GE(kills, kills_wanted);
 
   // After all that the game starts and plays to the end.
-  { std::ofstream(script, std::ios::trunc) << PlayingScript(kills_wanted * 3 + 1); }
+  { std::ofstream(script, std::ios::trunc) << PlayingScript(kills_wanted * 6 + 1); }
   Child last = Spawn(script, data, 1);
   Drain(last.out, Clock::time_point::max(), buffer, acknowledged);
   ::waitpid(last.pid, &status, 0);
