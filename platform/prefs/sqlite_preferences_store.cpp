@@ -528,6 +528,11 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
       }
     }
   }
+  if (rc != SQLITE_OK && fs::is_regular_file(path, exists_ec)) {
+    // Neither writable nor readable (a damaged header can claim a newer format): a file of no
+    // use is set aside like garbage, so the game still gets a store where the disk allows one.
+    start_over(std::string("cannot be used (") + sqlite3_errstr(rc) + ")");
+  }
   if (rc != SQLITE_OK) {
     std::string why = "cannot open " + path.string() + ": " + sqlite3_errstr(rc);
     if (impl->db && sqlite3_errmsg(impl->db)) why += std::string(" (") + sqlite3_errmsg(impl->db) + ")";
