@@ -35,6 +35,10 @@ class Text final : public Component {
   float size() const { return size_; }
   TextAlign align = TextAlign::Center;
   bool bold = false;
+  // A shorter form of the same text (a long number in short notation), drawn instead when the
+  // text itself would have to shrink below a legible size. Empty: the text shrinks as needed.
+  // Set it before SetText, which marks the object for redrawing.
+  std::string compact_text;
 
   bool HasUpdate() const override { return false; }
 
