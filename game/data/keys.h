@@ -8,6 +8,9 @@ namespace game {
 
 inline constexpr const char* kLang = "Lang";                    // text, "ru" or "en"
 inline constexpr const char* kLastSession = "LastSession";      // text, local date and time
+// text, the same form: the latest moment the game has seen, which never moves back, so a clock
+// turned back and forward again cannot pay the same absence twice.
+inline constexpr const char* kLatestSeenTime = "LatestSeenTime";
 inline constexpr const char* kMoney = "Money";                  // float
 inline constexpr const char* kClickStrength = "ClickStrength";  // float
 inline constexpr const char* kCritChance = "CritChance";        // float

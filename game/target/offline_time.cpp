@@ -1,6 +1,7 @@
 // The product target's side of a pause: "LastSession" and the helpers' work while the game was
 // closed, paid on the next start.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,21 +29,39 @@ double TestClickOnObjectScript::OfflineCount(float helpers_strength, float hit_t
   return platform::RoundHalfEven(static_cast<double>(work) / divisor);
 }
 
-void TestClickOnObjectScript::OfflineTime() {
-  if (prods_offline_text) prods_offline_text->SetText("");
+std::optional<platform::LocalTime> TestClickOnObjectScript::PaidUntil() {
   auto& p = prefs();
-  if (!p.HasKey(kLastSession)) {
-    WriteLastSession();
-    return;
-  }
+  if (!p.HasKey(kLastSession)) return std::nullopt;
   std::string stored = p.GetString(kLastSession);
   std::optional<platform::LocalTime> last = platform::ParseLocalTime(stored);
   if (!last) {
     log().Warn("LastSession: \"" + stored + "\" is not a date and time; no offline earnings");
+    return std::nullopt;
+  }
+  // Time before the latest moment already seen has been played or paid: a clock turned forward
+  // and then back again must not pay it a second time.
+  if (p.HasKey(kLatestSeenTime)) {
+    std::string seen_text = p.GetString(kLatestSeenTime);
+    std::optional<platform::LocalTime> seen = platform::ParseLocalTime(seen_text);
+    if (!seen)
+      log().Warn("LatestSeenTime: \"" + seen_text + "\" is not a date and time; LastSession alone counts");
+    else if (seen->utc > last->utc)
+      return seen;
+  }
+  return last;
+}
+
+void TestClickOnObjectScript::OfflineTime() {
+  if (prods_offline_text) prods_offline_text->SetText("");
+  auto& p = prefs();
+  std::optional<platform::LocalTime> from = PaidUntil();
+  if (!from) {
     WriteLastSession();
     return;
   }
-  double elapsed = clock().Now().SecondsSince(*last);
+  // Instants, not local times: a change of time zone or daylight saving pays what really passed,
+  // and a clock set back gives a negative count, which pays nothing.
+  double elapsed = clock().Now().SecondsSince(*from);
   double l4 = p.GetFloat(RestartUpgradeKey(4));
   double cap = l4 * 60 + 10800;
   int32_t seconds = platform::SaturateToInt32(elapsed > cap ? cap : elapsed);
@@ -83,7 +102,16 @@ void TestClickOnObjectScript::ClosePanel() {
 }
 
 void TestClickOnObjectScript::WriteLastSession() {
-  prefs().SetString(kLastSession, platform::FormatLocalTime(clock().Now()));
+  auto& p = prefs();
+  const platform::LocalTime now = clock().Now();
+  const std::string text = platform::FormatLocalTime(now);
+  p.SetString(kLastSession, text);
+  std::optional<platform::LocalTime> seen;
+  if (p.TypeOf(kLatestSeenTime) == platform::PrefType::Text)
+    seen = platform::ParseLocalTime(p.GetString(kLatestSeenTime));
+  // Never backwards: a clock set back leaves the latest moment where it was.
+  if (!seen || now.utc > seen->utc)
+    p.SetString(kLatestSeenTime, text);
 }
 
 void TestClickOnObjectScript::OnApplicationPause(bool paused) {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/time/clock.h"
 
 namespace platform { class Animation; class AudioSource; class GameObject; class Image; class Text; }
 
@@ -57,7 +59,8 @@ class TestClickOnObjectScript final : public platform::Component {
   void SetEnemyHP();
   // One drop (1, 2 or 4 units) of product `index` into the pantry, saved to its file.
   void GetProdParts(int index);
-  // Pays the helpers' work since "LastSession" and shows what they collected.
+  // Pays the helpers' work since "LastSession" (or "LatestSeenTime" when later) and shows what
+  // they collected.
   void OfflineTime();
   void ClosePanel();
 
@@ -71,7 +74,11 @@ class TestClickOnObjectScript final : public platform::Component {
  private:
   int32_t HatLevel();
   void ShowHp();
+  // Stamps "LastSession" with now, and "LatestSeenTime" when now is later than it.
   void WriteLastSession();
+  // The later of "LastSession" and "LatestSeenTime"; nullopt when "LastSession" is missing or
+  // not a date (then nothing is paid).
+  std::optional<platform::LocalTime> PaidUntil();
 
   double session_timer_ = 0;
   bool hat_level_logged_ = false;

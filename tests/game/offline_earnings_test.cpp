@@ -236,14 +236,19 @@ TEST(OfflineEarnings, PauseStampsTheSessionAndRelaunchPaysTheTimeAway) {
 TEST(OfflineEarnings, LanguageSwitchDoesNotPayTheSameAbsenceAgain) {
   GameHarness game(Returning({3600, 10, 10}));
   ASSERT_EQ(Pantry(), 2700);
-  game.prefs().SetString(game::kLastSession, Ago(3600));  // as if the start had not stamped it
+  // As if the start had not stamped it (nor seen the time since).
+  const auto unstamp = [&] {
+    game.prefs().SetString(game::kLastSession, Ago(3600));
+    game.prefs().SetString(game::kLatestSeenTime, Ago(3600));
+  };
+  unstamp();
   game.Call("LangChanger.ChangeLang");
   game.Frames(1);
   EXPECT_EQ(game.prefs().GetString(game::kLang), "en");
   EXPECT_FALSE(game.Active("Popups/OfflinePanel"));
   EXPECT_EQ(Pantry(), 2700);
   // The next plain reload pays again as usual (the switch's flag is cleared).
-  game.prefs().SetString(game::kLastSession, Ago(3600));
+  unstamp();
   game.Reload();
   EXPECT_TRUE(game.Active("Popups/OfflinePanel"));
 }
@@ -313,3 +318,83 @@ TEST(OfflineGrant, DoubleChanceMatchesTheLiveRoll) {
 }
 
 }  // namespace
+
+namespace {
+
+// One start of a clock story: the clock moves by `away` seconds while the game is closed (and
+// to another UTC offset when one is given), the start pays for `paid` seconds, then the player
+// plays for `play` seconds before quitting.
+struct ClockStep {
+  double away;
+  std::optional<int32_t> offset;
+  double paid;
+  double play = 0;
+};
+
+struct ClockStory {
+  const char* what;
+  int32_t first_offset;
+  std::vector<ClockStep> steps;
+};
+
+std::chrono::sys_seconds LatestSeen(GameHarness& game) {
+  auto seen = platform::ParseLocalTime(game.prefs().GetString(game::kLatestSeenTime));
+  EXPECT_TRUE(seen) << "LatestSeenTime is always a date and time after a start";
+  return seen ? seen->utc : std::chrono::sys_seconds{};
+}
+
+}  // namespace
+
+TEST(HonestClock, AnAbsenceIsPaidOnlyForTimeNotSeenBefore) {
+  const std::vector<ClockStory> stories = {
+      // Forward two hours, play, back, play, forward again: only the two minutes not yet seen.
+      {"forward, back, forward", 0,
+       {{7200, {}, 7200, 120}, {-7200, {}, 0, 120}, {7200, {}, 120}}},
+      // Set back an hour: nothing; the time up to where it had been pays nothing either.
+      {"set back", 0, {{-3600, {}, 0}, {1800, {}, 0}, {3600, {}, 1800}}},
+      // Daylight saving: the local time jumps an hour forward (spring) or back (autumn).
+      {"daylight saving", 3600, {{3600, 7200, 3600}, {1800, 3600, 1800}}},
+      // Flying west and east: what passed, whatever the local clock says.
+      {"time zones", 3 * 3600, {{7200, -5 * 3600, 7200}, {3600, 9 * 3600, 3600}}},
+  };
+  for (const ClockStory& story : stories) {
+    HarnessOptions o = Returning({0, 10, 10});
+    GameHarness game(o);
+    game.clock().SetUtcOffset(story.first_offset);
+    game.Relaunch(0);  // LastSession now carries the first offset
+    std::chrono::sys_seconds latest = LatestSeen(game);
+    for (std::size_t i = 0; i < story.steps.size(); ++i) {
+      const ClockStep& step = story.steps[i];
+      game.Relaunch(step.away, [&](platform::FakeClock& clock) {
+        if (step.offset) clock.SetUtcOffset(*step.offset);
+      });
+      const float hp = game.Get<TestClickOnObjectScript>().product_hp;
+      const double expected = TestClickOnObjectScript::OfflineCount(
+          10, 0.75f, static_cast<int32_t>(step.paid), hp);
+      EXPECT_EQ(static_cast<double>(ListedTotal(game)), expected)
+          << story.what << ", start " << i + 1 << ": " << step.paid << " s";
+      // The saved moment never goes back, and follows the clock when it moves on.
+      const std::chrono::sys_seconds now = LatestSeen(game);
+      EXPECT_GE(now, latest) << story.what << ", start " << i + 1;
+      EXPECT_EQ(now, std::max(latest, game.clock().Now().utc)) << story.what << ", start " << i + 1;
+      latest = now;
+      game.Wait(step.play, 1.0f);
+      latest = std::max(latest, LatestSeen(game));
+    }
+  }
+}
+
+TEST(HonestClock, ADamagedLatestMomentFallsBackToTheLastSession) {
+  for (const char* damage : {"soon", ""}) {
+    HarnessOptions o = Returning({100, 10, 10});
+    auto base = o.before_boot;
+    o.before_boot = [base, damage](Prefs& p, platform::DataDirectory& f) {
+      base(p, f);
+      p.SetString(game::kLatestSeenTime, damage);
+    };
+    GameHarness game(o);
+    EXPECT_EQ(ListedTotal(game), 75u) << '"' << damage << '"';
+    EXPECT_EQ(game.prefs().GetString(game::kLatestSeenTime),
+              platform::FormatLocalTime(game.clock().Now()));
+  }
+}

@@ -122,12 +122,14 @@ void GameHarness::Key(std::string_view key) { engine_->KeyDown(key); }
 
 void GameHarness::Pause(bool paused) { engine_->Pause(paused); }
 
-void GameHarness::Relaunch(double seconds_away) {
+void GameHarness::Relaunch(double seconds_away,
+                           const std::function<void(platform::FakeClock&)>& while_away) {
   engine_->Quit();
   engine_.reset();
   prefs_.reset();
   files_.reset();
   clock_.Advance(seconds_away);
+  if (while_away) while_away(clock_);
   options_.boot = true;
   MakeEngine();
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,7 +73,9 @@ class GameHarness {
 
   void Pause(bool paused);
   // Quit as a player would, let `seconds_away` pass, then start a new process on the same save.
-  void Relaunch(double seconds_away = 0);
+  // `while_away` may change the clock further (its time zone) before the start.
+  void Relaunch(double seconds_away = 0,
+                const std::function<void(platform::FakeClock&)>& while_away = {});
   // A scene reload in the same process, carried out at the end of one frame.
   void Reload();
 
