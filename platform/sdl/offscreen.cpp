@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -92,6 +93,12 @@ std::optional<Pixels> RenderOffscreen(const Scene& scene, const OffscreenOptions
   }
   canvas.Draw(scene, false, options.overlay ? &*options.overlay : nullptr);
   return canvas.Read();
+}
+
+Pixels::Rgba Pixels::AtCanvas(float x, float y) const {
+  int px = std::clamp(static_cast<int>(x * scale), 0, width - 1);
+  int py = std::clamp(static_cast<int>(y * scale), 0, height - 1);
+  return At(px, py);
 }
 
 bool WritePng(const Pixels& pixels, const std::string& path, std::string* error) {

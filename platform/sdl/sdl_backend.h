@@ -2,10 +2,9 @@
 // the player's mouse, touch and keyboard to the engine. This header includes no SDL header, so the
 // app can call the backend without depending on SDL itself.
 //
-// Drawing: the 540 x 960 portrait canvas is scaled to the output (letterboxed, centred) and drawn
-// at the output's own pixel size, so text stays sharp at any scale and on high-DPI screens. The
-// tree is drawn depth first (children over their parent, later siblings over earlier ones);
-// inactive subtrees are skipped and `clips_children` clips descendants to the object's rectangle.
+// Drawing: what goes where is decided by the backend-neutral painter (platform/paint/scene_painter.h);
+// this backend only carries out its primitives, at the output's own pixel size, so text stays
+// sharp at any scale and on high-DPI screens.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +15,9 @@
 #include <vector>
 
 #include "platform/ads/ad_overlay.h"
+#include "platform/paint/emoji_name.h"
+#include "platform/paint/letterbox.h"
+#include "platform/paint/scene_painter.h"
 #include "platform/ui/rect_transform.h"
 
 namespace platform {
@@ -49,14 +51,7 @@ struct OffscreenOptions {
 // nullopt with `error` set on failure.
 std::optional<Pixels> RenderOffscreen(const Scene& scene, const OffscreenOptions& options,
                                       std::string* error);
-// A text that did not fit its rectangle at the size it asked for: set at `scale` times that size
-// (wrapped where it has spaces), or too big even at the smallest size (`overflows`).
-struct TextFit {
-  std::string path;  // the object's scene path
-  std::string text;
-  float scale = 1;
-  bool overflows = false;
-};
+using paint::TextFit;
 
 // An offscreen output that keeps its picture between drawings, as a window does: the scene is
 // drawn whole, or incrementally (only where it differs from the last drawing).
@@ -106,17 +101,9 @@ struct WindowConfig {
 // (the reason is printed on stderr).
 int RunWindow(Engine& engine, const WindowConfig& config);
 
-// Where the canvas sits in an output of `out_w` x `out_h` pixels: canvas point p is drawn at
-// p * scale + (offset_x, offset_y).
-struct Letterbox {
-  float scale = 1, offset_x = 0, offset_y = 0;
-  static Letterbox Fit(int out_w, int out_h);
-  float ToCanvasX(float px) const { return (px - offset_x) / scale; }
-  float ToCanvasY(float py) const { return (py - offset_y) / scale; }
-};
-
-// "emoji:1F95A" or "emoji:1F1F7-1F1FA" as UTF-8; empty when the name is not an emoji picture.
-std::string EmojiUtf8(const std::string& picture);
+// Shared with every backend (platform/paint).
+using paint::EmojiUtf8;
+using paint::Letterbox;
 
 // The tap sound: a short click, generated in memory (16-bit mono PCM at `rate` samples a second).
 std::vector<int16_t> MakeClickSamples(int rate);

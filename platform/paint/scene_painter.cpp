@@ -1,0 +1,415 @@
+#include "platform/paint/scene_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <unordered_map>
+
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/paint/emoji_name.h"
+#include "platform/paint/letterbox.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/slider.h"
+
+namespace platform::paint {
+
+namespace {
+
+constexpr Colour kSliderTrack = Colour::Rgb(120, 72, 40, 0.30f);
+constexpr Colour kSliderFill = Colour::Rgb(80, 150, 90);
+constexpr Colour kFieldText = Colour::Rgb(40, 30, 20);
+constexpr Colour kFieldPlaceholder = Colour::Rgb(150, 140, 130);
+constexpr Colour kFieldFocus = Colour::Rgb(230, 120, 50);
+constexpr Colour kFieldBorder = Colour::Rgb(190, 175, 160);
+constexpr float kFieldPadding = 8;
+constexpr Colour kScrollThumb = Colour::Rgb(60, 40, 25, 0.35f);
+// More distinct layouts or pictures than this and the ones the last drawing did not use go.
+constexpr std::size_t kLayoutCacheLimit = 800;
+constexpr std::size_t kPictureCacheLimit = 200;
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+Rgba8 Bytes(Colour c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+// A disabled button and what it holds: the colour drained toward a light grey.
+Colour Greyed(Colour c) {
+  float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  float g = 0.45f + 0.35f * lum;
+  return {g, g, g, c.a};
+}
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+  int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (a.empty() || b.empty() || x1 <= x0 || y1 <= y0) return {a.x, a.y, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Touch(const PixelRect& a, const PixelRect& b) { return !Intersect(a, b).empty(); }
+
+PixelRect Outer(const Rect& r) {
+  int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+  int x1 = static_cast<int>(std::ceil(r.x + r.w)), y1 = static_cast<int>(std::ceil(r.y + r.h));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool Overlaps(const Rect& r, const PixelRect& clip) {
+  return r.x < clip.x + clip.w && r.x + r.w > clip.x && r.y < clip.y + clip.h &&
+         r.y + r.h > clip.y;
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
+
+}  // namespace
+
+PixelRect ScenePainter::Item::Bounds() const { return Intersect(Outer(dst), clip); }
+
+std::vector<PixelRect> ScenePainter::Draw(const Scene& scene, int out_w, int out_h,
+                                          const AdOverlay* overlay, PaintSink& sink,
+                                          bool incremental) {
+  ++draw_count_;
+  squeezed_.clear();
+  std::vector<Item> previous = std::move(items_);
+  items_.clear();
+  items_.reserve(previous.size() + 16);
+  objects_seen_ = 0;
+
+  Letterbox box = Letterbox::Fit(out_w, out_h);
+  Xf xf{box.scale, box.offset_x, box.offset_y};
+  PixelRect output{0, 0, out_w, out_h};
+  PixelRect canvas = Intersect(Outer(xf.Map({0, 0, kCanvasWidth, kCanvasHeight})), output);
+  canvas_ = canvas;
+  clip_ = canvas;
+  DrawObject(scene.root(), xf, canvas, false);
+  if (overlay) {
+    clip_ = canvas;
+    current_object_ = nullptr;
+    DrawOverlay(*overlay, xf);
+  }
+
+  std::vector<PixelRect> regions;
+  bool whole = !incremental || out_w != last_w_ || out_h != last_h_;
+  if (!whole) {
+    regions = Damage(previous, items_);
+    long long area = 0;
+    for (const PixelRect& r : regions) area += static_cast<long long>(r.w) * r.h;
+    whole = area * 10 > static_cast<long long>(out_w) * out_h * 6;  // most of it: all of it
+  }
+  if (whole) regions = {output};
+  last_w_ = out_w;
+  last_h_ = out_h;
+  for (const PixelRect& r : regions) Paint(r, sink);
+  sink.EndFrame();
+  Trim();
+  return regions;
+}
+
+void ScenePainter::Paint(const PixelRect& region, PaintSink& sink) const {
+  sink.BeginRegion(region, Bytes(kLetterboxColour));
+  PixelRect current = region;
+  for (const Item& item : items_) {
+    PixelRect clip = Intersect(item.clip, region);
+    if (clip.empty() || !Overlaps(item.dst, clip)) continue;
+    if (clip != current) {
+      sink.Clip(clip);
+      current = clip;
+    }
+    switch (item.kind) {
+      case Item::Fill: sink.Fill(item.dst, item.colour, item.radius); break;
+      case Item::Line: sink.Text(*item.text, item.bold, item.px, item.dst.x, item.dst.y, item.colour); break;
+      case Item::Picture: sink.Picture(*item.text, item.dst, item.colour); break;
+    }
+  }
+}
+
+std::vector<PixelRect> ScenePainter::Damage(const std::vector<Item>& before,
+                                            const std::vector<Item>& after) {
+  // What was drawn and is no longer, and what is drawn now and was not, by content and place.
+  std::unordered_map<uint64_t, int> old_counts;
+  for (const Item& i : before) ++old_counts[i.hash];
+  std::unordered_map<uint64_t, int> new_counts;
+  std::vector<PixelRect> rects;
+  for (const Item& i : after) {
+    auto it = old_counts.find(i.hash);
+    if (it != old_counts.end() && it->second > 0) {
+      --it->second;
+      ++new_counts[i.hash];
+    } else {
+      rects.push_back(i.Bounds());
+    }
+  }
+  for (const Item& i : before) {
+    auto it = new_counts.find(i.hash);
+    if (it != new_counts.end() && it->second > 0) --it->second;
+    else rects.push_back(i.Bounds());
+  }
+  // Merge overlapping or nearby rectangles; many small ones become their bounding box.
+  std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t a = 0; a < rects.size() && !merged; ++a)
+      for (std::size_t b = a + 1; b < rects.size() && !merged; ++b) {
+        PixelRect grown{rects[a].x - 8, rects[a].y - 8, rects[a].w + 16, rects[a].h + 16};
+        if (Touch(grown, rects[b])) {
+          rects[a] = Union(rects[a], rects[b]);
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
+          merged = true;
+        }
+      }
+  }
+  if (rects.size() > 6) {
+    PixelRect all = rects[0];
+    for (const PixelRect& r : rects) all = Union(all, r);
+    rects = {all};
+  }
+  return rects;
+}
+
+void ScenePainter::Push(Item item, uint64_t content) {
+  auto q = [](float v) { return static_cast<uint64_t>(static_cast<int64_t>(std::lround(v * 8))); };
+  uint64_t h = static_cast<uint64_t>(item.kind);
+  for (float v : {item.dst.x, item.dst.y, item.dst.w, item.dst.h, item.radius}) h = Mix(h, q(v));
+  for (int v : {item.clip.x, item.clip.y, item.clip.w, item.clip.h}) h = Mix(h, static_cast<uint64_t>(v));
+  h = Mix(h, (uint64_t{item.colour.r} << 24) | (uint64_t{item.colour.g} << 16) |
+                 (uint64_t{item.colour.b} << 8) | item.colour.a);
+  h = Mix(h, content);
+  item.hash = Mix(h, item.order);
+  items_.push_back(item);
+}
+
+void ScenePainter::DrawObject(const GameObject& obj, Xf xf, PixelRect clip, bool disabled) {
+  if (!obj.activeSelf()) return;
+  // Items carry the number of their object in drawing order, so a change of what is shown
+  // (an object shown, hidden or moved in the tree) repaints what lies above it.
+  order_ = ++objects_seen_;
+  clip_ = clip;
+  current_object_ = &obj;
+  const RectTransform& rt = obj.rect();
+  Rect world = obj.WorldRect();
+  if (rt.scale != 1 && std::isfinite(rt.scale) && rt.scale > 0) {
+    // The pulse scales the object and what it holds around its centre.
+    xf.tx += world.cx() * (1 - rt.scale) * xf.s;
+    xf.ty += world.cy() * (1 - rt.scale) * xf.s;
+    xf.s *= rt.scale;
+  }
+  Rect box = xf.Map(world);
+  if (auto* button = obj.GetComponent<Button>(); button && !button->interactable()) disabled = true;
+
+  if (Overlaps(box, clip) && !clip.empty()) {
+    for (const auto& comp : obj.components()) {
+      const Component* c = comp.get();
+      if (auto* image = dynamic_cast<const Image*>(c)) {
+        Colour col = disabled ? Greyed(image->colour()) : image->colour();
+        if (col.a <= 0) continue;
+        if (image->picture().empty())
+          FillRect(box, col, image->corner_radius * xf.s);
+        else
+          DrawPicture(image->picture(), obj.name(), col, box);
+      } else if (auto* text = dynamic_cast<const Text*>(c)) {
+        Colour col = text->colour();
+        if (disabled) col.a *= 0.7f;
+        DrawText(text->text(), text->size() * xf.s, text->bold, text->align, col, box);
+      } else if (auto* slider = dynamic_cast<const Slider*>(c)) {
+        float radius = box.h / 2;
+        FillRect(box, kSliderTrack, radius);
+        float frac = slider->maxValue() > 0 ? slider->value() / slider->maxValue() : 0;
+        if (!std::isfinite(frac)) frac = 0;
+        frac = std::clamp(frac, 0.0f, 1.0f);
+        if (frac > 0) {
+          Rect fill{box.x, box.y, std::max(box.w * frac, std::min(box.w, box.h)), box.h};
+          FillRect(fill, disabled ? Greyed(kSliderFill) : kSliderFill, radius);
+        }
+      } else if (auto* field = dynamic_cast<const InputField*>(c)) {
+        OutlineRect(box, field->focused ? kFieldFocus : kFieldBorder,
+                    (field->focused ? 3.0f : 1.5f) * xf.s);
+        float pad = kFieldPadding * xf.s;
+        Rect inner{box.x + pad, box.y, std::max(0.0f, box.w - 2 * pad), box.h};
+        bool empty = field->text().empty();
+        float size = std::min(22.0f, box.h * 0.55f / xf.s) * xf.s;
+        DrawText(empty ? field->placeholder : field->text(), size, false, TextAlign::Left,
+                 empty ? kFieldPlaceholder : kFieldText, inner);
+        if (field->focused) {
+          // A caret at the end of the text.
+          float caret_x = inner.x;
+          if (!empty && metrics_.HasText())
+            caret_x += std::min(
+                metrics_.TextWidth(field->text(), false, static_cast<int>(std::lround(size))), inner.w);
+          FillRect({caret_x + 1, box.y + box.h * 0.2f, std::max(1.0f, 2 * xf.s), box.h * 0.6f},
+                   kFieldText, 0);
+        }
+      }
+    }
+  }
+
+  if (obj.children().empty()) return;
+  PixelRect child_clip = clip;
+  if (obj.clips_children) {
+    child_clip = Intersect(clip, Outer(box));
+    if (child_clip.empty()) return;
+  }
+  for (const auto& child : obj.children()) DrawObject(*child, xf, child_clip, disabled);
+  clip_ = clip;
+  if (auto* view = obj.GetComponent<ScrollView>()) DrawScrollThumb(*view, box);
+}
+
+void ScenePainter::DrawScrollThumb(const ScrollView& view, const Rect& box) {
+  // A thin thumb at the right edge shows that the list scrolls and where it stands.
+  float view_h = view.gameObject().rect().h;
+  float content_h = view.ContentHeight();
+  if (view_h <= 0 || content_h <= view_h + 1) return;
+  float k = box.h / view_h;  // pixels per canvas unit here
+  float thumb_h = std::max(box.h * view_h / content_h, 24 * k);
+  float travel = box.h - thumb_h;
+  float at = std::clamp(view.offset() / (content_h - view_h), 0.0f, 1.0f);
+  // Just right of the list when the canvas has room there, else along its inner edge.
+  float x = box.x + box.w + 3 * k;
+  if (x + 4 * k > canvas_.x + canvas_.w) x = box.x + box.w - 7 * k;
+  FillRect({x, box.y + travel * at, 4 * k, thumb_h}, kScrollThumb, 2 * k);
+}
+
+void ScenePainter::DrawOverlay(const AdOverlay& card, const Xf& xf) {
+  const Colour ink = Colour::Rgb(60, 40, 25);
+  FillRect(xf.Map({0, 0, kCanvasWidth, kCanvasHeight}), {0.05f, 0.04f, 0.03f, 0.85f}, 0);
+  Rect panel{40, 180, 460, 680};
+  FillRect(xf.Map(panel), Colour::Rgb(255, 248, 235), 22 * xf.s);
+  FillRect(xf.Map({panel.x + 20, panel.y + 20, 64, 30}), Colour::Rgb(250, 200, 60), 8 * xf.s);
+  DrawText("AD", 18 * xf.s, true, TextAlign::Center, ink, xf.Map({panel.x + 20, panel.y + 20, 64, 30}));
+  DrawText(card.title, 34 * xf.s, true, TextAlign::Center, ink,
+           xf.Map({panel.x + 30, panel.y + 70, panel.w - 60, 60}));
+  DrawText(card.caption, 24 * xf.s, false, TextAlign::Center, ink,
+           xf.Map({panel.x + 30, panel.y + 150, panel.w - 60, 140}));
+  if (card.seconds_left > 0) {
+    Rect dial{kCanvasWidth / 2 - 50, panel.y + 330, 100, 100};
+    FillRect(xf.Map(dial), card.rewarded ? Colour::Rgb(80, 150, 90) : Colour::Rgb(230, 120, 50),
+             50 * xf.s);
+    DrawText(std::to_string(static_cast<int>(std::ceil(card.seconds_left))), 44 * xf.s, true,
+             TextAlign::Center, Colour::White(), xf.Map(dial));
+  }
+  if (!card.rewarded) {
+    // Any click closes an interstitial: a close mark says so without words.
+    Rect mark{panel.x + panel.w - 64, panel.y + 20, 44, 44};
+    FillRect(xf.Map(mark), Colour::Rgb(120, 72, 40), 22 * xf.s);
+    DrawText("×", 30 * xf.s, true, TextAlign::Center, Colour::White(), xf.Map(mark));
+  }
+  if (card.skip_button.w > 0 && card.skip_button.h > 0) {
+    FillRect(xf.Map(card.skip_button), Colour::Rgb(120, 72, 40), 12 * xf.s);
+    DrawText(card.skip_caption, 24 * xf.s, true, TextAlign::Center, Colour::White(),
+             xf.Map(card.skip_button));
+  }
+}
+
+void ScenePainter::FillRect(const Rect& r, Colour c, float radius) {
+  if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+  Item item;
+  item.kind = Item::Fill;
+  item.dst = r;
+  item.clip = clip_;
+  item.colour = Bytes(c);
+  item.radius = std::min({radius, r.w / 2, r.h / 2});
+  item.order = order_;
+  Push(item, 0);
+}
+
+void ScenePainter::OutlineRect(const Rect& r, Colour c, float t) {
+  t = std::max(1.0f, t);
+  FillRect({r.x, r.y, r.w, t}, c, 0);
+  FillRect({r.x, r.y + r.h - t, r.w, t}, c, 0);
+  FillRect({r.x, r.y + t, t, r.h - 2 * t}, c, 0);
+  FillRect({r.x + r.w - t, r.y + t, t, r.h - 2 * t}, c, 0);
+}
+
+const TextBlock* ScenePainter::Layout(const std::string& text, bool bold, int px, int box_w,
+                                      int box_h) {
+  TextKey key{text, bold, px, box_w, box_h};
+  auto it = layouts_.find(key);
+  if (it == layouts_.end())
+    it = layouts_.emplace(std::move(key), CachedBlock{FitText(metrics_, text, bold, px, box_w, box_h)})
+             .first;
+  it->second.last_used = draw_count_;
+  return &it->second.block;
+}
+
+void ScenePainter::DrawText(const std::string& text, float size_px, bool bold, TextAlign align,
+                            Colour c, const Rect& box) {
+  if (text.empty() || !metrics_.HasText() || c.a <= 0 || box.w < 1 || box.h < 1) return;
+  int px = static_cast<int>(std::lround(size_px));
+  const TextBlock* block =
+      Layout(text, bold, px, static_cast<int>(box.w), static_cast<int>(std::ceil(box.h)));
+  if (block->overflows || block->px < px) {
+    float ratio = px > 0 ? static_cast<float>(block->px) / px : 1;
+    squeezed_.push_back({current_object_ ? current_object_->Path() : "(ad card)", text, ratio,
+                         block->overflows});
+  }
+  float top = box.y + (box.h - block->height) / 2;
+  Rgba8 colour = Bytes(c);
+  for (std::size_t i = 0; i < block->lines.size(); ++i) {
+    const TextBlock::Line& line = block->lines[i];
+    if (line.text.empty()) continue;
+    float x = box.x;
+    if (align == TextAlign::Center) x = box.x + (box.w - line.width) / 2;
+    else if (align == TextAlign::Right) x = box.x + box.w - line.width;
+    // Whole pixels: text is drawn at its own size, never resampled.
+    Item item;
+    item.kind = Item::Line;
+    item.bold = bold;
+    item.px = block->px;
+    item.dst = {std::round(x), std::round(top + block->line_h * static_cast<float>(i)), line.width,
+                block->line_h};
+    item.clip = clip_;
+    item.colour = colour;
+    item.text = &line.text;
+    item.order = order_;
+    Push(item, Mix(std::hash<std::string>{}(line.text), static_cast<uint64_t>(block->px * 2 + bold)));
+  }
+}
+
+void ScenePainter::DrawPicture(const std::string& picture, const std::string& fallback_name,
+                               Colour c, const Rect& box) {
+  auto it = pictures_.find(picture);
+  if (it == pictures_.end()) {
+    CachedPicture p;
+    p.utf8 = EmojiUtf8(picture);
+    p.available = !p.utf8.empty() && metrics_.PictureSize(p.utf8, p.w, p.h) && p.w > 0 && p.h > 0;
+    it = pictures_.emplace(picture, std::move(p)).first;
+  }
+  CachedPicture& p = it->second;
+  p.last_used = draw_count_;
+  if (!p.available) {
+    // No such picture here: a plain tile with the first letter of the object's name.
+    FillRect(box, {c.r * 0.85f, c.g * 0.75f, c.b * 0.6f, c.a}, std::min(box.w, box.h) * 0.15f);
+    DrawText(FirstLetter(fallback_name), std::min(box.w, box.h) * 0.6f, true, TextAlign::Center,
+             Colour::Rgb(60, 40, 25, c.a), box);
+    return;
+  }
+  // Fit the glyph into the box, keeping its proportions.
+  float k = std::min(box.w / p.w, box.h / p.h);
+  Item item;
+  item.kind = Item::Picture;
+  item.dst = {box.x + (box.w - p.w * k) / 2, box.y + (box.h - p.h * k) / 2, p.w * k, p.h * k};
+  item.clip = clip_;
+  item.colour = Bytes(c);
+  item.text = &p.utf8;
+  item.order = order_;
+  Push(item, std::hash<std::string>{}(p.utf8));
+}
+
+void ScenePainter::Trim() {
+  auto trim = [this](auto& cache, std::size_t limit) {
+    if (cache.size() <= limit) return;
+    std::erase_if(cache, [this](const auto& entry) { return entry.second.last_used < draw_count_; });
+  };
+  trim(layouts_, kLayoutCacheLimit);
+  trim(pictures_, kPictureCacheLimit);
+}
+
+}  // namespace platform::paint

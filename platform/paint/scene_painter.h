@@ -1,0 +1,129 @@
+// ScenePainter: decides once, for every backend, what a scene looks like in an output of a given
+// size, and hands it to a PaintSink as primitives.
+//
+// The 540 x 960 canvas is letterboxed into the output and drawn at the output's own pixel size.
+// The tree is drawn depth first (children over their parent, later siblings over earlier ones);
+// inactive subtrees are skipped and `clips_children` clips descendants to the object's rectangle.
+// A disabled button and what it holds are greyed; a scaled object (the tap pulse) is drawn scaled
+// around its centre with what it holds; a scroll view shows a thumb when its content is taller.
+// Texts wrap and shrink to fit (text_layout.h). An ad card, when given, covers the scene.
+//
+// Incremental drawing: the painter keeps the list of primitives it drew last time; comparing the
+// two lists item by item gives the rectangles where the picture changes, and only those are
+// repainted (every primitive touching them, clipped to them).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/ads/ad_overlay.h"
+#include "platform/paint/paint_sink.h"
+#include "platform/paint/text_layout.h"
+#include "platform/ui/colour.h"
+#include "platform/ui/text.h"
+
+namespace platform {
+class GameObject;
+class Scene;
+class ScrollView;
+}  // namespace platform
+
+namespace platform::paint {
+
+// A text that did not fit its rectangle at the size it asked for: set at `scale` times that size
+// (wrapped where it has spaces), or too big even at the smallest size (`overflows`).
+struct TextFit {
+  std::string path;  // the object's scene path
+  std::string text;
+  float scale = 1;
+  bool overflows = false;
+};
+
+// The colour of the bars around the canvas.
+inline constexpr Colour kLetterboxColour = Colour::Rgb(24, 18, 14);
+
+class ScenePainter {
+ public:
+  explicit ScenePainter(PaintMetrics& metrics) : metrics_(metrics) {}
+
+  // Draws the scene (and the ad card above it, when given) into `out_w` x `out_h` pixels and
+  // returns the regions painted. Whole: the whole output. Incremental (the output still holds
+  // this painter's last picture): only where the picture changes; nothing when nothing did.
+  std::vector<PixelRect> Draw(const Scene& scene, int out_w, int out_h, const AdOverlay* overlay,
+                              PaintSink& sink, bool incremental = false);
+
+  // The texts of the last drawing that had to be set smaller than asked, or do not fit at all.
+  const std::vector<TextFit>& squeezed() const { return squeezed_; }
+  std::size_t cached_layouts() const { return layouts_.size(); }
+
+ private:
+  // Canvas point p lands at p * s + t.
+  struct Xf {
+    float s = 1, tx = 0, ty = 0;
+    Rect Map(const Rect& r) const { return {r.x * s + tx, r.y * s + ty, r.w * s, r.h * s}; }
+  };
+  struct Item {
+    enum Kind : uint8_t { Fill, Line, Picture } kind = Fill;
+    bool bold = false;
+    int px = 0;
+    Rect dst;
+    PixelRect clip;
+    Rgba8 colour;
+    float radius = 0;
+    const std::string* text = nullptr;  // the line or the emoji, owned by this drawing's caches
+    uint64_t hash = 0;                  // what and where, for comparing drawings
+    uint64_t order = 0;                 // the object's number in drawing order
+    PixelRect Bounds() const;
+  };
+  struct TextKey {
+    std::string text;
+    bool bold;
+    int px, box_w, box_h;
+    auto Tie() const { return std::tie(text, bold, px, box_w, box_h); }
+    bool operator<(const TextKey& o) const { return Tie() < o.Tie(); }
+  };
+  struct CachedBlock {
+    TextBlock block;
+    uint64_t last_used = 0;
+  };
+  struct CachedPicture {
+    std::string utf8;  // empty: not an emoji name
+    bool available = false;
+    float w = 0, h = 0;
+    uint64_t last_used = 0;
+  };
+
+  void DrawObject(const GameObject& obj, Xf xf, PixelRect clip, bool disabled);
+  void DrawScrollThumb(const ScrollView& view, const Rect& box);
+  void DrawOverlay(const AdOverlay& card, const Xf& xf);
+  void FillRect(const Rect& r, Colour c, float radius_px);
+  void OutlineRect(const Rect& r, Colour c, float thickness_px);
+  // Draws `text` fitted into `box` (pixels); size in pixels before shrinking.
+  void DrawText(const std::string& text, float size_px, bool bold, TextAlign align, Colour c,
+                const Rect& box);
+  void DrawPicture(const std::string& picture, const std::string& fallback_name, Colour c,
+                   const Rect& box);
+  void Push(Item item, uint64_t content);
+  const TextBlock* Layout(const std::string& text, bool bold, int px, int box_w, int box_h);
+  static std::vector<PixelRect> Damage(const std::vector<Item>& before,
+                                       const std::vector<Item>& after);
+  void Paint(const PixelRect& region, PaintSink& sink) const;
+  void Trim();
+
+  PaintMetrics& metrics_;
+  std::map<TextKey, CachedBlock> layouts_;
+  std::map<std::string, CachedPicture, std::less<>> pictures_;
+  uint64_t draw_count_ = 0;
+  PixelRect canvas_;  // where the canvas lies in the output, this drawing
+  PixelRect clip_;    // the clip of the items being recorded
+  std::vector<Item> items_;  // the last drawing
+  std::vector<TextFit> squeezed_;
+  const GameObject* current_object_ = nullptr;
+  uint64_t order_ = 0, objects_seen_ = 0;
+  int last_w_ = 0, last_h_ = 0;
+};
+
+}  // namespace platform::paint
