@@ -34,6 +34,9 @@ inline constexpr const char* kX2BonusTimer = "X2BonusTimer";             // floa
 inline constexpr const char* kRewardedEnded = "RewardedEnded";           // int
 inline constexpr const char* kAmountOfProdPrefix = "AmountOfProd";       // + product id, float
 
+// Settings of the player's own, which the rules never read; a bankruptcy keeps them.
+inline constexpr const char* kNotation = "Notation";  // text: "plain" (default), "short", "scientific"
+
 inline constexpr int kWeaponCount = 18;
 inline constexpr int kHelperCount = 13;
 inline constexpr int kRestartUpgradeCount = 5;

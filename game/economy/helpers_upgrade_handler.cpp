@@ -5,6 +5,7 @@
 #include "game/data/keys.h"
 #include "game/economy/money_handler.h"
 #include "game/economy/upgrade_rows.h"
+#include "game/shell/number_notation.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
@@ -111,18 +112,16 @@ void HelpersUpgradeHandler::SetHelperText(int w_id) {
   if (!Ready(w_id)) return;
   GetNewPrice(w_id);
   if (h_lvls[w_id] == 0) h_damages[w_id] = 0;
-  SetRowLabel(h_prices_text, w_id, platform::FormatGeneral(h_price));
-  std::string damage = platform::FormatGeneral(std::floor(h_damages[w_id]));
+  const Notation notation = ReadNotation(prefs());
+  SetRowLabel(h_prices_text, w_id,
+              NumberText(notation).General(h_price));
+  float damage = std::floor(h_damages[w_id]);
   std::string lvl = std::to_string(h_lvls[w_id]);
-  if (prefs().GetString(kLang) == "en") {
-    SetRowLabel(h_names_text, w_id, h_names_en[w_id]);
-    SetRowLabel(h_lvls_text, w_id, "lvl " + lvl);
-    SetRowLabel(h_damages_text, w_id, damage + "/sec");
-  } else {
-    SetRowLabel(h_names_text, w_id, h_names_ru[w_id]);
-    SetRowLabel(h_lvls_text, w_id, "ур. " + lvl);
-    SetRowLabel(h_damages_text, w_id, damage + "/сек");
-  }
+  const bool en = prefs().GetString(kLang) == "en";
+  SetRowLabel(h_names_text, w_id, en ? h_names_en[w_id] : h_names_ru[w_id]);
+  SetRowLabel(h_lvls_text, w_id, (en ? "lvl " : "ур. ") + lvl);
+  SetRowLabel(h_damages_text, w_id,
+              NumberText(notation).General(damage).Words(en ? "/sec" : "/сек"));
 
   ShowNextRow(prefs(), HelperLvlKey(w_id), upgr_panels, upgr_scroller_content, w_id);
 }

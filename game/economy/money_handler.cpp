@@ -5,6 +5,7 @@
 
 #include "game/data/keys.h"
 #include "game/data/saved_float.h"
+#include "game/shell/number_notation.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
 #include "platform/prefs/preferences_store.h"
@@ -36,7 +37,7 @@ std::string MoneyHandler::MoneyLabel(float money) {
 }
 
 void MoneyHandler::ShowMoney() {
-  if (money_text) money_text->SetText(MoneyLabel(money));
+  NumberText(ReadNotation(prefs())).Number(money, MoneyLabel(money)).ApplyTo(money_text);
 }
 
 }  // namespace game

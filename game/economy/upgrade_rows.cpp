@@ -1,5 +1,6 @@
 #include "game/economy/upgrade_rows.h"
 
+#include "game/shell/number_notation.h"
 #include "platform/engine/game_object.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/ui/text.h"
@@ -8,6 +9,10 @@ namespace game {
 
 void SetRowLabel(const std::vector<platform::Text*>& labels, int i, const std::string& text) {
   if (i >= 0 && static_cast<std::size_t>(i) < labels.size() && labels[i]) labels[i]->SetText(text);
+}
+
+void SetRowLabel(const std::vector<platform::Text*>& labels, int i, const NumberText& text) {
+  if (i >= 0 && static_cast<std::size_t>(i) < labels.size()) text.ApplyTo(labels[i]);
 }
 
 void ShowNextRow(platform::PreferencesStore& prefs, const std::string& level_key,

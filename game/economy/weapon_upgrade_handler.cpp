@@ -6,6 +6,7 @@
 #include "game/data/keys.h"
 #include "game/economy/money_handler.h"
 #include "game/economy/upgrade_rows.h"
+#include "game/shell/number_notation.h"
 #include "game/target/combat_stats.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
@@ -118,15 +119,15 @@ void WeaponUpgradeHandler::SetWeapontext(int w_id) {
   if (static_cast<std::size_t>(w_id) < upgr_buttons.size() && upgr_buttons[w_id])
     upgr_buttons[w_id]->SetInteractable(w_damages[w_id] < std::numeric_limits<float>::max());
   SetRowLabel(w_lvls_text, w_id, "lvl " + std::to_string(w_lvls[w_id]));
-  SetRowLabel(w_prices_text, w_id, platform::FormatGeneral(w_price));
-  std::string damage = platform::FormatGeneral(platform::RoundHalfEven(w_damages[w_id]));
-  if (prefs().GetString(kLang) == "en") {
-    SetRowLabel(w_names_text, w_id, w_names_en[w_id]);
-    SetRowLabel(w_damages_text, w_id, "Hit: +" + damage);
-  } else {
-    SetRowLabel(w_names_text, w_id, w_names_ru[w_id]);
-    SetRowLabel(w_damages_text, w_id, "Клик: +" + damage);
-  }
+  const Notation notation = ReadNotation(prefs());
+  SetRowLabel(w_prices_text, w_id,
+              NumberText(notation).General(w_price));
+  float damage = platform::RoundHalfEven(w_damages[w_id]);
+  const bool en = prefs().GetString(kLang) == "en";
+  SetRowLabel(w_names_text, w_id, en ? w_names_en[w_id] : w_names_ru[w_id]);
+  SetRowLabel(w_damages_text, w_id,
+              NumberText(notation).Words(en ? "Hit: +" : "Клик: +")
+.General(damage));
 
   ShowNextRow(prefs(), WeaponLvlKey(w_id), upgr_panels, upgr_scroller_content, w_id);
 }

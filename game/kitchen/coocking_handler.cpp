@@ -11,6 +11,7 @@
 #include "game/economy/money_handler.h"
 #include "game/kitchen/coocking_level_handler.h"
 #include "game/kitchen/dishes_panel_info_handler.h"
+#include "game/shell/number_notation.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/prefs/preferences_store.h"
@@ -52,7 +53,9 @@ void CoockingHandler::Start() {
   dpih = GetComponent<DishesPanelInfoHandler>();
   ingredients_had_and_needed_relations.clear();
   if (dish_amount && ValidDish(full_dish_num))
-    dish_amount->SetText(platform::FormatGeneral(StatsSaver::_all_dishes[full_dish_num].dish_count));
+    NumberText(ReadNotation(prefs()))
+        .General(StatsSaver::_all_dishes[full_dish_num].dish_count)
+        .ApplyTo(dish_amount);
 }
 
 void CoockingHandler::Update() {
@@ -71,7 +74,8 @@ void CoockingHandler::Refresh() {
     return;
   }
   const auto& dish = StatsSaver::_all_dishes[d];
-  if (dish_amount) dish_amount->SetText(platform::FormatGeneral(dish.dish_count));
+  const Notation notation = ReadNotation(prefs());
+  NumberText(notation).General(dish.dish_count).ApplyTo(dish_amount);
   if (order_image && tcoo && static_cast<std::size_t>(d) < tcoo->dishes_sprites.size())
     order_image->SetPicture(tcoo->dishes_sprites[d]);
   if (order_name_text && static_cast<std::size_t>(d) < StatsSaver::dishes_names.size())
@@ -92,8 +96,9 @@ void CoockingHandler::Refresh() {
         static_cast<std::size_t>(p) < StatsSaver::prods_names.size())
       ingredients_names[i]->SetText(StatsSaver::prods_names[p]);
     if (i < ingredients_had_and_needed.size())
-      ingredients_had_and_needed[i]->SetText(platform::FormatGeneral(had) + " / " +
-                                             std::to_string(need));
+      NumberText(notation).General(had).Words(" / ")
+          .Number(static_cast<double>(need), std::to_string(need))
+          .ApplyTo(ingredients_had_and_needed[i]);
     ingredients_had_and_needed_relations.push_back(
         need > 0 ? platform::SaturateToInt32(had / need) : 0);
   }
@@ -148,7 +153,7 @@ void CoockingHandler::OnFixedNumberedButtonClick(int amount) {
     prod.prod_count -= static_cast<double>(static_cast<int64_t>(amount) * needed[i]);
     ProductsHandler::SaveProdData(files(), prod);
   }
-  if (dish_amount) dish_amount->SetText(platform::FormatGeneral(dish.dish_count));
+  NumberText(ReadNotation(prefs())).General(dish.dish_count).ApplyTo(dish_amount);
 
   const float price = dh->ReturnCurrDishPrice(d);
   if (mh) mh->IncrMoney(platform::RoundHalfEven(price * static_cast<float>(amount)));

@@ -7,6 +7,7 @@
 #include "game/data/keys.h"
 #include "game/data/stats_saver.h"
 #include "game/kitchen/coocking_level_handler.h"
+#include "game/shell/number_notation.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/prefs/preferences_store.h"
@@ -79,6 +80,7 @@ void DishesPanelInfoHandler::SetDishes() {
   if (clh) clh->hat_lvl = hat_lvl;
   const bool en = prefs().GetString(kLang) == "en";
   SetText(page_text, "Страница " + std::to_string(page + 1));
+  const Notation notation = ReadNotation(prefs());
 
   // Slots past the last dish (on the last page) are hidden, so they cannot be picked.
   for (int32_t j = 0; j < kSlotsPerPage; ++j) {
@@ -106,13 +108,13 @@ void DishesPanelInfoHandler::SetDishes() {
     if (auto* obj = At(dish_images, slot))
       if (auto* image = obj->GetComponent<platform::Image>())
         if (tcoo && i < tcoo->dishes_sprites.size()) image->SetPicture(tcoo->dishes_sprites[i]);
-    SetText(At(dish_amount_texts, slot),
-            platform::FormatGeneral(StatsSaver::_all_dishes[i].dish_count));
+    NumberText(notation).General(StatsSaver::_all_dishes[i].dish_count)
+        .ApplyTo(At(dish_amount_texts, slot));
     SetText(At(dish_names_texts, slot), StatsSaver::dishes_names[i]);
-    SetText(At(dish_prices_texts, slot),
-            platform::FormatGeneral(dh->ReturnCurrDishPrice(static_cast<int>(d))));
-    SetText(At(dish_exps_texts, slot),
-            platform::FormatGeneral(static_cast<float>(dh->dish_exps[i])) + " exp");
+    NumberText(notation).General(dh->ReturnCurrDishPrice(static_cast<int>(d)))
+        .ApplyTo(At(dish_prices_texts, slot));
+    NumberText(notation).General(static_cast<float>(dh->dish_exps[i])).Words(" exp")
+        .ApplyTo(At(dish_exps_texts, slot));
     SetText(At(dish_bonuses_texts, slot), "");
   }
 }

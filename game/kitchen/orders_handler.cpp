@@ -9,6 +9,7 @@
 #include "game/data/stats_saver.h"
 #include "game/economy/money_handler.h"
 #include "game/kitchen/order_level_tables.h"
+#include "game/shell/number_notation.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
@@ -266,8 +267,11 @@ void OrdersHandler::FillLine(std::size_t line, int32_t dish, int32_t amount) {
     orders_pics[line]->SetPicture(tcoo->dishes_sprites[d]);
   if (line < orders_names_text.size()) orders_names_text[line]->SetText(StatsSaver::dishes_names[d]);
   if (line < orders_needed_text.size())
-    orders_needed_text[line]->SetText(platform::FormatGeneral(StatsSaver::_all_dishes[d].dish_count) +
-                                      "/" + std::to_string(amount));
+    NumberText(ReadNotation(prefs()))
+        .General(StatsSaver::_all_dishes[d].dish_count)
+        .Words("/")
+        .Number(static_cast<double>(amount), std::to_string(amount))
+        .ApplyTo(orders_needed_text[line]);
 }
 
 double OrdersHandler::DishCount(int32_t dish) const {

@@ -3,6 +3,7 @@
 #include "game/data/keys.h"
 #include "game/data/stats_saver.h"
 #include "game/kitchen/coocking_level_handler.h"
+#include "game/shell/number_notation.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/text/number_format.h"
@@ -61,11 +62,19 @@ void ProductPanelInfoHandler::DrawNamesAndColours() {
 
 void ProductPanelInfoHandler::DrawAmounts() {
   const auto& prods = StatsSaver::_all_prods;
+  const Notation notation = ReadNotation(prefs());
   for (std::size_t p = 0; p < prods.size(); ++p) {
     const bool en = prefs().GetString(kLang) == "en";
-    prod_amount_text = platform::FormatGeneral(prods[p].prod_count) + (en ? "pcs" : "шт.");
+    NumberText amount(notation);
+    amount.General(prods[p].prod_count).Words(en ? "pcs" : "шт.");
+    prod_amount_text = amount.text();
     if (p >= StatsSaver::_prod_levels.size() || p >= product_amount_texts.size()) break;
-    product_amount_texts[p]->SetText(Locked(p) ? kUnknown : prod_amount_text);
+    if (Locked(p)) {
+      product_amount_texts[p]->compact_text.clear();
+      product_amount_texts[p]->SetText(kUnknown);
+    } else {
+      amount.ApplyTo(product_amount_texts[p]);
+    }
   }
 }
 

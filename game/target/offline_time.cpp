@@ -8,6 +8,7 @@
 #include "game/data/keys.h"
 #include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
+#include "game/shell/number_notation.h"
 #include "game/target/combat_stats.h"
 #include "game/target/offline_grant.h"
 #include "game/target/test_click_on_object_script.h"
@@ -88,13 +89,15 @@ void TestClickOnObjectScript::OfflineTime() {
     prod.prod_count += per_drop * (static_cast<double>(s.drops) + static_cast<double>(s.doubled));
     ProductsHandler::SaveProdData(files(), prod);
   }
-  std::string text;
+  NumberText text(ReadNotation(p));
   for (std::size_t id = 0; id < tally.size(); ++id) {
     if (tally[id] < 1) continue;
-    if (id < StatsSaver::prods_names.size()) text += StatsSaver::prods_names[id];
-    text += " (" + std::to_string(tally[id]) + "), ";
+    if (id < StatsSaver::prods_names.size()) text.Words(StatsSaver::prods_names[id]);
+    text.Words(" (")
+        .Number(static_cast<double>(tally[id]), std::to_string(tally[id]))
+        .Words("), ");
   }
-  if (prods_offline_text) prods_offline_text->SetText(text);
+  text.ApplyTo(prods_offline_text);
 }
 
 void TestClickOnObjectScript::ClosePanel() {

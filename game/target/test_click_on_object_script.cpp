@@ -7,6 +7,7 @@
 #include "game/data/saved_float.h"
 #include "game/data/stats_saver.h"
 #include "game/shell/lang_changer.h"
+#include "game/shell/number_notation.h"
 #include "game/target/combat_stats.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
@@ -105,12 +106,12 @@ void TestClickOnObjectScript::SetProduct() {
   if (product_names_text && prod_to_show >= 0 &&
       static_cast<std::size_t>(prod_to_show) < StatsSaver::prods_names.size())
     product_names_text->SetText(StatsSaver::prods_names[prod_to_show]);
-  if (product_hp_text) product_hp_text->SetText(platform::FormatGeneral(product_hp) + " HP");
+  NumberText(ReadNotation(prefs())).General(product_hp).Words(" HP").ApplyTo(product_hp_text);
 }
 
 void TestClickOnObjectScript::ShowHp() {
-  if (product_hp_text)
-    product_hp_text->SetText(platform::FormatGeneral(platform::RoundHalfEven(product_hp)) + " HP");
+  float hp = platform::RoundHalfEven(product_hp);
+  NumberText(ReadNotation(prefs())).General(hp).Words(" HP").ApplyTo(product_hp_text);
 }
 
 int64_t TestClickOnObjectScript::CritDamage(int32_t s, int32_t l2) {

@@ -10,9 +10,35 @@ namespace platform {
 
 namespace {
 
-// Lays out the shortest round-trip digits of `value` in the player's notation. std::to_chars in
-// scientific form gives "d.ddde±XX" with the fewest digits that read back as the same value of
-// the argument's type; the digits and the exponent are then placed plainly or as d.dddE±XX.
+// The shortest round-trip digits of a finite, non-zero `value` of its own type: std::to_chars in
+// scientific form gives "d.ddde±XX" with the fewest digits that read back as the same value.
+struct Digits {
+  bool negative = false;
+  std::string digits;  // no point, no trailing zeros (at least one digit)
+  int exponent = 0;    // of the first digit
+};
+
+template <class T>
+Digits ShortestDigits(T value) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  Digits d;
+  if (!sci.empty() && sci.front() == '-') {
+    d.negative = true;
+    sci.remove_prefix(1);
+  }
+  std::size_t e_pos = sci.find('e');
+  std::string_view mantissa = sci.substr(0, e_pos);
+  d.exponent = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+  d.digits.reserve(mantissa.size());
+  for (char c : mantissa)
+    if (c != '.') d.digits.push_back(c);
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+// Lays out the shortest round-trip digits of `value` plainly or as d.dddE±XX.
 template <class T>
 std::string FormatShortest(T value) {
   if (std::isnan(value)) return "NaN";
@@ -20,27 +46,11 @@ std::string FormatShortest(T value) {
   // Negative zero is shown as "0": the player never needs to see a sign on nothing.
   if (value == 0) return "0";
 
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-
-  bool negative = false;
-  if (!sci.empty() && sci.front() == '-') {
-    negative = true;
-    sci.remove_prefix(1);
-  }
-  std::size_t e_pos = sci.find('e');
-  std::string_view mantissa = sci.substr(0, e_pos);
-  int exponent = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
-
-  std::string digits;
-  digits.reserve(mantissa.size());
-  for (char c : mantissa)
-    if (c != '.') digits.push_back(c);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
+  const Digits d = ShortestDigits(value);
+  const std::string& digits = d.digits;
+  const int exponent = d.exponent;
   std::string out;
-  if (negative) out.push_back('-');
+  if (d.negative) out.push_back('-');
   const int n = static_cast<int>(digits.size());
   if (exponent >= -5 && exponent <= 14) {
     if (exponent < 0) {
@@ -70,6 +80,42 @@ std::string FormatShortest(T value) {
   return out;
 }
 
+// `whole` digits, a point and the rest of the first three significant digits (cut, not rounded,
+// so a balance never reads as more than it is), without trailing zeros.
+std::string ThreeDigits(const Digits& d, int whole) {
+  std::string three = d.digits.substr(0, 3);
+  three.resize(3, '0');
+  std::string out;
+  if (d.negative) out.push_back('-');
+  out.append(three, 0, static_cast<std::size_t>(whole));
+  std::string fraction = three.substr(static_cast<std::size_t>(whole));
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) out += "." + fraction;
+  return out;
+}
+
+template <class T>
+std::string FormatShortNotation(T value) {
+  if (!std::isfinite(value) || !(std::fabs(value) >= 1000)) return FormatShortest(value);
+  const Digits d = ShortestDigits(value);
+  const int group = d.exponent / 3;  // 1 for thousands, 2 for millions...
+  std::string out = ThreeDigits(d, d.exponent % 3 + 1);
+  static constexpr const char* kNamed[] = {"", "K", "M", "B", "T"};
+  if (group <= 4) return out + kNamed[group];
+  // Past the trillions: aa, ab, ... az, ba, ... (a double ends at "dt").
+  const int index = group - 5;
+  out.push_back(static_cast<char>('a' + index / 26));
+  out.push_back(static_cast<char>('a' + index % 26));
+  return out;
+}
+
+template <class T>
+std::string FormatScientificNotation(T value) {
+  if (!std::isfinite(value) || !(std::fabs(value) >= 1000)) return FormatShortest(value);
+  const Digits d = ShortestDigits(value);
+  return ThreeDigits(d, 1) + "e" + std::to_string(d.exponent);
+}
+
 template <class I>
 I Saturate(double value) {
   if (std::isnan(value)) return 0;
@@ -87,6 +133,10 @@ I Saturate(double value) {
 
 std::string FormatGeneral(float value) { return FormatShortest(value); }
 std::string FormatGeneral(double value) { return FormatShortest(value); }
+std::string FormatShort(float value) { return FormatShortNotation(value); }
+std::string FormatShort(double value) { return FormatShortNotation(value); }
+std::string FormatScientific(float value) { return FormatScientificNotation(value); }
+std::string FormatScientific(double value) { return FormatScientificNotation(value); }
 
 // std::nearbyint rounds in the current rounding mode, which the game never changes from the
 // default round-to-nearest-even.

@@ -15,6 +15,15 @@ namespace platform {
 std::string FormatGeneral(float value);
 std::string FormatGeneral(double value);
 
+// The readable notations of large numbers, from the same shortest digits, cut (never rounded up)
+// to three significant digits. From 1000 on, short: "1.5K", "999K", "2.3M", "4.1B", "7.7T", then
+// two letters per thousandfold, "1.5aa" (1e15), "1ab", ... "340ah" (3.4e38); scientific:
+// "1.5e3", "1.23e45". Below 1000, and for the non-finite values, both are FormatGeneral.
+std::string FormatShort(float value);
+std::string FormatShort(double value);
+std::string FormatScientific(float value);
+std::string FormatScientific(double value);
+
 // Round to a whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 float RoundHalfEven(float value);
 double RoundHalfEven(double value);

@@ -242,5 +242,36 @@ TEST(AsciiUpper, OnlyAsciiLettersChange) {
   EXPECT_EQ(AsciiUpper(""), "");
 }
 
+// The readable notations keep the first three significant digits and cut the rest, so 999999
+// never reads as 1M (a player would think a 1M price affordable).
+TEST(FormatShortAndScientific, CutToThreeSignificantDigits) {
+  struct Case {
+    double value;
+    const char* short_text;
+    const char* scientific;
+  };
+  const Case cases[] = {
+      {999.5, "999.5", "999.5"},  // below 1000: the general format
+      {1999, "1.99K", "1.99e3"},
+      {-1500, "-1.5K", "-1.5e3"},
+      {123456789, "123M", "1.23e8"},
+      {4.1e9, "4.1B", "4.1e9"},
+      {7.7e12, "7.7T", "7.7e12"},
+      {9.99e14, "999T", "9.99e14"},
+      {1e18, "1ab", "1e18"},
+      {2.5e92, "250az", "2.5e92"},  // the 26th pair of letters, then "ba"
+      {1e93, "1ba", "1e93"},
+      {1.7976931348623157e308, "179dt", "1.79e308"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatShort(c.value), c.short_text) << c.value;
+    EXPECT_EQ(FormatScientific(c.value), c.scientific) << c.value;
+  }
+  // A float is cut from its own shortest digits: 3.4e38f is 3.39999995e38 as a double.
+  EXPECT_EQ(FormatShort(3.4e38f), "340ah");
+  EXPECT_EQ(FormatShort(static_cast<double>(3.4e38f)), "339ah");
+  EXPECT_EQ(FormatScientific(-kFInf), "-Infinity");
+}
+
 }  // namespace
 }  // namespace platform
