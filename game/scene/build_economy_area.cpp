@@ -2,6 +2,7 @@
 
 #include "game/data/keys.h"
 #include "game/data/pictures.h"
+#include "game/economy/bulk_buy_handler.h"
 #include "game/economy/helpers_bonuses_handler.h"
 #include "game/economy/helpers_upgrade_handler.h"
 #include "game/economy/money_handler.h"
@@ -19,7 +20,8 @@ using platform::GameObject;
 using platform::TextAlign;
 
 constexpr float kListX = 10;
-constexpr float kListY = 70;
+constexpr float kAmountY = 64;   // the x1 / x10 / x100 / Max selector, under the title
+constexpr float kListY = 114;
 constexpr float kRowW = 480;
 constexpr float kRowH = 104;
 constexpr float kRowStep = 112;
@@ -60,10 +62,29 @@ Row MakeUpgradeRow(GameObject& content, GameObject& pending, const std::string& 
 struct ListParts {
   GameObject* content;
   GameObject* pending;
+  std::vector<platform::Button*> amounts;  // the selector's four choices
 };
 
+// The bulk selector of a list: four buttons bound to `operation` with their choice's index.
+std::vector<platform::Button*> MakeAmountSelector(GameObject& panel, const std::string& operation) {
+  static constexpr const char* kCaptions[][2] = {
+      {"×1", "×1"}, {"×10", "×10"}, {"×100", "×100"}, {"Макс", "Max"}};
+  GameObject& bar = panel.AddChild("BuyAmount");
+  bar.SetRect(kListX, kAmountY, kRowW, 42);
+  std::vector<platform::Button*> buttons;
+  constexpr float kStep = kRowW / BulkBuyHandler::kChoices;
+  for (int i = 0; i < BulkBuyHandler::kChoices; ++i) {
+    auto& b = MakeButton(bar, std::string("Amount") + std::to_string(i), i * kStep + 4, 0,
+                         kStep - 8, 42, kCaptions[i][0], operation, i, theme::kPanelDark);
+    b.gameObject().Find("Text")->AddComponent<LocalizedLabel>(kCaptions[i][0], kCaptions[i][1]);
+    buttons.push_back(&b);
+  }
+  return buttons;
+}
+
 ListParts MakeUpgradeList(GameObject& panel, const char* title_ru, const char* title_en,
-                          int panel_index, const std::string& list_name) {
+                          int panel_index, const std::string& list_name,
+                          const std::string& amount_operation) {
   float w = panel.rect().w;
   float h = panel.rect().h;
   auto& heading = MakeLabel(panel, "Title", 20, 12, w - 100, 44, title_ru, 30);
@@ -75,7 +96,7 @@ ListParts MakeUpgradeList(GameObject& panel, const char* title_ru, const char* t
   GameObject& pending = panel.AddChild("HiddenRows");
   pending.SetRect(kListX, kListY, kRowW, 0);
   pending.SetActive(false);
-  return {&content, &pending};
+  return {&content, &pending, MakeAmountSelector(panel, amount_operation)};
 }
 
 // The rows of one upgrade list and the handler's fields that reach them: the buttons, the rows
@@ -99,20 +120,23 @@ std::vector<Row> MakeRows(platform::SceneFields& f, ListParts list, int count,
   return rows;
 }
 
-void BuildWeapons(SceneContext& ctx) {
+// Both lists return their bulk selector's buttons.
+std::vector<platform::Button*> BuildWeapons(SceneContext& ctx) {
   auto& weapons = ctx.manager->AddComponent<WeaponUpgradeHandler>();
   ListParts list = MakeUpgradeList(*ctx.weapons_panel, "Инструменты", "Kitchen tools", 0,
-                                   "WeaponsList");
-  MakeRows(weapons.fields(), list, kWeaponCount, "WeaponRow", "w_",
-           "WeaponUpgradeHandler.UpgrWeapon");
+                                   "WeaponsList", "BulkBuyHandler.SetWeaponsAmount");
+  MakeRows(weapons.fields(), list, kWeaponCount, "WeaponRow", "w_", "BulkBuyHandler.BuyWeapon");
+  return list.amounts;
 }
 
-void BuildHelpers(SceneContext& ctx) {
+std::vector<platform::Button*> BuildHelpers(SceneContext& ctx) {
   auto& helpers = ctx.manager->AddComponent<HelpersUpgradeHandler>();
   ListParts list =
-      MakeUpgradeList(*ctx.helpers_panel, "Помощники", "Helpers", 1, "HelpersList");
+      MakeUpgradeList(*ctx.helpers_panel, "Помощники", "Helpers", 1, "HelpersList",
+                      "BulkBuyHandler.SetHelpersAmount");
   std::vector<Row> rows = MakeRows(helpers.fields(), list, kHelperCount, "HelperRow", "h_",
-                                   "HelpersUpgradeHandler.UpgrHelper");
+                                   "BulkBuyHandler.BuyHelper");
+
   // The milestone bonuses, one component per helper, each with its five badges on the row.
   const auto& table = HelperMilestoneTable();
   for (int i = 0; i < kHelperCount; ++i) {
@@ -128,6 +152,7 @@ void BuildHelpers(SceneContext& ctx) {
       bonuses.fields().Append("bonus_sprites", badge.gameObject());
     }
   }
+  return list.amounts;
 }
 
 }  // namespace
@@ -140,8 +165,19 @@ void BuildEconomyArea(SceneContext& ctx) {
                           TextAlign::Left);
   label.bold = true;
   money.fields().Set("money_text", label.gameObject());
-  BuildWeapons(ctx);
-  BuildHelpers(ctx);
+
+  std::vector<platform::Button*> weapon_amounts = BuildWeapons(ctx);
+  std::vector<platform::Button*> helper_amounts = BuildHelpers(ctx);
+  // The bulk selector, after both lists' handlers and their milestones.
+  auto& bulk = ctx.manager->AddComponent<BulkBuyHandler>();
+  bulk.chosen_colour = theme::kButton;
+  bulk.choice_colour = theme::kPanelDark;
+  bulk.price_colour = theme::kTextLight;
+  bulk.dimmed_price_colour = theme::kDimmedText;
+  for (platform::Button* b : weapon_amounts)
+    bulk.fields().Append("weapons_amount_buttons", b->gameObject());
+  for (platform::Button* b : helper_amounts)
+    bulk.fields().Append("helpers_amount_buttons", b->gameObject());
 }
 
 }  // namespace game
