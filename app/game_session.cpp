@@ -1,6 +1,8 @@
 #include "app/game_session.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "game/data/keys.h"
@@ -39,6 +41,12 @@ class AnsweringAdService final : public platform::AdService {
   platform::FakeAdService fake_;
 };
 
+// A switch of the environment that only tests set.
+bool TestSwitch(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && std::string_view(v) != "0";
+}
+
 }  // namespace
 
 SessionConfig SessionConfig::From(const AppOptions& options, bool windowed) {
@@ -68,6 +76,7 @@ GameSession::GameSession(SessionConfig config)
 
 GameSession::~GameSession() {
   engine_.reset();
+  if (files_) files_->UseJournal(nullptr);
   prefs_.reset();
   game::ResetStaticState();
 }
@@ -89,14 +98,22 @@ std::unique_ptr<GameSession> GameSession::OpenScripted(const AppOptions& options
 
 std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string* error) {
   std::unique_ptr<GameSession> session(new GameSession(std::move(config)));
+  if (session->data_dir_.empty()) {
+    if (error)
+      *error = "no data directory: neither HOME nor XDG_DATA_HOME is set; give one with --data-dir DIR";
+    return nullptr;
+  }
   session->files_ = std::make_unique<platform::DataDirectory>(session->data_dir_, *session->log_);
   std::string why;
   if (!session->files_->Prepare(&why)) {
     if (error) *error = "data directory " + session->data_dir_.string() + ": " + why;
     return nullptr;
   }
-  // Data files are written by a background thread, so a save never stalls a frame.
-  session->files_->StartBackgroundWrites();
+  session->lock_ = platform::DataDirectoryLock::Acquire(session->data_dir_, &why);
+  if (!session->lock_) {
+    if (error) *error = why;
+    return nullptr;
+  }
   if (!session->OpenStore(error)) return nullptr;
   session->MakeAdService();
   session->MakeEngine();
@@ -105,11 +122,18 @@ std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string
 
 bool GameSession::OpenStore(std::string* error) {
   std::string why;
+  files_->UseJournal(nullptr);
   prefs_ = platform::SqlitePreferencesStore::Open(files_->PathOf("prefs.sqlite3"), *log_, &why);
   if (!prefs_) {
-    if (error) *error = "preferences store in " + data_dir_.string() + ": " + why;
+    if (error) *error = why;
     return false;
   }
+  // Each frame's keys and data files reach the disk together, committed and written by the
+  // store's thread, so an action is saved whole or not at all and a frame never waits for the
+  // disk.
+  if (!TestSwitch("TK_TEST_NO_JOURNAL")) files_->UseJournal(prefs_.get());
+  else files_->StartBackgroundWrites();
+  prefs_->StartBackgroundCommits();
   return true;
 }
 
@@ -171,6 +195,7 @@ bool GameSession::Relaunch(double seconds_away, std::string* error) {
   Quit();
   engine_.reset();
   ads_.reset();
+  files_->UseJournal(nullptr);
   prefs_.reset();
   if (fake_clock_ && seconds_away > 0) fake_clock_->Advance(seconds_away);
   if (!OpenStore(error)) return false;

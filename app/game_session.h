@@ -24,6 +24,7 @@
 #include "platform/prefs/sqlite_preferences_store.h"
 #include "platform/random/random.h"
 #include "platform/storage/data_directory.h"
+#include "platform/storage/data_directory_lock.h"
 #include "platform/time/clock.h"
 
 namespace app {
@@ -52,8 +53,11 @@ struct SessionConfig {
 
 class GameSession {
  public:
-  // Prepares the data directory and opens the preferences store; nullptr with a one-line reason
-  // when the directory cannot be created or written or no store can be made there.
+  // Prepares the data directory, takes its lock (one copy of the game per save) and opens the
+  // preferences store, which then commits each frame's keys and data files as one unit on a
+  // background thread; nullptr with a one-line reason (exit code 2) when there is no data
+  // directory, it cannot be created or written, another copy holds it, or the store must not or
+  // cannot be opened.
   static std::unique_ptr<GameSession> Open(SessionConfig config, std::string* error);
   // A booted session for a script or a screenshot: the log captured, a clock that moves only with
   // the frames (starting now). nullptr after printing the reason to `err`.
@@ -76,6 +80,9 @@ class GameSession {
   // start as a new process on the same data directory: statics reset, store reopened, new
   // engine, boot. False with a reason when the store cannot be reopened.
   bool Relaunch(double seconds_away, std::string* error);
+
+  // Commits what the game changed so far and waits until it is on disk; false when it cannot be.
+  bool SaveNow() { return prefs_->WaitForDisk(); }
 
   // Takes effect for the next Relaunch (the ad service belongs to the process).
   void SetAdMode(AdMode mode) { config_.ads = mode; }
@@ -104,6 +111,7 @@ class GameSession {
   std::unique_ptr<platform::Clock> clock_;
   platform::FakeClock* fake_clock_ = nullptr;
   platform::Random random_;
+  std::unique_ptr<platform::DataDirectoryLock> lock_;
   std::unique_ptr<platform::DataDirectory> files_;
   std::unique_ptr<platform::SqlitePreferencesStore> prefs_;
   std::unique_ptr<platform::AdService> ads_;

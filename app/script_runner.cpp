@@ -733,9 +733,12 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
         case platform::PrefType::Float: session_.prefs().SetFloat(c.name, c.float_value); break;
         case platform::PrefType::Text: session_.prefs().SetString(c.name, c.text); break;
       }
+      // On disk before the next command (and before its answer), as a written file is.
+      session_.SaveNow();
       return true;
     case K::DeletePref:
       session_.prefs().DeleteKey(c.name);
+      session_.SaveNow();
       return true;
     case K::WriteFile:
       // On disk before the next command, so a script can hand the file to something else.
@@ -758,6 +761,8 @@ int ScriptRunner::Run(std::istream& in, std::string_view name, std::ostream& err
     ScriptParse parsed = ParseScriptLine(line);
     std::string error = parsed.error;
     if (parsed.command && Execute(*parsed.command, &error)) {
+      // A command is a unit of saving, like a frame.
+      session_.prefs().CommitChanges();
       out_.flush();
       continue;
     }

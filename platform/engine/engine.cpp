@@ -27,6 +27,7 @@ void Engine::RegisterScene(std::string name, SceneBuilder builder) {
 bool Engine::Boot(std::string_view name) {
   if (builders_.find(name) == builders_.end()) return false;
   CarryOutLoad(std::string(name));
+  services_.prefs->CommitChanges();
   return true;
 }
 
@@ -81,6 +82,8 @@ void Engine::RunFrame(float dt) {
     pending_load_.reset();
     CarryOutLoad(name);
   }
+  // Everything the frame changed (keys and files) reaches the disk as one unit.
+  services_.prefs->CommitChanges();
 }
 
 // ---- pointer ----

@@ -12,6 +12,8 @@
 //      (a snapshot: objects moved during the walk are visited as they were ordered at its start)
 //   3. ad-service callbacks (DispatchPending)
 //   4. a queued scene load
+//   5. PreferencesStore::CommitChanges: the frame's saves (and those of the input handled since
+//      the last frame) committed as one unit; Boot ends the same way
 //
 // Pointer input, as the window or a test delivers it:
 //   PointerDown(p)                 remembers the press and the object under p (hit test)

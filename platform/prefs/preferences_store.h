@@ -1,5 +1,6 @@
 // PreferencesStore: the typed key-value store that holds the game's progress. It is the source of
-// truth: every write is committed at once. Each key has one type; reading a key with another type
+// truth: every write is committed at once, or, when the store commits in units, at the next
+// CommitChanges (the end of the frame) together with the rest of the unit. Each key has one type; reading a key with another type
 // gives that type's zero and one log line (the first such read of the key), and the stored value
 // is left alone.
 #pragma once
@@ -41,6 +42,9 @@ class PreferencesStore {
   virtual bool write_failing() const { return false; }
   // Called at pause and quit: make the on-disk state complete and compact.
   virtual void Checkpoint() {}
+  // The end of a unit of changes (a frame, a script command): everything written since the last
+  // call is committed as one. Nothing to do for a store that commits every write at once.
+  virtual void CommitChanges() {}
 };
 
 }  // namespace platform

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/log/debug_log.h"
+#include "platform/storage/file_journal.h"
+#include "platform/storage/set_aside.h"
 
 namespace fs = std::filesystem;
 
@@ -136,30 +138,13 @@ struct DataDirectory::Writer {
       const uint64_t target = requested;
       in_flight.swap(pending);
       lock.unlock();
+      std::vector<FileChange> changes;
+      changes.reserve(in_flight.size());
+      for (const auto& [name, content] : in_flight) changes.push_back({name, content});
       std::vector<std::string> failed, why;
-      bool wrote = false;
-      std::vector<Replace> batch(in_flight.size());
-      std::vector<char> ok(in_flight.size(), 0);  // not vector<bool>: the syncs write it at once
-      std::size_t i = 0;
-      for (const auto& [name, content] : in_flight) {
-        ok[i] = batch[i].Begin(dir.root_, name, content);
-        ++i;
-      }
-      SyncAll(batch, ok);
-      i = 0;
-      for (const auto& entry : in_flight) {
-        if (ok[i] && batch[i].Finish()) {
-          wrote = true;
-        } else {
-          failed.push_back(entry.first);
-          why.push_back(std::move(batch[i].problem));
-        }
-        ++i;
-      }
-      // One directory sync makes every rename of the pass durable.
-      if (wrote && !FsyncDirectory(dir.root_))
-        why.push_back("DataDirectory: cannot sync directory " + dir.root_.string() + ": " +
-                      ErrnoText(errno));
+      const std::vector<bool> ok = WriteBatch(dir.root_, changes, why);
+      for (std::size_t i = 0; i < changes.size(); ++i)
+        if (!ok[i]) failed.push_back(changes[i].name);
       lock.lock();
       for (const std::string& name : failed) {
         // Kept for the next pass, unless a newer content is already waiting.
@@ -211,6 +196,7 @@ void DataDirectory::StartBackgroundWrites() {
 }
 
 bool DataDirectory::Flush() const {
+  if (journal_ && !journal_->FlushFiles()) return false;
   if (!writer_) return true;
   Writer& w = *writer_;
   bool ok;
@@ -226,6 +212,7 @@ bool DataDirectory::Flush() const {
 }
 
 bool DataDirectory::write_failing() const {
+  if (journal_ && journal_->files_failing()) return true;
   if (!writer_) return false;
   std::lock_guard lock(writer_->mutex);
   return writer_->failing;
@@ -242,6 +229,61 @@ void DataDirectory::LogWriterProblems() const {
 }
 
 fs::path DataDirectory::PathOf(std::string_view name) const { return root_ / fs::path(name); }
+
+std::vector<bool> DataDirectory::WriteBatch(const fs::path& root,
+                                            const std::vector<FileChange>& changes,
+                                            std::vector<std::string>& problems) {
+  const std::size_t n = changes.size();
+  std::vector<Replace> batch(n);
+  std::vector<char> ok(n, 0);  // not vector<bool>: the syncs write it at once
+  for (std::size_t i = 0; i < n; ++i)
+    if (changes[i].content) ok[i] = batch[i].Begin(root, changes[i].name, *changes[i].content);
+  Writer::SyncAll(batch, ok);
+  std::vector<bool> done(n, false);
+  bool touched = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!changes[i].content) {
+      const fs::path path = root / fs::path(changes[i].name);
+      done[i] = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+      if (!done[i]) problems.push_back("DataDirectory: cannot remove " + path.string() + ": " +
+                                       ErrnoText(errno));
+    } else if (ok[i] && batch[i].Finish()) {
+      done[i] = true;
+    } else {
+      problems.push_back(std::move(batch[i].problem));
+    }
+    touched = touched || done[i];
+  }
+  // One directory sync makes every rename and removal of the pass durable.
+  if (touched && !FsyncDirectory(root))
+    problems.push_back("DataDirectory: cannot sync directory " + root.string() + ": " +
+                       ErrnoText(errno));
+  return done;
+}
+
+std::vector<std::string> DataDirectory::Names() const {
+  std::map<std::string, bool, std::less<>> names;  // name -> present
+  std::error_code ec;
+  for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code type_ec;
+    if (!name.empty() && name[0] != '.' && IsPlainName(name) && it->is_regular_file(type_ec))
+      names[name] = true;
+  }
+  if (writer_) {
+    std::lock_guard lock(writer_->mutex);
+    for (const auto* held : {&writer_->in_flight, &writer_->pending})
+      for (const auto& entry : *held) names[entry.first] = true;
+  }
+  if (journal_) {
+    for (const std::string& name : journal_->HeldNames())
+      names[name] = journal_->HeldFile(name).value_or(std::nullopt).has_value();
+  }
+  std::vector<std::string> out;
+  for (const auto& [name, present] : names)
+    if (present) out.push_back(name);
+  return out;
+}
 
 bool DataDirectory::IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -288,6 +330,9 @@ void DataDirectory::RemoveStaleTemporaries() const {
 
 bool DataDirectory::Exists(std::string_view name) const {
   if (!IsPlainName(name)) return false;
+  if (journal_) {
+    if (auto held = journal_->HeldFile(name)) return held->has_value();
+  }
   if (writer_) {
     std::lock_guard lock(writer_->mutex);
     if (writer_->pending.contains(name) || writer_->in_flight.contains(name)) return true;
@@ -316,6 +361,16 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
     else
       log_.Warn("DataDirectory: " + path.string() + " " + what);
   };
+  if (journal_) {
+    if (auto held = journal_->HeldFile(name)) {
+      if (!*held) return std::nullopt;  // removed, not yet on disk
+      if ((*held)->size() > max_bytes) {
+        report("is larger than " + std::to_string(max_bytes) + " bytes");
+        return std::nullopt;
+      }
+      return std::move(**held);
+    }
+  }
   if (writer_) {
     LogWriterProblems();
     std::lock_guard lock(writer_->mutex);
@@ -380,6 +435,10 @@ bool DataDirectory::ReplaceAtomically(std::string_view name, std::string_view co
     log_.Warn("DataDirectory: refused file name \"" + std::string(name) + "\"");
     return false;
   }
+  if (journal_) {
+    journal_->StageFile(name, std::string(content));
+    return true;
+  }
   if (writer_) {
     LogWriterProblems();
     {
@@ -415,18 +474,20 @@ bool DataDirectory::ReplaceNow(std::string_view name, std::string_view content,
   return true;
 }
 
-bool DataDirectory::MoveAside(std::string_view name, std::string_view suffix) const {
-  const std::string aside = std::string(name) + std::string(suffix);
-  if (!IsPlainName(name) || !IsPlainName(aside)) {
-    log_.Warn("DataDirectory: refused file name \"" + aside + "\"");
+bool DataDirectory::MoveAside(std::string_view name) const {
+  if (!IsPlainName(name)) {
+    log_.Warn("DataDirectory: refused file name \"" + std::string(name) + "\"");
     return false;
   }
-  Flush();  // a replace still waiting would bring the file back
-  if (::rename(PathOf(name).c_str(), PathOf(aside).c_str()) != 0) {
-    log_.Warn("DataDirectory: cannot move " + PathOf(name).string() + " aside: " + ErrnoText(errno));
+  // A change still waiting would bring the file back over the set-aside name's place.
+  if (journal_ && journal_->HeldFile(name)) journal_->FlushFiles();
+  if (writer_) Flush();
+  std::string why;
+  if (!SetAside(PathOf(name), &why)) {
+    log_.Warn("DataDirectory: cannot move " + PathOf(name).string() + " aside: " +
+              (why.empty() ? std::string("no such file") : why));
     return false;
   }
-  FsyncDirectory(root_);
   return true;
 }
 
@@ -434,6 +495,11 @@ bool DataDirectory::Remove(std::string_view name) const {
   if (!IsPlainName(name)) {
     log_.Warn("DataDirectory: refused file name \"" + std::string(name) + "\"");
     return false;
+  }
+  if (journal_) {
+    // Removed in the same unit as the frame's other changes.
+    journal_->StageFile(name, std::nullopt);
+    return true;
   }
   Flush();  // a replace still waiting would bring the file back
   if (::unlink(PathOf(name).c_str()) != 0) {
@@ -451,7 +517,7 @@ fs::path DataDirectory::DefaultRoot() {
   if (xdg && *xdg == '/') return fs::path(xdg) / "tapkitchen";
   const char* home = std::getenv("HOME");
   if (home && *home) return fs::path(home) / ".local" / "share" / "tapkitchen";
-  return fs::path(".local") / "share" / "tapkitchen";
+  return {};
 }
 
 }  // namespace platform

@@ -9,6 +9,10 @@
 // never waits for the disk (a synced replace takes milliseconds, much longer on a busy disk,
 // which would stall a frame). Read and Exists see what was handed over at once; Flush (pause,
 // quit), MoveAside, Remove and the destructor wait until it is on disk.
+//
+// Journaled writes (UseJournal, what the game runs with): a replace or a removal is handed to a
+// FileJournal (the preferences store), which commits it in one unit with the keys of the same
+// frame and then writes the file; reads see what the journal holds. See file_journal.h.
 #pragma once
 
 #include <filesystem>
@@ -16,10 +20,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 class DebugLog;
+class FileJournal;
+
+// One change of a batch: the new content of file `name`, or its removal (nullopt).
+struct FileChange {
+  std::string name;
+  std::optional<std::string> content;
+};
 
 class DataDirectory {
  public:
@@ -55,15 +67,33 @@ class DataDirectory {
   // Hands every later replace to a writer thread (see the top of this file).
   void StartBackgroundWrites();
   bool background_writes() const { return writer_ != nullptr; }
+  // Hands every later replace and removal to `journal` (nullptr: back to direct writes). The
+  // journal must outlive its use here.
+  void UseJournal(FileJournal* journal) { journal_ = journal; }
+  FileJournal* journal() const { return journal_; }
+
+  // Writes a batch of changes durably, as one writer pass does: every replace atomic (temporary
+  // files synced together, renamed), removals unlinked (a missing file is removed already), then
+  // one sync of the directory. Per change, whether it reached the disk; what went wrong goes to
+  // `problems`. Touches only the file system, so any thread may run it.
+  static std::vector<bool> WriteBatch(const std::filesystem::path& root,
+                                      const std::vector<FileChange>& changes,
+                                      std::vector<std::string>& problems);
+
+  // The regular files of the directory with plain names that do not start with a dot, together
+  // with what a writer or journal holds (a held removal hides the file); sorted.
+  std::vector<std::string> Names() const;
   // Waits until every replace handed over is on disk; false when one could not be written.
   bool Flush() const;
   // True while a background write could not be made (full or read-only disk).
   bool write_failing() const;
-  // Move a damaged file aside as name + suffix (replacing an older one) so it can be looked at.
-  bool MoveAside(std::string_view name, std::string_view suffix = ".corrupt") const;
+  // Moves a damaged file aside so it can be looked at: NAME.corrupt, or NAME.corrupt.1, .2, ...
+  // when earlier ones are there (set_aside.h); an earlier set-aside is never replaced.
+  bool MoveAside(std::string_view name) const;
   bool Remove(std::string_view name) const;
 
-  // Default location: $XDG_DATA_HOME/tapkitchen, else ~/.local/share/tapkitchen.
+  // Default location: $XDG_DATA_HOME/tapkitchen, else ~/.local/share/tapkitchen; empty when
+  // neither XDG_DATA_HOME nor HOME is set (the caller asks for --data-dir).
   static std::filesystem::path DefaultRoot();
 
   struct Writer;
@@ -74,6 +104,7 @@ class DataDirectory {
   void LogWriterProblems() const;
 
   std::unique_ptr<Writer> writer_;
+  FileJournal* journal_ = nullptr;
   void RemoveStaleTemporaries() const;
 
   std::filesystem::path root_;

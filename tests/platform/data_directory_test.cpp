@@ -106,17 +106,22 @@ TEST_F(DataDirectoryTest, ReadCapsSizeAndRefusesDirectories) {
   EXPECT_EQ(entries, 2);
 }
 
-TEST_F(DataDirectoryTest, MoveAsideReplacesAnOlderCopy) {
-  ASSERT_TRUE(files_.ReplaceAtomically("p.json", "old damage"));
+TEST_F(DataDirectoryTest, MoveAsideKeepsEveryEarlierCopy) {
+  ASSERT_TRUE(files_.ReplaceAtomically("p.json", "first damage"));
   ASSERT_TRUE(files_.MoveAside("p.json"));
-  ASSERT_TRUE(files_.ReplaceAtomically("p.json", "new damage"));
+  ASSERT_TRUE(files_.ReplaceAtomically("p.json", "second damage"));
+  ASSERT_TRUE(files_.MoveAside("p.json"));
+  // A directory already holding the next name is stepped over, not replaced.
+  fs::create_directory(files_.PathOf("p.json.corrupt.2"));
+  ASSERT_TRUE(files_.ReplaceAtomically("p.json", "third damage"));
   ASSERT_TRUE(files_.MoveAside("p.json"));
   EXPECT_FALSE(files_.Exists("p.json"));
-  EXPECT_EQ(files_.Read("p.json.corrupt"), "new damage");
-  EXPECT_TRUE(files_.MoveAside("p.json.corrupt", ".old"));
-  EXPECT_EQ(files_.Read("p.json.corrupt.old"), "new damage");
+  EXPECT_EQ(files_.Read("p.json.corrupt"), "first damage");
+  EXPECT_EQ(files_.Read("p.json.corrupt.1"), "second damage");
+  EXPECT_TRUE(fs::is_directory(files_.PathOf("p.json.corrupt.2")));
+  EXPECT_EQ(files_.Read("p.json.corrupt.3"), "third damage");
   EXPECT_FALSE(files_.MoveAside("missing.json"));
-  EXPECT_FALSE(files_.MoveAside("p.json", "/../../x"));
+  EXPECT_FALSE(files_.MoveAside("../x"));
 }
 
 TEST_F(DataDirectoryTest, PrepareMakesNestedDirectoriesAndRefusesAFile) {

@@ -1,0 +1,67 @@
+#include "platform/prefs/store_file_check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory, not a store";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a store";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a store";
+  if (S_ISSOCK(mode)) return "is a socket, not a store";
+  return "is not a regular file";
+}
+
+}  // namespace
+
+StoreFileShape CheckStoreFile(const std::filesystem::path& path, std::string* why) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return StoreFileShape::Missing;
+    *why = "cannot be examined: " + std::string(std::strerror(errno));
+    return StoreFileShape::Refuse;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    // Following it would make the game write its table into whatever the link names.
+    *why = "is a symbolic link; the game keeps its store only in a regular file there";
+    return StoreFileShape::Refuse;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *why = KindOf(st.st_mode);
+    return StoreFileShape::SetAside;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // Permissions (or a file system error) are not damage: the save is probably fine.
+    *why = "cannot be read: " + std::string(std::strerror(errno));
+    return StoreFileShape::Refuse;
+  }
+  static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                       'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  char head[sizeof kHeader] = {};
+  ssize_t n;
+  do {
+    n = ::pread(fd, head, sizeof head, 0);
+  } while (n < 0 && errno == EINTR);
+  const int err = errno;
+  ::close(fd);
+  if (n < 0) {
+    *why = "cannot be read: " + std::string(std::strerror(err));
+    return StoreFileShape::Refuse;
+  }
+  if (n == 0) return StoreFileShape::Candidate;  // an empty file: SQLite makes a store in it
+  if (static_cast<std::size_t>(n) < sizeof kHeader || std::memcmp(head, kHeader, sizeof kHeader) != 0) {
+    *why = "has no SQLite header, so it is not a store";
+    return StoreFileShape::SetAside;
+  }
+  return StoreFileShape::Candidate;
+}
+
+}  // namespace platform

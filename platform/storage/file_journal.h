@@ -1,0 +1,33 @@
+// FileJournal: where a DataDirectory hands its file changes when they must reach the disk in one
+// unit with the rest of the save (the preferences store's keys). The journal keeps each change
+// until it commits them all together, then writes them to the files; until a file is written,
+// the journal holds its content, and the directory's reads see that content instead of the disk.
+// SqlitePreferencesStore is the journal of the game (platform/prefs/sqlite_preferences_store.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class FileJournal {
+ public:
+  virtual ~FileJournal() = default;
+
+  // Holds a new content for file `name` (nullopt: the file is to be removed) for the next commit.
+  virtual void StageFile(std::string_view name, std::optional<std::string> content) = 0;
+  // What the journal holds for `name` and has not yet written to the disk: nullopt when nothing
+  // (the file on disk is current); a held removal is an inner nullopt.
+  virtual std::optional<std::optional<std::string>> HeldFile(std::string_view name) const = 0;
+  // Every name the journal holds something for.
+  virtual std::vector<std::string> HeldNames() const = 0;
+  // Commits what is staged and waits until every held change is written to the files; false
+  // when one could not be (full or read-only disk: the change stays held and is tried again).
+  virtual bool FlushFiles() = 0;
+  // True while a held change cannot be committed or written.
+  virtual bool files_failing() const = 0;
+};
+
+}  // namespace platform

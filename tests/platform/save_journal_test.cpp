@@ -1,0 +1,238 @@
+// The store as the journal of the data files: keys and files committed as one unit, reads that
+// see what is on its way, a journal left by a crash replayed before anything reads the files,
+// and the whole save read and replaced as one value.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "platform/log/debug_log.h"
+#include "platform/prefs/sqlite_preferences_store.h"
+#include "platform/prefs/whole_save.h"
+#include "platform/storage/data_directory.h"
+#include "support/game_harness.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class SaveJournalTest : public ::testing::Test {
+ protected:
+  SaveJournalTest() : log_(LogLevel::Off) { log_.SetCapture(true); }
+
+  // The store and the directory wired as the game wires them.
+  void OpenBoth(bool background) {
+    files_ = std::make_unique<DataDirectory>(dir_.path(), log_);
+    std::string error;
+    store_ = SqlitePreferencesStore::Open(dir_.path() / "prefs.sqlite3", log_, &error);
+    ASSERT_TRUE(store_) << error;
+    files_->UseJournal(store_.get());
+    if (background) store_->StartBackgroundCommits();
+  }
+  void CloseBoth() {
+    if (files_) files_->UseJournal(nullptr);
+    store_.reset();
+    files_.reset();
+  }
+  // Rows of the journal table, read with a connection of the test's own.
+  int JournalRows() {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir_.path() / "prefs.sqlite3").c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    int rows = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM save_files", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      rows = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+  }
+
+  testing_support::TempDir dir_;
+  DebugLog log_;
+  std::unique_ptr<DataDirectory> files_;
+  std::unique_ptr<SqlitePreferencesStore> store_;
+};
+
+TEST_F(SaveJournalTest, AUnitIsOneCommitAndUnchangedWritesCommitNothing) {
+  OpenBoth(/*background=*/true);
+  const uint64_t before = store_->commits();
+  store_->SetFloat("Money", 500);
+  store_->SetInt("HatLevel", 3);
+  ASSERT_TRUE(files_->ReplaceAtomically("dish_1.json", "{\"dish_count\":10}"));
+  ASSERT_TRUE(files_->ReplaceAtomically("product_0.json", "{\"prod_count\":0}"));
+  // Reads see the unit before it is committed, and the disk does not have it yet.
+  EXPECT_EQ(files_->Read("dish_1.json"), "{\"dish_count\":10}");
+  EXPECT_TRUE(files_->Exists("product_0.json"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "dish_1.json"));
+  store_->CommitChanges();
+  ASSERT_TRUE(store_->WaitForDisk());
+  EXPECT_EQ(store_->commits(), before + 1);
+  EXPECT_EQ(ReadFile(dir_.path() / "dish_1.json"), "{\"dish_count\":10}");
+
+  // The same values again, and a frame that changed nothing: no commit at all.
+  store_->SetFloat("Money", 500);
+  store_->SetInt("HatLevel", 3);
+  store_->CommitChanges();
+  store_->CommitChanges();
+  ASSERT_TRUE(store_->WaitForDisk());
+  EXPECT_EQ(store_->commits(), before + 1);
+
+  // A removal is part of the unit too.
+  ASSERT_TRUE(files_->Remove("product_0.json"));
+  EXPECT_FALSE(files_->Exists("product_0.json"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "product_0.json"));
+  store_->Checkpoint();
+  EXPECT_FALSE(fs::exists(dir_.path() / "product_0.json"));
+  CloseBoth();
+  EXPECT_EQ(JournalRows(), 0);  // every written file's row is gone after the checkpoint
+}
+
+// What a crash between the commit and the file writes leaves: rows in the journal whose files
+// are old. The next open writes them before it hands out the store.
+TEST_F(SaveJournalTest, AJournalLeftByACrashIsWrittenAtOpen) {
+  OpenBoth(false);
+  store_->SetFloat("Money", 1);
+  CloseBoth();
+  { std::ofstream(dir_.path() / "dish_4.json") << "old"; }
+  { std::ofstream(dir_.path() / "order.json") << "old order"; }
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir_.path() / "prefs.sqlite3").c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "BEGIN;"
+                           "UPDATE prefs SET ivalue = 1148846080, fvalue = 1000 WHERE key = 'Money';"
+                           "INSERT INTO save_files VALUES('dish_4.json', 7, 'new');"
+                           "INSERT INTO save_files VALUES('order.json', 8, NULL);"
+                           "INSERT INTO save_files VALUES('../escape.json', 9, 'x');"
+                           "COMMIT;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  OpenBoth(false);
+  EXPECT_EQ(store_->GetFloat("Money"), 1000);
+  EXPECT_EQ(ReadFile(dir_.path() / "dish_4.json"), "new");
+  EXPECT_FALSE(fs::exists(dir_.path() / "order.json"));
+  EXPECT_FALSE(fs::exists(dir_.path().parent_path() / "escape.json"));
+  store_->Checkpoint();
+  CloseBoth();
+  EXPECT_EQ(JournalRows(), 1);  // only the refused name is left, never written anywhere
+}
+
+// The whole point: a SIGKILL at any moment of a unit leaves all of it or none of it.
+TEST_F(SaveJournalTest, AKilledUnitIsWholeOrAbsent) {
+  for (int delay_us : {0, 200, 1000, 3000}) {
+    SCOPED_TRACE(delay_us);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      DebugLog log(LogLevel::Off);
+      DataDirectory files(dir_.path(), log);
+      auto store = SqlitePreferencesStore::Open(dir_.path() / "prefs.sqlite3", log);
+      files.UseJournal(store.get());
+      store->StartBackgroundCommits();
+      for (int i = 1;; ++i) {
+        store->SetInt("Unit", i);
+        for (int f = 0; f < 8; ++f)
+          files.ReplaceAtomically("product_" + std::to_string(f) + ".json", std::to_string(i));
+        store->CommitChanges();
+        if (i == 3) ::usleep(static_cast<useconds_t>(delay_us));
+        if (i == 3) ::kill(::getpid(), SIGKILL);
+      }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    OpenBoth(false);
+    const int unit = store_->GetInt("Unit");
+    for (int f = 0; f < 8; ++f) {
+      const std::string name = "product_" + std::to_string(f) + ".json";
+      if (unit == 0)
+        EXPECT_FALSE(files_->Exists(name));
+      else
+        EXPECT_EQ(files_->Read(name), std::to_string(unit)) << name;
+    }
+    CloseBoth();
+  }
+}
+
+TEST_F(SaveJournalTest, WholeSaveReadsWhatIsOnItsWayAndReplacesEverything) {
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    OpenBoth(background);
+    store_->SetFloat("Money", 42.5f);
+    store_->SetString("Lang", "en");
+    ASSERT_TRUE(files_->ReplaceAtomically("dish_0.json", "dish zero"));
+    ASSERT_TRUE(files_->ReplaceAtomically("order.json", "an order"));
+    { std::ofstream(dir_.path() / "notes.txt") << "not the save's"; }
+    WholeSave now = ReadWholeSave(*store_, *files_);
+    EXPECT_EQ(now.keys.at("Money"), SavedValue::Float(42.5f));
+    EXPECT_EQ(now.keys.at("Lang"), SavedValue::Text("en"));
+    EXPECT_EQ(now.files.at("dish_0.json"), "dish zero");
+    EXPECT_EQ(now.files.size(), 2u);  // only the data files
+
+    WholeSave other;
+    other.keys["Money"] = SavedValue::Float(7);
+    other.keys["HatLevel"] = SavedValue::Int(4);
+    other.files["dish_0.json"] = "dish zero, restored";
+    other.files["product_2.json"] = "product two";
+    std::string error;
+    ASSERT_TRUE(ReplaceWholeSave(*store_, *files_, other, &error)) << error;
+    EXPECT_EQ(ReadWholeSave(*store_, *files_), other);
+    EXPECT_FALSE(store_->HasKey("Lang"));
+    EXPECT_FALSE(files_->Exists("order.json"));
+    EXPECT_TRUE(fs::exists(dir_.path() / "notes.txt"));
+    EXPECT_EQ(Fingerprint(ReadWholeSave(*store_, *files_)), Fingerprint(other));
+    CloseBoth();
+    // And it is what the disk has.
+    OpenBoth(false);
+    EXPECT_EQ(ReadWholeSave(*store_, *files_), other);
+    CloseBoth();
+
+    OpenBoth(background);
+    WholeSave bad = other;
+    bad.files["../outside.json"] = "x";
+    EXPECT_FALSE(ReplaceWholeSave(*store_, *files_, bad, &error));
+    EXPECT_EQ(ReadWholeSave(*store_, *files_), other);
+    CloseBoth();
+  }
+}
+
+TEST(WholeSaveFingerprint, TellsApartWhatDiffers) {
+  WholeSave a;
+  a.keys["Money"] = SavedValue::Float(1);
+  a.files["dish_0.json"] = "x";
+  const uint64_t base = Fingerprint(a);
+  const std::vector<std::function<void(WholeSave&)>> changes = {
+      [](WholeSave& s) { s.keys["Money"] = SavedValue::Int(1); },
+      [](WholeSave& s) { s.keys["Money"] = SavedValue::Float(-0.0f + 1.0000001f); },
+      [](WholeSave& s) { s.files["dish_0.json"] = "y"; },
+      [](WholeSave& s) { s.files["dish_1.json"] = "x"; },
+      [](WholeSave& s) { s.keys.erase("Money"); },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    WholeSave b = a;
+    changes[i](b);
+    EXPECT_NE(Fingerprint(b), base) << i;
+  }
+  EXPECT_EQ(Fingerprint(WholeSave(a)), base);
+}
+
+}  // namespace
+}  // namespace platform
