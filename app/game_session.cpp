@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/data/keys.h"
+#include "game/effects/level_up_flourish.h"
 #include "game/scene/sample_scene.h"
 #include "game/static_state.h"
 #include "platform/ads/disabled_ad_service.h"
@@ -146,6 +147,8 @@ void GameSession::MakeAdService() {
       platform::LocalAdService::Settings settings;
       // The cards speak the player's language, read at each show as every text of the game is.
       settings.english = [this] { return prefs_ && prefs_->GetString(game::kLang) == "en"; };
+      // A level-up's interstitial comes after the level-up's flourish.
+      settings.interstitial_lead_seconds = game::LevelUpFlourish::kSeconds;
       ads_ = std::make_unique<platform::LocalAdService>(std::move(settings));
       return;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/data/keys.h"
+#include "game/effects/hit_effects.h"
 #include "game/target/test_click_on_object_script.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/time/clock.h"
@@ -41,6 +42,24 @@ void BM_SceneFrameWithHelpers(benchmark::State& state) {
   for (auto _ : state) game.Frames(1);
 }
 BENCHMARK(BM_SceneFrameWithHelpers);
+
+// One headless frame while damage numbers float: the helpers hit as above, and every sixth frame
+// a tap's numbers start (a crit now and then), every 45th a product's burst and drop, so about a
+// dozen numbers, sparks and drops move at every frame. The taps' own saves are timed by BM_Tap.
+void BM_SceneFrameWithFloatingNumbers(benchmark::State& state) {
+  GameHarness game(MidGame());
+  auto& fx = game.Get<game::HitEffects>();
+  platform::Rect product = game.Object("MainScreen/Product").WorldRect();
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    if (frame % 6 == 0) fx.Tapped(product.cx(), product.cy(), 40, frame % 30 == 0);
+    if (frame % 45 == 0) fx.Broke("emoji:1F95A", 2);
+    game.Frames(1);
+  }
+  state.counters["moving"] = fx.busy();
+}
+BENCHMARK(BM_SceneFrameWithFloatingNumbers);
 
 // One frame with nothing to do for the target: no helpers hired.
 void BM_SceneFrameIdle(benchmark::State& state) {

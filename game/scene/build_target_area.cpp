@@ -15,7 +15,7 @@ void BuildTargetArea(SceneContext& ctx) {
   // The product in the middle of the main screen, its name above and its hit points below.
   auto& name = MakeLabel(screen, "ProductName", 20, 230, 500, 48, {}, 34);
   name.bold = true;
-  auto& hp = MakeLabel(screen, "ProductHp", 20, 575, 500, 44, {}, 30);
+  auto& hp = MakeLabel(screen, "ProductHp", 20, 588, 500, 44, {}, 30);
   GameObject& product = screen.AddChild("Product");
   product.SetRect(140, 300, 260, 260);
   product.AddComponent<platform::Image>("", platform::Colour::White(), true);

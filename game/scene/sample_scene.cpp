@@ -43,6 +43,7 @@ void BuildSampleScene(platform::Scene& scene, const SceneOptions& options) {
   BuildTargetArea(ctx);
   BuildLanguageArea(ctx);
   BuildWarningArea(ctx);
+  BuildEffectsArea(ctx);
 }
 
 void RegisterSampleScene(platform::Engine& engine, SceneOptions options) {

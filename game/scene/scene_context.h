@@ -20,6 +20,9 @@ struct SceneOptions {
   // The game's identifier at the ad service (--ad-game-id or TAPKITCHEN_AD_GAME_ID, checked by
   // the app: seven decimal digits).
   std::string ad_game_id = "1234567";
+  // What hits and level-ups look like (floating numbers, bursts, the hit-point bar, the
+  // flourish); off, the game plays exactly the same without them.
+  bool effects = true;
 };
 
 struct SceneContext {
@@ -60,5 +63,6 @@ void BuildShellArea(SceneContext& ctx);       // PanelsController, slider, tutor
 void BuildTargetArea(SceneContext& ctx);      // the product (TestClickOnObjectScript), offline panel
 void BuildLanguageArea(SceneContext& ctx);    // LangChanger (starts after the product target)
 void BuildWarningArea(SceneContext& ctx);     // SaveWarning: the label shown while saves fail
+void BuildEffectsArea(SceneContext& ctx);     // HitEffects, LevelUpFlourish (only shows)
 
 }  // namespace game

@@ -28,6 +28,7 @@ inline constexpr platform::Colour kTextLight = platform::Colour::Rgb(255, 255, 2
 inline constexpr platform::Colour kDimmedText = {1, 1, 1, 0.45f};  // a price the money cannot pay
 inline constexpr platform::Colour kBlur = {0.1f, 0.08f, 0.05f, 0.6f};
 inline constexpr platform::Colour kLock = {0.15f, 0.12f, 0.1f, 0.75f};
+inline constexpr platform::Colour kSliderTrack = platform::Colour::Rgb(120, 72, 40, 0.30f);
 }  // namespace theme
 
 // A plain coloured rectangle that takes the pointer (so it blocks what lies under it).

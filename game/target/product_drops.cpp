@@ -64,6 +64,7 @@ void TestClickOnObjectScript::GetProdParts(int index) {
   const int64_t units = multiplier * (doubled ? 2 : 1);
   Product& prod = StatsSaver::_all_prods[index];
   prod.prod_count += units;
+  last_drop_units_ = units;
   ProductsHandler::SaveProdData(files(), prod);
 }
 

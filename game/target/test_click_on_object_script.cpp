@@ -6,11 +6,14 @@
 #include "game/data/keys.h"
 #include "game/data/saved_float.h"
 #include "game/data/stats_saver.h"
+#include "game/effects/hit_effects.h"
 #include "game/shell/lang_changer.h"
 #include "game/shell/number_notation.h"
 #include "game/target/combat_stats.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
 #include "platform/media/animation.h"
@@ -50,6 +53,7 @@ void TestClickOnObjectScript::Start() {
   audioData = GetComponent<platform::AudioSource>();
   product_image = GetComponent<platform::Image>();
   anim = GetComponent<platform::Animation>();
+  effects_ = scene().FindComponent<HitEffects>();
 
   prods_smashed = LoadFiniteFloat(p, log(), kProdsSmashed, 0);
   LoadFiniteFloat(p, log(), kProdsSmashedFixed, 0);
@@ -132,6 +136,7 @@ void TestClickOnObjectScript::OnPointerClick() {
   product_hp -= static_cast<float>(damage);
   p.SetFloat(kProdHp, product_hp);
   if (anim) anim->Play();
+  if (effects_) effects_->Tapped(engine().click_x(), engine().click_y(), damage, crit);
   if (product_hp <= 0) ChangeOnZeroHP();
   ShowHp();
 }
@@ -148,8 +153,10 @@ void TestClickOnObjectScript::Update() {
   if (p.GetFloat(kHelpersStrength) > 0 && helpers_hit_timer > 0) helpers_hit_timer -= frame_time();
   if (helpers_hit_timer > 0) return;
   if (anim) anim->Play();
-  product_hp -= p.GetFloat(kHelpersStrength);
+  const float strength = p.GetFloat(kHelpersStrength);
+  product_hp -= strength;
   p.SetFloat(kProdHp, product_hp);
+  if (effects_) effects_->HelperHit(strength);
   if (product_hp <= 0) ChangeOnZeroHP();
   ShowHp();
   helpers_hit_timer = kHelpersHitInterval;
@@ -166,11 +173,16 @@ void TestClickOnObjectScript::ChangeOnZeroHP() {
     int32_t index = random().Range(0, static_cast<int32_t>(possible_prod_ids.size()));
     prod_to_show = possible_prod_ids[index];
     p.SetInt(kProdToShow, prod_to_show);
+    last_drop_units_ = 0;
     GetProdParts(prod_to_show);
   }
   GetPossibleProdIds();
   SetEnemyHP();
   SetProduct();
+  if (effects_ && tcoo && prod_to_show >= 0 &&
+      static_cast<std::size_t>(prod_to_show) < tcoo->product_sprites.size())
+    effects_->Broke(tcoo->product_sprites[prod_to_show], last_drop_units_);
+  last_drop_units_ = 0;
 }
 
 }  // namespace game

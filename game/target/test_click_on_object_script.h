@@ -16,6 +16,7 @@ namespace platform { class Animation; class AudioSource; class GameObject; class
 
 namespace game {
 
+class HitEffects;
 class StatsSaver;
 
 class TestClickOnObjectScript final : public platform::Component {
@@ -82,6 +83,9 @@ class TestClickOnObjectScript final : public platform::Component {
 
   double session_timer_ = 0;
   bool hat_level_logged_ = false;
+  // What a hit looks like, when the scene has it (it only shows, never changes the game).
+  HitEffects* effects_ = nullptr;
+  int64_t last_drop_units_ = 0;
 };
 
 }  // namespace game

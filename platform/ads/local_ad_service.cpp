@@ -101,11 +101,15 @@ void LocalAdService::Show(std::string_view unit, AdShowListener* listener) {
     card.skip_button = kSkipButton;
     card.skip_caption = words.skip;
   }
-  current_ = Showing{std::move(card), listener, id};
+  const double lead = card.rewarded ? 0 : std::max(0.0, settings_.interstitial_lead_seconds);
+  current_ = Showing{std::move(card), lead, listener, id};
   ++shows_started_;
-  Queue(id, [listener, u] {
-    if (listener) listener->OnShowStart(u);
-  });
+  Queue(
+      id,
+      [listener, u] {
+        if (listener) listener->OnShowStart(u);
+      },
+      lead);
 }
 
 void LocalAdService::Close(AdCompletion state) {
@@ -121,7 +125,9 @@ void LocalAdService::Close(AdCompletion state) {
 
 void LocalAdService::DispatchPending(double frame_seconds) {
   if (frame_seconds > 0) now_ += frame_seconds;
-  if (current_) {
+  if (current_ && current_->lead_left > 0) {
+    current_->lead_left -= frame_seconds;
+  } else if (current_) {
     current_->card.seconds_left =
         std::max(0.0f, current_->card.seconds_left - static_cast<float>(frame_seconds));
     if (current_->card.seconds_left <= 0) Close(AdCompletion::Completed);
@@ -148,12 +154,12 @@ void LocalAdService::Forget(const void* listener) {
 }
 
 std::optional<AdOverlay> LocalAdService::overlay() const {
-  if (!current_) return std::nullopt;
+  if (!current_ || current_->lead_left > 0) return std::nullopt;
   return current_->card;
 }
 
 void LocalAdService::OverlayClicked(bool on_skip) {
-  if (!current_) return;
+  if (!current_ || current_->lead_left > 0) return;
   if (current_->card.rewarded) {
     if (on_skip) Close(AdCompletion::Skipped);
     return;
@@ -163,7 +169,7 @@ void LocalAdService::OverlayClicked(bool on_skip) {
 }
 
 void LocalAdService::OverlayClickedAt(float x, float y) {
-  if (!current_) return;
+  if (!current_ || current_->lead_left > 0) return;
   OverlayClicked(current_->card.rewarded && current_->card.skip_button.Contains(x, y));
 }
 

@@ -32,6 +32,9 @@ class LocalAdService final : public AdService {
     double load_seconds = 0.5;          // pretend network time of a load
     double interstitial_seconds = 3.0;  // an interstitial card closes by itself after this
     double rewarded_seconds = 5.0;      // the rewarded card's countdown
+    // An interstitial's card goes up this long after the show was asked for (the game's own
+    // flourish plays first); the show counts as started, a second show is refused meanwhile.
+    double interstitial_lead_seconds = 0;
     // Units shown as rewarded videos; every other unit is an interstitial.
     std::vector<std::string> rewarded_units{"Rewarded_Android"};
     // Whether a card is worded in English (else Russian), asked at each show so that the card
@@ -73,6 +76,7 @@ class LocalAdService final : public AdService {
   };
   struct Showing {
     AdOverlay card;
+    double lead_left = 0;  // until the card goes up
     AdShowListener* listener;  // null once its listener is forgotten
     const void* identity;
   };

@@ -184,6 +184,8 @@ void Engine::PointerUp(float x, float y) {
   }
   GameObject* handler = ClickHandlerFor(press.target);
   GameObject* now = HitTest(x, y);
+  click_x_ = x;
+  click_y_ = y;
   if (handler && IsSelfOrDescendant(now, handler)) Click(*handler);
 }
 

@@ -97,6 +97,9 @@ class Engine {
   // the object's drag handlers (no hit test).
   void Drag(GameObject& obj, const std::vector<float>& dx_steps);
   GameObject* HitTest(float x, float y);
+  // Where the last click was released, in canvas units (what a click handler may draw at).
+  float click_x() const { return click_x_; }
+  float click_y() const { return click_y_; }
 
   // Keyboard: a key name in lower case ("d", "escape", "space").
   void KeyDown(std::string_view key);
@@ -132,6 +135,7 @@ class Engine {
   float frame_time_ = 0;
   uint64_t frame_count_ = 0;
   double time_ = 0;
+  float click_x_ = 0, click_y_ = 0;
   std::set<std::string, std::less<>> keys_queued_, keys_down_;
   bool paused_ = false;
   bool quit_ = false;

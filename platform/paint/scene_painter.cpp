@@ -153,8 +153,13 @@ std::vector<PixelRect> ScenePainter::Damage(const std::vector<Item>& before,
     if (it != new_counts.end() && it->second > 0) --it->second;
     else rects.push_back(i.Bounds());
   }
-  // Merge overlapping or nearby rectangles; many small ones become their bounding box.
   std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
+  // A picture (always scaled to its box) that a change touches is repainted whole: a scaled copy
+  // clipped to a part of it samples its texture a little differently from the whole copy.
+  for (PixelRect& r : rects)
+    for (const Item& i : after)
+      if (i.kind == Item::Picture && Touch(r, i.Bounds())) r = Union(r, i.Bounds());
+  // Merge overlapping or nearby rectangles; many small ones become their bounding box.
   for (bool merged = true; merged;) {
     merged = false;
     for (std::size_t a = 0; a < rects.size() && !merged; ++a)

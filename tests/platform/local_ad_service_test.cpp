@@ -207,3 +207,36 @@ TEST(LocalAdServiceCards, SpeakThePlayersLanguage) {
 }
 
 }  // namespace
+
+// With a lead-in the interstitial's card goes up only after it (the game's level-up flourish
+// plays first), and its own three seconds start then; a rewarded card has none.
+TEST(LocalAdServiceLead, TheInterstitialCardWaitsForItsLeadAndClicksMeanwhileAreNotItsOwn) {
+  LocalAdService::Settings s;
+  s.interstitial_lead_seconds = 1.2;
+  LocalAdService ads(s);
+  Recorder r;
+  auto run = [&](double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5); ++i) ads.DispatchPending(kFrame);
+  };
+  ads.Initialize("1234567", false, &r);
+  ads.Load("inter", &r);
+  ads.Load("Rewarded_Android", &r);
+  run(1);
+  r.Take();
+
+  ads.Show("inter", &r);
+  EXPECT_TRUE(ads.showing()) << "a second show is refused meanwhile";
+  run(1.0);
+  EXPECT_FALSE(ads.overlay().has_value());
+  ads.OverlayClicked(false);  // a click during the lead goes to the game, not to the card
+  EXPECT_TRUE(r.Take().empty());
+  run(0.3);
+  ASSERT_TRUE(ads.overlay().has_value());
+  EXPECT_NEAR(ads.overlay()->seconds_left, 2.9f, 0.02f) << "its countdown starts when it is up";
+  EXPECT_EQ(r.Take(), (std::vector<std::string>{"start inter"}));
+  run(3.1);
+  EXPECT_EQ(r.Take(), (std::vector<std::string>{"complete inter Completed"}));
+
+  ads.Show("Rewarded_Android", &r);
+  EXPECT_TRUE(ads.overlay().has_value()) << "a rewarded card is up at once";
+}

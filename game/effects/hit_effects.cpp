@@ -1,0 +1,283 @@
+#include "game/effects/hit_effects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/data/keys.h"
+#include "game/target/test_click_on_object_script.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/text/number_format.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+namespace {
+
+using platform::Colour;
+
+constexpr Colour kTapColour = Colour::Rgb(200, 84, 24);
+constexpr Colour kCritColour = Colour::Rgb(214, 30, 60);
+constexpr Colour kHelperColour = Colour::Rgb(60, 128, 70);
+constexpr Colour kDropColour = Colour::Rgb(120, 72, 40);
+constexpr Colour kBacking = Colour::Rgb(255, 250, 240, 0.82f);
+constexpr Colour kSparkColours[] = {Colour::Rgb(250, 190, 40), Colour::Rgb(240, 120, 40),
+                                    Colour::Rgb(255, 226, 120)};
+constexpr float kPi = 3.14159265f;
+
+float EaseOut(float t) { return 1 - (1 - t) * (1 - t); }
+float EaseInOut(float t) { return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t); }
+// Full until `hold` of the life, then fading to nothing.
+float FadeAfter(float t, float hold) { return t < hold ? 1 : std::max(0.0f, 1 - (t - hold) / (1 - hold)); }
+Colour WithAlpha(Colour c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+
+}  // namespace
+
+void HitEffects::DescribeFields(platform::SceneFields& f) {
+  f.Ref("target", target);
+  f.Ref("product", product);
+  f.Ref("pantry_button", pantry_button);
+  f.Ref("hp_bar", hp_bar);
+  f.List("tap_numbers", tap_numbers);
+  f.List("crit_numbers", crit_numbers);
+  f.List("helper_numbers", helper_numbers);
+  f.List("sparks", sparks);
+  f.Ref("flash", flash);
+  f.List("drops", drops);
+}
+
+std::string HitEffects::DamageText(double damage, bool crit, bool english) {
+  std::string number = platform::FormatGeneral(static_cast<float>(damage));
+  if (damage > 0) number = "\u2212" + number;
+  if (!crit) return number;
+  return (english ? "CRIT " : "КРИТ ") + number;
+}
+
+void HitEffects::Start() {
+  english_ = prefs().GetString(kLang) == "en";
+  motions_.clear();
+  auto add = [this](Kind kind, platform::GameObject* obj) {
+    if (!obj) return;
+    Motion m;
+    m.kind = kind;
+    m.obj = obj;
+    motions_.push_back(m);
+    Stop(motions_.back());
+  };
+  for (auto* pool : {&tap_numbers, &crit_numbers, &helper_numbers})
+    for (platform::GameObject* o : *pool) add(Kind::Number, o);
+  for (platform::Image* s : sparks)
+    if (s) add(Kind::Spark, &s->gameObject());
+  if (flash) add(Kind::Flash, &flash->gameObject());
+  for (platform::GameObject* d : drops) add(Kind::Drop, d);
+  live_ = 0;
+  bar_ready_ = false;
+  DrawBar();
+}
+
+HitEffects::Motion* HitEffects::Launch(Kind kind, platform::GameObject* obj, float life, float x0,
+                                       float y0, float x1, float y1, Colour colour) {
+  for (Motion& m : motions_) {
+    if (m.obj != obj || m.kind != kind) continue;
+    if (!m.live) ++live_;
+    m.live = true;
+    m.age = 0;
+    m.life = life;
+    m.x0 = x0;
+    m.y0 = y0;
+    m.x1 = x1;
+    m.y1 = y1;
+    m.colour = colour;
+    Show(m);
+    return &m;
+  }
+  return nullptr;
+}
+
+void HitEffects::ShowNumber(std::vector<platform::GameObject*>& pool, std::size_t& next,
+                            const std::string& text, float x, float y, Colour colour) {
+  if (pool.empty()) return;
+  platform::GameObject* o = pool[next % pool.size()];
+  ++next;
+  platform::GameObject* label = o ? o->Find("Text") : nullptr;
+  auto* t = label ? label->GetComponent<platform::Text>() : nullptr;
+  if (!t) return;
+  t->SetText(text);
+  // The backing fits the number (about 0.6 of the text size per character), within the label.
+  std::size_t chars = 0;
+  for (char ch : text)
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++chars;
+  const float w = std::min(label->rect().w, t->size() * (0.62f * static_cast<float>(chars) + 0.9f));
+  o->rect().w = w;
+  o->rect().h = label->rect().h;
+  label->rect().x = (w - label->rect().w) / 2;
+  Launch(Kind::Number, o, kNumberSeconds, x, y, x, y - kNumberRise, colour);
+}
+
+void HitEffects::Tapped(float x, float y, double damage, bool crit) {
+  if (!product) return;
+  platform::Rect r = product->WorldRect();
+  if (!r.Contains(x, y)) {
+    x = r.cx();
+    y = r.cy();
+  }
+  // Successive taps at one point spread a little, so fast taps stay readable.
+  static constexpr float kSpread[] = {0, 18, -18, 9, -9};
+  x += kSpread[spread_++ % 5];
+  if (crit)
+    ShowNumber(crit_numbers, next_crit_, DamageText(damage, true, english_), x, y - 20, kCritColour);
+  else
+    ShowNumber(tap_numbers, next_tap_, DamageText(damage, false, english_), x, y - 10, kTapColour);
+}
+
+void HitEffects::HelperHit(double damage) {
+  if (!product) return;
+  platform::Rect r = product->WorldRect();
+  static constexpr float kSpots[] = {-70, 60, -20, 90, 20, -90};
+  float x = r.cx() + kSpots[spread_++ % 6];
+  ShowNumber(helper_numbers, next_helper_, DamageText(damage, false, english_), x, r.y + 40,
+             kHelperColour);
+}
+
+void HitEffects::Broke(const std::string& picture, int64_t units) {
+  if (product) {
+    platform::Rect r = product->WorldRect();
+    const float cx = r.cx(), cy = r.cy();
+    const std::size_t n = sparks.size();
+    // A ring of sparks, turned a little at each break.
+    const float turn = static_cast<float>(spread_++ % 7) * 0.4f;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!sparks[i]) continue;
+      float a = turn + 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+      float reach = kBurstReach * (i % 2 ? 0.75f : 1.0f);
+      Launch(Kind::Spark, &sparks[i]->gameObject(), kBurstSeconds, cx, cy, cx + reach * std::cos(a),
+             cy + reach * std::sin(a), kSparkColours[i % 3]);
+    }
+    if (flash)
+      Launch(Kind::Flash, &flash->gameObject(), kBurstSeconds * 0.8f, cx, cy, cx, cy,
+             Colour::White());
+    if (units > 0 && !drops.empty() && pantry_button) {
+      platform::GameObject* d = drops[next_drop_++ % drops.size()];
+      if (d) {
+        if (auto* amount = d->Find("Amount"))
+          if (auto* t = amount->GetComponent<platform::Text>()) t->SetText("+" + std::to_string(units));
+        if (auto* pic = d->Find("Picture"))
+          if (auto* im = pic->GetComponent<platform::Image>()) im->SetPicture(picture);
+        platform::Rect to = pantry_button->WorldRect();
+        Launch(Kind::Drop, d, kDropSeconds, cx, cy - 40, to.cx(), to.cy(), kDropColour);
+      }
+    }
+  }
+  // The new product starts with full hit points.
+  if (target) hp_full_ = target->product_hp;
+  bar_ready_ = true;
+  hp_shown_ = std::nanf("");
+  DrawBar();
+}
+
+void HitEffects::Show(Motion& m) {
+  const float t = m.life > 0 ? std::clamp(m.age / m.life, 0.0f, 1.0f) : 1.0f;
+  platform::GameObject& o = *m.obj;
+  switch (m.kind) {
+    case Kind::Number: {
+      o.SetWorldPosition(m.x0, m.y0 + (m.y1 - m.y0) * EaseOut(t));
+      const float a = FadeAfter(t, 0.45f);
+      if (auto* backing = o.GetComponent<platform::Image>()) backing->SetColour(WithAlpha(kBacking, a));
+      if (auto* label = o.Find("Text"))
+        if (auto* text = label->GetComponent<platform::Text>()) text->SetColour(WithAlpha(m.colour, a));
+      break;
+    }
+    case Kind::Spark: {
+      float e = EaseOut(t);
+      float size = 18 - 10 * t;
+      platform::Rect r = o.WorldRect();
+      if (r.w != size) {
+        o.rect().w = size;
+        o.rect().h = size;
+      }
+      o.SetWorldPosition(m.x0 + (m.x1 - m.x0) * e, m.y0 + (m.y1 - m.y0) * e);
+      if (auto* image = o.GetComponent<platform::Image>()) {
+        image->corner_radius = size / 2;
+        image->SetColour(WithAlpha(m.colour, 1 - t));
+      }
+      break;
+    }
+    case Kind::Flash: {
+      o.SetWorldPosition(m.x0, m.y0);
+      o.rect().scale = 0.5f + 0.6f * EaseOut(t);
+      if (auto* image = o.GetComponent<platform::Image>())
+        image->SetColour(WithAlpha(m.colour, 0.8f * (1 - t)));
+      break;
+    }
+    case Kind::Drop: {
+      float e = EaseInOut(t);
+      // A little arc over the straight way down to the bar.
+      float lift = 90 * std::sin(kPi * t);
+      o.SetWorldPosition(m.x0 + (m.x1 - m.x0) * e, m.y0 + (m.y1 - m.y0) * e - lift);
+      float a = FadeAfter(t, 0.75f);
+      if (auto* amount = o.Find("Amount"))
+        if (auto* text = amount->GetComponent<platform::Text>()) text->SetColour(WithAlpha(m.colour, a));
+      if (auto* pic = o.Find("Picture"))
+        if (auto* image = pic->GetComponent<platform::Image>()) image->SetColour(WithAlpha(Colour::White(), a));
+      break;
+    }
+  }
+  o.MarkDirty();
+}
+
+void HitEffects::Stop(Motion& m) {
+  if (m.live) --live_;
+  m.live = false;
+  platform::GameObject& o = *m.obj;
+  switch (m.kind) {
+    case Kind::Number:
+      if (auto* backing = o.GetComponent<platform::Image>()) backing->SetColour(Colour::Clear());
+      if (auto* label = o.Find("Text"))
+        if (auto* text = label->GetComponent<platform::Text>()) text->SetText("");
+      break;
+    case Kind::Spark:
+    case Kind::Flash:
+      o.rect().scale = 1;
+      if (auto* image = o.GetComponent<platform::Image>()) image->SetColour(Colour::Clear());
+      break;
+    case Kind::Drop:
+      if (auto* amount = o.Find("Amount"))
+        if (auto* text = amount->GetComponent<platform::Text>()) text->SetText("");
+      if (auto* pic = o.Find("Picture"))
+        if (auto* image = pic->GetComponent<platform::Image>()) image->SetColour(Colour::Clear());
+      break;
+  }
+  o.MarkDirty();
+}
+
+void HitEffects::Update() {
+  DrawBar();
+  if (live_ == 0) return;
+  const float dt = frame_time();
+  for (Motion& m : motions_) {
+    if (!m.live) continue;
+    m.age += dt;
+    if (m.age >= m.life) Stop(m);
+    else Show(m);
+  }
+}
+
+void HitEffects::DrawBar() {
+  if (!hp_bar || !target) return;
+  const float hp = target->product_hp;
+  if (bar_ready_ && hp == hp_shown_) return;
+  // What the product had when it appeared (or when the game started) counts as full.
+  if (!bar_ready_ || hp > hp_full_) hp_full_ = hp;
+  bar_ready_ = true;
+  hp_shown_ = hp;
+  float frac = hp_full_ > 0 && std::isfinite(hp) && std::isfinite(hp_full_) ? hp / hp_full_ : 0;
+  frac = std::clamp(frac, 0.0f, 1.0f);
+  if (platform::GameObject* fill = hp_bar->Find("Fill")) {
+    float w = hp_bar->rect().w * frac;
+    if (fill->rect().w != w) fill->SetRect(0, 0, w, hp_bar->rect().h);
+  }
+}
+
+}  // namespace game

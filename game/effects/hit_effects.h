@@ -1,0 +1,89 @@
+// HitEffects: how a hit looks. The product target tells it what happened (a tap with its damage
+// and whether it was a crit, a helper hit, a destroyed product with its drop); it shows the damage
+// floating up from where it landed and fading, a burst where a product breaks, the drop flying to
+// the pantry button, and a hit-point bar under the product. Everything it moves is a pooled
+// widget of the scene that it shows and hides itself; it saves nothing, draws no random number of
+// the game's, and once nothing moves it changes nothing, so an idle window draws nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/ui/colour.h"
+
+namespace platform { class Image; class Text; }
+
+namespace game {
+
+class TestClickOnObjectScript;
+
+class HitEffects final : public platform::Component {
+  TK_COMPONENT(HitEffects)
+ public:
+  static constexpr float kNumberSeconds = 0.9f;   // a damage number rises and fades
+  static constexpr float kNumberRise = 110;       // canvas units over its life
+  static constexpr float kBurstSeconds = 0.45f;
+  static constexpr float kBurstReach = 150;       // how far the sparks fly
+  static constexpr float kDropSeconds = 0.8f;     // from the product to the pantry button
+
+  // Scene parts, wired by the builder.
+  TestClickOnObjectScript* target = nullptr;
+  platform::GameObject* product = nullptr;        // where numbers and bursts start
+  platform::GameObject* pantry_button = nullptr;  // where drops fly
+  platform::GameObject* hp_bar = nullptr;         // the track; its child "Fill" shows what is left
+  // Pools of damage numbers: each an object with a pale backing (Image) and its child "Text".
+  std::vector<platform::GameObject*> tap_numbers;
+  std::vector<platform::GameObject*> crit_numbers;
+  std::vector<platform::GameObject*> helper_numbers;
+  std::vector<platform::Image*> sparks;
+  platform::Image* flash = nullptr;
+  std::vector<platform::GameObject*> drops;       // each with "Amount" (Text) and "Picture" (Image)
+
+  void Start() override;
+  void Update() override;
+  void DescribeFields(platform::SceneFields& f) override;
+
+  // Events of the product target. A tap at canvas point (x, y); a point off the product stands
+  // for its centre (a tap from a script or a test).
+  void Tapped(float x, float y, double damage, bool crit);
+  void HelperHit(double damage);
+  // The product broke and `units` of the product shown by `picture` went to the pantry.
+  void Broke(const std::string& picture, int64_t units);
+
+  // Whether anything is moving (a number, a burst, a drop).
+  bool busy() const { return live_ > 0; }
+
+  // The text of a damage number ("−12", or "CRIT −24" / "КРИТ −24" for a crit).
+  static std::string DamageText(double damage, bool crit, bool english);
+
+ private:
+  enum class Kind { Number, Spark, Flash, Drop };
+  struct Motion {
+    Kind kind = Kind::Number;
+    platform::GameObject* obj = nullptr;
+    float age = 0, life = 0;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // centre at the start and at the end
+    platform::Colour colour;
+    bool live = false;
+  };
+
+  Motion* Launch(Kind kind, platform::GameObject* obj, float life, float x0, float y0, float x1,
+                 float y1, platform::Colour colour);
+  void Show(Motion& m);
+  void Stop(Motion& m);
+  void ShowNumber(std::vector<platform::GameObject*>& pool, std::size_t& next, const std::string& text,
+                  float x, float y, platform::Colour colour);
+  void DrawBar();
+
+  std::vector<Motion> motions_;
+  int live_ = 0;
+  std::size_t next_tap_ = 0, next_crit_ = 0, next_helper_ = 0, next_drop_ = 0;
+  uint32_t spread_ = 0;  // a counter that spreads numbers sideways, without the game's random
+  bool english_ = false;
+  float hp_full_ = 0, hp_shown_ = -1;
+  bool bar_ready_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,78 @@
+#include "game/effects/level_up_flourish.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/data/keys.h"
+#include "game/kitchen/coocking_level_handler.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+namespace {
+constexpr platform::Colour kBackdrop = platform::Colour::Rgb(80, 150, 90, 0.94f);
+}  // namespace
+
+void LevelUpFlourish::DescribeFields(platform::SceneFields& f) {
+  f.Ref("level", level);
+  f.Ref("banner", banner);
+  f.Ref("backdrop", backdrop);
+  f.Ref("picture", picture);
+  f.Ref("title", title);
+}
+
+std::string LevelUpFlourish::Title(int32_t lvl, bool english) {
+  return (english ? "Level " : "Уровень ") + std::to_string(lvl) + "!";
+}
+
+void LevelUpFlourish::Start() {
+  english_ = prefs().GetString(kLang) == "en";
+  seen_level_ = level ? level->hat_lvl : 0;
+  playing_ = false;
+  if (banner) banner->SetActive(false);
+}
+
+void LevelUpFlourish::Update() {
+  if (level && level->hat_lvl != seen_level_) {
+    const bool rose = level->hat_lvl > seen_level_;
+    seen_level_ = level->hat_lvl;
+    if (rose) {
+      if (title) title->SetText(Title(seen_level_, english_));
+      age_ = 0;
+      playing_ = true;
+      if (banner) banner->SetActive(true);
+    }
+  }
+  if (!playing_) return;
+  age_ += frame_time();
+  if (age_ >= kSeconds) {
+    playing_ = false;
+    if (banner) {
+      banner->rect().scale = 1;
+      banner->SetActive(false);
+    }
+    return;
+  }
+  Draw(age_ / kSeconds);
+}
+
+void LevelUpFlourish::Draw(float t) {
+  // Pops up past its size and settles in the first quarter, stays, fades in the last quarter.
+  float scale = 1;
+  if (t < 0.15f) scale = 0.5f + 0.65f * (t / 0.15f);
+  else if (t < 0.25f) scale = 1.15f - 0.15f * ((t - 0.15f) / 0.1f);
+  const float alpha = t < 0.75f ? 1 : std::max(0.0f, 1 - (t - 0.75f) / 0.25f);
+  if (banner) {
+    banner->rect().scale = scale;
+    banner->MarkDirty();
+  }
+  if (backdrop) backdrop->SetColour({kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a * alpha});
+  if (picture) picture->SetColour({1, 1, 1, alpha});
+  if (title) title->SetColour({1, 1, 1, alpha});
+}
+
+}  // namespace game

@@ -1,0 +1,216 @@
+// What hits look like: the damage numbers of taps, crits and helper hits, the burst and the flying
+// drop of a broken product, the hit-point bar, and the level-up's flourish. Each comes from its
+// event, goes away by itself, and once everything is over the scene stops changing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/data/keys.h"
+#include "game/effects/hit_effects.h"
+#include "game/effects/level_up_flourish.h"
+#include "game/target/test_click_on_object_script.h"
+#include "platform/engine/scene.h"
+#include "platform/storage/data_directory.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "support/game_harness.h"
+
+namespace {
+
+using testing_support::GameHarness;
+using testing_support::HarnessOptions;
+using Prefs = platform::PreferencesStore;
+
+constexpr const char* kLayer = "MainScreen/Effects";
+
+HarnessOptions Save(std::function<void(Prefs&)> keys) {
+  HarnessOptions o;
+  o.before_boot = [keys](Prefs& prefs, platform::DataDirectory&) {
+    prefs.SetString(game::kLang, "en");
+    prefs.SetInt(game::kAdProdsMultiplier, 1);
+    prefs.SetFloat(game::kClickStrength, 3);
+    prefs.SetFloat(game::kProdHp, 1000);
+    keys(prefs);
+  };
+  return o;
+}
+
+// A damage number on screen: its pool, text, size, centre and opacity.
+struct Shown {
+  std::string pool;
+  std::string text;
+  float size = 0;
+  float x = 0, y = 0, alpha = 0;
+};
+
+std::vector<Shown> Numbers(GameHarness& game) {
+  std::vector<Shown> out;
+  for (const auto& child : game.Object(kLayer).children()) {
+    platform::GameObject* label = child->Find("Text");
+    auto* t = label ? label->GetComponent<platform::Text>() : nullptr;
+    if (!t || t->text().empty()) continue;
+    std::string pool = child->name();
+    while (!pool.empty() && std::isdigit(static_cast<unsigned char>(pool.back()))) pool.pop_back();
+    out.push_back({pool, t->text(), t->size(), child->WorldX(), child->WorldY(), t->colour().a});
+  }
+  return out;
+}
+
+// Sparks, the flash and drops that can be seen.
+int VisibleBurst(GameHarness& game) {
+  int n = 0;
+  for (const auto& child : game.Object(kLayer).children()) {
+    const std::string& name = child->name();
+    if (name.rfind("Spark", 0) == 0 || name == "Flash")
+      n += child->GetComponent<platform::Image>()->colour().a > 0;
+    if (name.rfind("Drop", 0) == 0)
+      n += !child->Find("Amount")->GetComponent<platform::Text>()->text().empty();
+  }
+  return n;
+}
+
+TEST(HitEffects, EachHitShowsItsOwnNumberThatRisesFadesAndGoes) {
+  struct Case {
+    const char* name;
+    std::function<void(Prefs&)> keys;
+    std::function<void(GameHarness&)> hit;
+    const char* pool;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a tap", [](Prefs&) {}, [](GameHarness& g) { g.TapProduct(); }, "TapNumber", "\u22123"},
+      // "RestartUpgrade_1" 98 makes every roll a crit; the factor is (20 + 0) / 10.
+      {"a crit", [](Prefs& p) { p.SetFloat(game::RestartUpgradeKey(1), 98); },
+       [](GameHarness& g) { g.TapProduct(); }, "CritNumber", "CRIT \u22126"},
+      {"a helper hit", [](Prefs& p) { p.SetFloat(game::kHelpersStrength, 2.5f); },
+       [](GameHarness& g) {
+         g.Frames(46);
+         g.prefs().SetFloat(game::kHelpersStrength, 0);  // no second hit
+       },
+       "HelperNumber", "\u22122.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness game(Save(c.keys));
+    game.Frames(2);
+    ASSERT_TRUE(Numbers(game).empty());
+    c.hit(game);
+    game.Frames(1);
+    auto shown = Numbers(game);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].pool, c.pool);
+    EXPECT_EQ(shown[0].text, c.text);
+    platform::Rect product = game.Object("MainScreen/Product").WorldRect();
+    EXPECT_TRUE(product.Contains(shown[0].x, shown[0].y + 20)) << "starts on the product";
+    const Shown first = shown[0];
+
+    game.Frames(30);
+    shown = Numbers(game);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_LT(shown[0].y, first.y - 40) << "it rises";
+    EXPECT_LT(shown[0].alpha, first.alpha) << "and fades";
+
+    game.Frames(30);  // past its life of 0.9 s
+    EXPECT_TRUE(Numbers(game).empty());
+    const uint64_t version = game.engine().scene()->visual_version();
+    game.Frames(60);
+    EXPECT_EQ(game.engine().scene()->visual_version(), version) << "nothing changes once it is over";
+  }
+}
+
+TEST(HitEffects, ACritIsLargerThanATapAndAHelperHitSmaller) {
+  GameHarness game(Save([](Prefs& p) {
+    p.SetFloat(game::kHelpersStrength, 2);
+    p.SetFloat(game::RestartUpgradeKey(1), 40);
+  }));
+  float tap = 0, crit = 0, helper = 0;
+  for (int i = 0; i < 40 && (!tap || !crit || !helper); ++i) {
+    game.TapProduct();
+    game.Frames(3);
+    for (const Shown& s : Numbers(game)) {
+      if (s.pool == "TapNumber") tap = s.size;
+      if (s.pool == "CritNumber") crit = s.size;
+      if (s.pool == "HelperNumber") helper = s.size;
+    }
+  }
+  ASSERT_GT(tap * crit * helper, 0) << "all three kinds were seen";
+  EXPECT_GT(crit, tap);
+  EXPECT_LT(helper, tap);
+}
+
+TEST(HitEffects, ABreakBurstsAndItsDropFliesToThePantryButton) {
+  GameHarness game(Save([](Prefs& p) { p.SetFloat(game::kProdHp, 2); }));
+  game.Frames(2);
+  ASSERT_EQ(VisibleBurst(game), 0);
+  game.TapProduct();
+  game.Frames(1);
+  EXPECT_GE(VisibleBurst(game), 10) << "sparks, the flash and the drop";
+
+  platform::GameObject& drop = game.Object(std::string(kLayer) + "/Drop0");
+  EXPECT_EQ(drop.Find("Amount")->GetComponent<platform::Text>()->text(), "+1");
+  // The drop goes to the product shown next, so it carries that product's picture.
+  EXPECT_EQ(drop.Find("Picture")->GetComponent<platform::Image>()->picture(),
+            game.Object("MainScreen/Product").GetComponent<platform::Image>()->picture());
+  platform::Rect pantry = game.Object("MainScreen/BottomBar/PantryButton").WorldRect();
+  auto distance = [&] { return std::hypot(drop.WorldX() - pantry.cx(), drop.WorldY() - pantry.cy()); };
+  const double start = distance();
+  game.Frames(40);
+  EXPECT_LT(distance(), start / 2) << "on its way to the pantry";
+  game.Frames(20);
+  EXPECT_EQ(VisibleBurst(game), 0) << "all gone after 0.8 s";
+}
+
+TEST(HitEffects, TheBarShowsWhatIsLeftOfTheProduct) {
+  GameHarness game(Save([](Prefs& p) { p.SetFloat(game::kProdHp, 10); }));
+  game.Frames(1);
+  platform::GameObject& bar = game.Object("MainScreen/ProductHpBar");
+  platform::GameObject& fill = *bar.Find("Fill");
+  auto part = [&] { return fill.rect().w / bar.rect().w; };
+  EXPECT_FLOAT_EQ(part(), 1) << "what the product has at the start counts as full";
+  game.TapProduct();
+  game.Frames(1);
+  EXPECT_NEAR(part(), 0.7, 1e-5);
+  game.TapProduct();
+  game.TapProduct();
+  game.Frames(1);
+  EXPECT_NEAR(part(), 0.1, 1e-5);
+  game.TapProduct();  // breaks: the next product is whole
+  game.Frames(1);
+  EXPECT_FLOAT_EQ(part(), 1);
+  game.TapProduct();
+  game.Frames(1);
+  EXPECT_NEAR(part(), 7.0 / 10.0, 1e-5) << "the new product's 10 hit points are the whole bar";
+}
+
+TEST(LevelUpFlourish, PlaysOnceForEachLevelGainedAndGoes) {
+  GameHarness game(Save([](Prefs&) {}));
+  game.Frames(2);
+  const char* kBanner = "Popups/LevelUpFlourish/Banner";
+  EXPECT_FALSE(game.Active(kBanner));
+  game.Call("CoockingLevelHandler.IncrExp", 5);  // not enough for level 1
+  game.Frames(2);
+  EXPECT_FALSE(game.Active(kBanner));
+  game.Call("CoockingLevelHandler.IncrExp", 5);
+  game.Frames(2);
+  EXPECT_TRUE(game.Active(kBanner));
+  EXPECT_EQ(game.TextOf("Popups/LevelUpFlourish/Banner/Title"), "Level 1!");
+  game.Wait(game::LevelUpFlourish::kSeconds);
+  EXPECT_FALSE(game.Active(kBanner));
+  const uint64_t version = game.engine().scene()->visual_version();
+  game.Frames(30);
+  EXPECT_EQ(game.engine().scene()->visual_version(), version);
+}
+
+TEST(HitEffects, WithoutEffectsTheSceneHasNoneOfThem) {
+  HarnessOptions o = Save([](Prefs&) {});
+  o.scene.effects = false;
+  GameHarness game(o);
+  EXPECT_EQ(game.TryObject(kLayer), nullptr);
+  EXPECT_EQ(game.TryObject("Popups/LevelUpFlourish"), nullptr);
+  EXPECT_TRUE(game.TapProduct()) << "the product still takes taps";
+}
+
+}  // namespace
