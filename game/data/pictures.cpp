@@ -14,8 +14,8 @@ std::vector<std::string> WithPrefix(std::initializer_list<const char*> codes) {
 const std::vector<std::string>& ProductPictures() {
   static const std::vector<std::string> pictures = WithPrefix({
       "1F95A",  //  0 egg
-      "1F953",  //  1 pork (bacon)
-      "2615",   //  2 coffee beans (hot coffee)
+      "1F416",  //  1 pork (pig)
+      "1FAD8",  //  2 coffee beans (beans)
       "1F33E",  //  3 flour (sheaf of grain)
       "1F345",  //  4 tomato
       "1F95B",  //  5 milk
@@ -26,7 +26,7 @@ const std::vector<std::string>& ProductPictures() {
       "1F35A",  // 10 rice
       "1F33F",  // 11 seaweed (herb)
       "1F353",  // 12 strawberry
-      "1FAD8",  // 13 cocoa beans (beans)
+      "1F330",  // 13 cocoa beans (chestnut)
       "1F9C0",  // 14 cheese
       "1F969",  // 15 beef (cut of meat)
       "1F952",  // 16 cucumber
@@ -51,7 +51,7 @@ const std::vector<std::string>& DishPictures() {
       "1F953",  //  1 eggs & bacon
       "2615",   //  2 coffee
       "1F35D",  //  3 pasta
-      "1F95A",  //  4 omelet
+      "1F958",  //  4 omelet (shallow pan of food)
       "1F967",  //  5 apple pie
       "1F363",  //  6 sushi
       "1F379",  //  7 lemonade
@@ -66,11 +66,11 @@ const std::vector<std::string>& DishPictures() {
       "1F362",  // 16 shashlik (skewer)
       "1F964",  // 17 milkshake
       "1F368",  // 18 ice cream
-      "1F375",  // 19 latte
+      "1F9CB",  // 19 latte (bubble tea)
       "1F359",  // 20 onigiri
       "1F9C3",  // 21 carrot juice
       "1F377",  // 22 tomato juice
-      "1F9C9",  // 23 apple juice
+      "1F943",  // 23 apple juice (tumbler glass)
       "1F372",  // 24 ukha (pot of food)
       "1F35F",  // 25 french fries
       "1F364",  // 26 fish and chips
@@ -87,13 +87,13 @@ const std::vector<std::string>& DishPictures() {
       "1F354",  // 37 burger
       "1F36E",  // 38 tiramisu (custard)
       "1F986",  // 39 duck with apples
-      "1F958",  // 40 lasagna (shallow pan of food)
-      "1F32F",  // 41 quesadilla
-      "1F35B",  // 42 cheese soup
-      "1F344",  // 43 julien (mushroom)
+      "1F371",  // 40 lasagna (bento box)
+      "1F959",  // 41 quesadilla (stuffed flatbread)
+      "1FAD5",  // 42 cheese soup (fondue)
+      "1F35B",  // 43 julien (curry and rice)
       "1F36F",  // 44 panna cotta (honey pot)
-      "1F95E",  // 45 draniki (pancakes)
-      "1F347",  // 46 churchkhella (grapes)
+      "1F360",  // 45 draniki (roasted sweet potato)
+      "1F361",  // 46 churchkhella (dango)
   });
   return pictures;
 }

@@ -48,15 +48,17 @@ void HitEffects::DescribeFields(platform::SceneFields& f) {
   f.List("drops", drops);
 }
 
-std::string HitEffects::DamageText(double damage, bool crit, bool english) {
-  std::string number = platform::FormatGeneral(static_cast<float>(damage));
-  if (damage > 0) number = "\u2212" + number;
-  if (!crit) return number;
-  return (english ? "CRIT " : "КРИТ ") + number;
+NumberText HitEffects::DamageText(double damage, bool crit, bool english, Notation notation) {
+  NumberText out(notation);
+  if (crit) out.Words(english ? "CRIT " : "КРИТ ");
+  if (damage > 0) out.Words("\u2212");
+  out.General(static_cast<float>(damage));
+  return out;
 }
 
 void HitEffects::Start() {
   english_ = prefs().GetString(kLang) == "en";
+  notation_ = ReadNotation(prefs());
   motions_.clear();
   auto add = [this](Kind kind, platform::GameObject* obj) {
     if (!obj) return;
@@ -97,14 +99,15 @@ HitEffects::Motion* HitEffects::Launch(Kind kind, platform::GameObject* obj, flo
 }
 
 void HitEffects::ShowNumber(std::vector<platform::GameObject*>& pool, std::size_t& next,
-                            const std::string& text, float x, float y, Colour colour) {
+                            const NumberText& number, float x, float y, Colour colour) {
   if (pool.empty()) return;
   platform::GameObject* o = pool[next % pool.size()];
   ++next;
   platform::GameObject* label = o ? o->Find("Text") : nullptr;
   auto* t = label ? label->GetComponent<platform::Text>() : nullptr;
   if (!t) return;
-  t->SetText(text);
+  number.ApplyTo(t);
+  const std::string& text = number.text();
   // The backing fits the number (about 0.6 of the text size per character), within the label.
   std::size_t chars = 0;
   for (char ch : text)
@@ -127,9 +130,9 @@ void HitEffects::Tapped(float x, float y, double damage, bool crit) {
   static constexpr float kSpread[] = {0, 18, -18, 9, -9};
   x += kSpread[spread_++ % 5];
   if (crit)
-    ShowNumber(crit_numbers, next_crit_, DamageText(damage, true, english_), x, y - 20, kCritColour);
+    ShowNumber(crit_numbers, next_crit_, DamageText(damage, true, english_, notation_), x, y - 20, kCritColour);
   else
-    ShowNumber(tap_numbers, next_tap_, DamageText(damage, false, english_), x, y - 10, kTapColour);
+    ShowNumber(tap_numbers, next_tap_, DamageText(damage, false, english_, notation_), x, y - 10, kTapColour);
 }
 
 void HitEffects::HelperHit(double damage) {
@@ -137,7 +140,7 @@ void HitEffects::HelperHit(double damage) {
   platform::Rect r = product->WorldRect();
   static constexpr float kSpots[] = {-70, 60, -20, 90, 20, -90};
   float x = r.cx() + kSpots[spread_++ % 6];
-  ShowNumber(helper_numbers, next_helper_, DamageText(damage, false, english_), x, r.y + 40,
+  ShowNumber(helper_numbers, next_helper_, DamageText(damage, false, english_, notation_), x, r.y + 40,
              kHelperColour);
 }
 
@@ -235,7 +238,10 @@ void HitEffects::Stop(Motion& m) {
     case Kind::Number:
       if (auto* backing = o.GetComponent<platform::Image>()) backing->SetColour(Colour::Clear());
       if (auto* label = o.Find("Text"))
-        if (auto* text = label->GetComponent<platform::Text>()) text->SetText("");
+        if (auto* text = label->GetComponent<platform::Text>()) {
+          text->compact_text.clear();
+          text->SetText("");
+        }
       break;
     case Kind::Spark:
     case Kind::Flash:

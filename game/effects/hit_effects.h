@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/number_notation.h"
 #include "platform/engine/component.h"
 #include "platform/ui/colour.h"
 
@@ -55,8 +56,8 @@ class HitEffects final : public platform::Component {
   // Whether anything is moving (a number, a burst, a drop).
   bool busy() const { return live_ > 0; }
 
-  // The text of a damage number ("−12", or "CRIT −24" / "КРИТ −24" for a crit).
-  static std::string DamageText(double damage, bool crit, bool english);
+  // A damage number ("−12", or "CRIT −24" / "КРИТ −24" for a crit) in the player's notation.
+  static NumberText DamageText(double damage, bool crit, bool english, Notation notation);
 
  private:
   enum class Kind { Number, Spark, Flash, Drop };
@@ -73,7 +74,7 @@ class HitEffects final : public platform::Component {
                  float y1, platform::Colour colour);
   void Show(Motion& m);
   void Stop(Motion& m);
-  void ShowNumber(std::vector<platform::GameObject*>& pool, std::size_t& next, const std::string& text,
+  void ShowNumber(std::vector<platform::GameObject*>& pool, std::size_t& next, const NumberText& text,
                   float x, float y, platform::Colour colour);
   void DrawBar();
 
@@ -82,6 +83,7 @@ class HitEffects final : public platform::Component {
   std::size_t next_tap_ = 0, next_crit_ = 0, next_helper_ = 0, next_drop_ = 0;
   uint32_t spread_ = 0;  // a counter that spreads numbers sideways, without the game's random
   bool english_ = false;
+  Notation notation_ = Notation::kPlain;
   float hp_full_ = 0, hp_shown_ = -1;
   bool bar_ready_ = false;
 };

@@ -25,7 +25,7 @@ void BuildBankruptcyArea(SceneContext& ctx) {
   };
 
   GameObject& panel = *ctx.bankruptcy_panel;
-  MakeImage(panel, "Title", 238, 16, 64, 64, "emoji:1F4B8");
+  MakePanelTitle(panel, "emoji:1F4B8", names::kBankruptcy.ru, names::kBankruptcy.en);
   MakeCloseButton(panel);
 
   // The points not yet spent.

@@ -1,6 +1,7 @@
-// The double-production bonus: BonusHandler on GameManager, its pop-up button and the two corner
-// objects of its area under Popups, and the badge with the countdown on the main screen (right
-// column, under the language button).
+// The double-production bonus: BonusHandler on GameManager, its pop-up button with the two corner
+// objects of its area, and the badge with the countdown (right column, under the language
+// button), all on the main screen: the button is drawn under every panel, so it never covers
+// an open one.
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
 #include "game/shell/bonus_handler.h"
@@ -11,13 +12,14 @@ namespace game {
 void BuildBonusArea(SceneContext& ctx) {
   auto& bonus = ctx.manager->AddComponent<BonusHandler>();
 
-  // The button may appear with its centre anywhere in x 60..480, y 180..720.
-  platform::GameObject& left_upper = ctx.popups->AddChild("BonusAreaLeftUpper");
+  // The button may appear with its centre anywhere in x 60..480, y 180..720: whole above the
+  // bottom bar (y 800), which it never covers.
+  platform::GameObject& left_upper = ctx.main_screen->AddChild("BonusAreaLeftUpper");
   left_upper.SetRect(60, 180, 0, 0);
-  platform::GameObject& right_down = ctx.popups->AddChild("BonusAreaRightDown");
+  platform::GameObject& right_down = ctx.main_screen->AddChild("BonusAreaRightDown");
   right_down.SetRect(480, 720, 0, 0);
 
-  auto& button = MakeButton(*ctx.popups, "BonusButton", 230, 410, 88, 88, {},
+  auto& button = MakeButton(*ctx.main_screen, "BonusButton", 230, 410, 88, 88, {},
                             std::string("BonusHandler.BonusClicked"), std::nullopt,
                             theme::kButtonAlt);
   button.gameObject().GetComponent<platform::Image>()->corner_radius = 44;

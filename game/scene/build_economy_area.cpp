@@ -82,16 +82,14 @@ std::vector<platform::Button*> MakeAmountSelector(GameObject& panel, const std::
   return buttons;
 }
 
-ListParts MakeUpgradeList(GameObject& panel, const char* title_ru, const char* title_en,
-                          int panel_index, const std::string& list_name,
+ListParts MakeUpgradeList(GameObject& panel, PanelName title, int panel_index, const std::string& list_name,
                           const std::string& amount_operation) {
   float w = panel.rect().w;
   float h = panel.rect().h;
-  auto& heading = MakeLabel(panel, "Title", 20, 12, w - 100, 44, title_ru, 30);
+  auto& heading = MakeLabel(panel, "Title", 20, 12, w - 100, 44, title.ru, 30);
   heading.bold = true;
-  heading.gameObject().AddComponent<LocalizedLabel>(title_ru, title_en);
-  MakeButton(panel, "CloseButton", w - 66, 10, 52, 48, "✕", "PanelsController.SetUpgradePanel",
-             panel_index, theme::kButton);
+  heading.gameObject().AddComponent<LocalizedLabel>(title.ru, title.en);
+  MakeCloseButton(panel, "PanelsController.SetUpgradePanel", panel_index);
   GameObject& content = MakeScrollList(panel, list_name, kListX, kListY, kRowW, h - kListY - 10);
   GameObject& pending = panel.AddChild("HiddenRows");
   pending.SetRect(kListX, kListY, kRowW, 0);
@@ -123,7 +121,7 @@ std::vector<Row> MakeRows(platform::SceneFields& f, ListParts list, int count,
 // Both lists return their bulk selector's buttons.
 std::vector<platform::Button*> BuildWeapons(SceneContext& ctx) {
   auto& weapons = ctx.manager->AddComponent<WeaponUpgradeHandler>();
-  ListParts list = MakeUpgradeList(*ctx.weapons_panel, "Инструменты", "Kitchen tools", 0,
+  ListParts list = MakeUpgradeList(*ctx.weapons_panel, names::kTools, 0,
                                    "WeaponsList", "BulkBuyHandler.SetWeaponsAmount");
   MakeRows(weapons.fields(), list, kWeaponCount, "WeaponRow", "w_", "BulkBuyHandler.BuyWeapon");
   return list.amounts;
@@ -132,7 +130,7 @@ std::vector<platform::Button*> BuildWeapons(SceneContext& ctx) {
 std::vector<platform::Button*> BuildHelpers(SceneContext& ctx) {
   auto& helpers = ctx.manager->AddComponent<HelpersUpgradeHandler>();
   ListParts list =
-      MakeUpgradeList(*ctx.helpers_panel, "Помощники", "Helpers", 1, "HelpersList",
+      MakeUpgradeList(*ctx.helpers_panel, names::kHelpers, 1, "HelpersList",
                       "BulkBuyHandler.SetHelpersAmount");
   std::vector<Row> rows = MakeRows(helpers.fields(), list, kHelperCount, "HelperRow", "h_",
                                    "BulkBuyHandler.BuyHelper");

@@ -43,7 +43,7 @@ void BuildHatLevel(SceneContext& ctx, CoockingLevelHandler& clh) {
 
 void BuildRecipeBook(SceneContext& ctx, DishesPanelInfoHandler& book) {
   GameObject& panel = *ctx.recipes_panel;
-  MakeImage(panel, "Title", 238, 16, 64, 64, "emoji:1F4D6");
+  MakePanelTitle(panel, "emoji:1F4D6", names::kRecipes.ru, names::kRecipes.en);
   MakeCloseButton(panel);
   for (int j = 0; j < DishesPanelInfoHandler::kSlotsPerPage; ++j) {
     const float y = 96 + j * 150.0f;
@@ -141,7 +141,7 @@ void BuildStation(SceneContext& ctx, CoockingHandler& station, MenuPanelHandler&
 
 void BuildPantry(SceneContext& ctx, ProductPanelInfoHandler& pantry) {
   GameObject& panel = *ctx.pantry_panel;
-  MakeImage(panel, "Title", 238, 16, 64, 64, "emoji:1F9FA");
+  MakePanelTitle(panel, "emoji:1F9FA", names::kPantry.ru, names::kPantry.en);
   MakeCloseButton(panel);
   GameObject& list = MakeScrollList(panel, "ProductList", 20, 90, 500, 850);
   const auto& pictures = ProductPictures();
@@ -160,8 +160,9 @@ void BuildPantry(SceneContext& ctx, ProductPanelInfoHandler& pantry) {
 void BuildOrders(SceneContext& ctx, OrdersHandler& orders) {
   GameObject& panel = *ctx.orders_panel;
   MakeCloseButton(panel);
-  MakeImage(panel, "Title", 20, 16, 64, 64, "emoji:1F4CB");
-  auto& level = MakeLabel(panel, "CoockingLevelText", 100, 20, 360, 56, {}, 28, theme::kText,
+  auto& title = MakePanelTitle(panel, "emoji:1F4CB", names::kOrders.ru, names::kOrders.en);
+  title.gameObject().SetRect(92, 8, 360, 40);
+  auto& level = MakeLabel(panel, "CoockingLevelText", 92, 50, 360, 36, {}, 22, theme::kText,
                           TextAlign::Left);
   level.bold = true;
   Set(orders, "coocking_level_text", level.gameObject());

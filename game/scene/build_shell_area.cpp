@@ -32,7 +32,9 @@ constexpr float kBarSlot = 90;  // six slots across the 540 units
 
 // A bar button: an emoji above its caption in the player's language.
 platform::Button& BarButton(GameObject& bar, std::string name, int slot, const char* emoji,
-                            const char* ru, const char* en, const char* operation, int arg) {
+                            PanelName caption_words, const char* operation, int arg) {
+  const char* ru = caption_words.ru;
+  const char* en = caption_words.en;
   auto& b = MakeButton(bar, std::move(name), 3 + slot * kBarSlot, 8, kBarSlot - 6, 144, {},
                        std::string(operation), arg, theme::kButton);
   GameObject& o = b.gameObject();
@@ -47,13 +49,13 @@ void BuildBottomBar(SceneContext& ctx, TrainingHandler& training) {
                               platform::kCanvasHeight - kBarTop, theme::kPanelDark);
   constexpr const char* kSetPanel = "PanelsController.SetPanel";
   constexpr const char* kSetUpgrade = "PanelsController.SetUpgradePanel";
-  BarButton(bar, "OrdersButton", 0, "emoji:1F4CB", "Заказы", "Orders", kSetPanel, 3);
-  auto& recipes = BarButton(bar, "RecipesButton", 1, "emoji:1F4D6", "Рецепты", "Recipes", kSetPanel, 0);
-  auto& pantry = BarButton(bar, "PantryButton", 2, "emoji:1F9FA", "Кладовая", "Pantry", kSetPanel, 2);
-  auto& weapons = BarButton(bar, "WeaponsButton", 3, "emoji:1F52A", "Утварь", "Tools", kSetUpgrade, 0);
-  auto& helpers = BarButton(bar, "HelpersButton", 4, "emoji:1F9D1", "Повара", "Cooks", kSetUpgrade, 1);
+  BarButton(bar, "OrdersButton", 0, "emoji:1F4CB", names::kOrders, kSetPanel, 3);
+  auto& recipes = BarButton(bar, "RecipesButton", 1, "emoji:1F4D6", names::kRecipes, kSetPanel, 0);
+  auto& pantry = BarButton(bar, "PantryButton", 2, "emoji:1F9FA", names::kPantry, kSetPanel, 2);
+  auto& weapons = BarButton(bar, "WeaponsButton", 3, "emoji:1F52A", names::kTools, kSetUpgrade, 0);
+  auto& helpers = BarButton(bar, "HelpersButton", 4, "emoji:1F9D1", names::kHelpers, kSetUpgrade, 1);
   auto& bankrupt =
-      BarButton(bar, "BankruptcyButton", 5, "emoji:1F4B8", "Банкрот", "Bankrupt", kSetPanel, 4);
+      BarButton(bar, "BankruptcyButton", 5, "emoji:1F4B8", names::kBankruptcy, kSetPanel, 4);
 
   for (platform::Button* b : {&weapons, &helpers, &bankrupt, &recipes, &pantry})
     training.fields().Append("panels", b->gameObject());

@@ -44,6 +44,9 @@ void BuildSampleScene(platform::Scene& scene, const SceneOptions& options) {
   BuildLanguageArea(ctx);
   BuildWarningArea(ctx);
   BuildEffectsArea(ctx);
+  BuildKeyboardArea(ctx);
+  // The pop-up bonus button last on the main screen: over the product, under every panel.
+  if (GameObject* bonus = ctx.main_screen->Find("BonusButton")) bonus->SetAsLastSibling();
 }
 
 void RegisterSampleScene(platform::Engine& engine, SceneOptions options) {

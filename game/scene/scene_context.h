@@ -64,5 +64,6 @@ void BuildTargetArea(SceneContext& ctx);      // the product (TestClickOnObjectS
 void BuildLanguageArea(SceneContext& ctx);    // LangChanger (starts after the product target)
 void BuildWarningArea(SceneContext& ctx);     // SaveWarning: the label shown while saves fail
 void BuildEffectsArea(SceneContext& ctx);     // HitEffects, LevelUpFlourish (only shows)
+void BuildKeyboardArea(SceneContext& ctx);    // KeyboardShortcuts and the list of keys (last)
 
 }  // namespace game

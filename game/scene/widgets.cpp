@@ -1,5 +1,7 @@
 #include "game/scene/widgets.h"
 
+#include "game/shell/localized_label.h"
+
 namespace game {
 
 using platform::GameObject;
@@ -19,9 +21,26 @@ GameObject& MakeScreenPanel(GameObject& parent, std::string name) {
   return o;
 }
 
-platform::Button& MakeCloseButton(GameObject& panel) {
-  return MakeButton(panel, "CloseButton", 470, 16, 54, 54, "X",
-                    std::string("PanelsController.SetPanel"), -1, theme::kPanelDark);
+platform::Button& MakeCloseButton(GameObject& panel, std::string operation, int arg) {
+  constexpr float kSize = 56;
+  std::optional<std::string> bound;
+  if (!operation.empty()) bound = std::move(operation);
+  auto& b = MakeButton(panel, "CloseButton", panel.rect().w - kSize - 14, 14, kSize, kSize, {},
+                       std::move(bound), arg, theme::kPanelDark);
+  b.gameObject().GetComponent<platform::Image>()->corner_radius = kSize / 2;
+  auto& mark = MakeLabel(b.gameObject(), "Text", 0, 0, kSize, kSize, "✕", 28, theme::kTextLight);
+  mark.bold = true;
+  return b;
+}
+
+platform::Text& MakePanelTitle(GameObject& panel, const char* picture, const char* ru,
+                               const char* en) {
+  MakeImage(panel, "Title", 20, 14, 60, 60, picture);
+  auto& name = MakeLabel(panel, "TitleText", 92, 14, panel.rect().w - 92 - 84, 60, ru, 30,
+                         theme::kText, platform::TextAlign::Left);
+  name.bold = true;
+  name.gameObject().AddComponent<LocalizedLabel>(ru, en);
+  return name;
 }
 
 GameObject& MakeUpgradePanel(GameObject& parent, std::string name) {

@@ -16,6 +16,20 @@
 
 namespace game {
 
+// The name of each panel, shared by its bottom-bar button and its heading.
+struct PanelName {
+  const char* ru;
+  const char* en;
+};
+namespace names {
+inline constexpr PanelName kOrders{"Заказы", "Orders"};
+inline constexpr PanelName kRecipes{"Рецепты", "Recipes"};
+inline constexpr PanelName kPantry{"Кладовая", "Pantry"};
+inline constexpr PanelName kTools{"Утварь", "Tools"};
+inline constexpr PanelName kHelpers{"Помощники", "Helpers"};
+inline constexpr PanelName kBankruptcy{"Банкрот", "Bankrupt"};
+}  // namespace names
+
 namespace theme {
 inline constexpr platform::Colour kBackground = platform::Colour::Rgb(250, 236, 214);
 inline constexpr platform::Colour kPanel = platform::Colour::Rgb(255, 248, 235);
@@ -36,9 +50,14 @@ platform::GameObject& MakePanel(platform::GameObject& parent, std::string name, 
                                 float w, float h, platform::Colour colour);
 // A full-screen main panel, hidden at first.
 platform::GameObject& MakeScreenPanel(platform::GameObject& parent, std::string name);
-// The X at the top right of a main panel. It closes every main panel (SetPanel -1) rather than
-// only its own, so taps on the product count again.
-platform::Button& MakeCloseButton(platform::GameObject& panel);
+// The close button at the top right of a panel, one style for every panel. By default it closes
+// every main panel (SetPanel -1) rather than only its own, so taps on the product count again.
+platform::Button& MakeCloseButton(platform::GameObject& panel,
+                                  std::string operation = "PanelsController.SetPanel", int arg = -1);
+// A panel's heading at its top left: its picture and its name in the player's language, the
+// same words as its button in the bottom bar.
+platform::Text& MakePanelTitle(platform::GameObject& panel, const char* picture, const char* ru,
+                               const char* en);
 // An upgrade panel (over the blurred backdrop), hidden at first.
 platform::GameObject& MakeUpgradePanel(platform::GameObject& parent, std::string name);
 // A label; passive for the pointer.

@@ -1,5 +1,6 @@
 #include "platform/engine/game_object.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/engine/component.h"
@@ -28,6 +29,15 @@ GameObject& GameObject::AddChild(std::string name) {
   children_.push_back(std::make_unique<GameObject>(*scene_, std::move(name), this));
   scene_->OnStructureChanged();
   return *children_.back();
+}
+
+void GameObject::SetAsLastSibling() {
+  if (!parent_ || parent_->children_.back().get() == this) return;
+  auto& siblings = parent_->children_;
+  auto it = std::find_if(siblings.begin(), siblings.end(),
+                         [this](const std::unique_ptr<GameObject>& c) { return c.get() == this; });
+  std::rotate(it, it + 1, siblings.end());
+  scene_->OnStructureChanged();
 }
 
 bool GameObject::SetParent(GameObject& new_parent) {

@@ -35,6 +35,8 @@ class GameObject {
   // Moves this object under `new_parent` (at the end of its children), keeping its local
   // placement. Refused (false) for the root, for a move under itself or its own descendant.
   bool SetParent(GameObject& new_parent);
+  // Moves this object to the end of its parent's children: drawn over its siblings.
+  void SetAsLastSibling();
 
   // Resolves "A/B/C" below this object; nullptr when a step is missing.
   GameObject* Find(std::string_view path);

@@ -299,6 +299,8 @@ void Window::HandleKey(const SDL_KeyboardEvent& e) {
   }
   if (e.repeat) return;
   std::string name = SDL_GetKeyName(sym);
+  // "?" is Shift and "/" on most layouts; the game listens for "?".
+  if (sym == SDLK_SLASH && (e.keysym.mod & KMOD_SHIFT)) name = "?";
   if (name.empty()) return;
   for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   engine_.KeyDown(name);

@@ -14,7 +14,7 @@ using game::BonusHandler;
 using testing_support::GameHarness;
 using testing_support::HarnessOptions;
 
-constexpr const char* kButton = "Popups/BonusButton";
+constexpr const char* kButton = "MainScreen/BonusButton";
 constexpr float kStep = 0.05f;  // frames of 50 ms keep the long waits quick
 
 HarnessOptions WithBonusSeconds(float u0) {

@@ -72,10 +72,11 @@ TEST(Language, FixedCaptionsShowOnlyThePlayersLanguage) {
       {"MainScreen/BottomBar/RecipesButton/Text", "Рецепты", "Recipes"},
       {"MainScreen/BottomBar/PantryButton/Text", "Кладовая", "Pantry"},
       {"MainScreen/BottomBar/WeaponsButton/Text", "Утварь", "Tools"},
-      {"MainScreen/BottomBar/HelpersButton/Text", "Повара", "Cooks"},
+      {"MainScreen/BottomBar/HelpersButton/Text", "Помощники", "Helpers"},
       {"MainScreen/BottomBar/BankruptcyButton/Text", "Банкрот", "Bankrupt"},
       {"CoockingPanel/SwipeHint", "⇆ меню", "⇆ menu"},
-      {"WeaponsPanel/Title", "Инструменты", "Kitchen tools"},
+      {"WeaponsPanel/Title", "Утварь", "Tools"},
+      {"PantryPanel/TitleText", "Кладовая", "Pantry"},
       {"HelpersPanel/Title", "Помощники", "Helpers"},
   };
   GameHarness g;

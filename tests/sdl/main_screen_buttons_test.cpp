@@ -114,7 +114,7 @@ TEST(MainScreenButtons, TheBonusButtonTakesTheClickWhereItAppears) {
   ::unsetenv("DISPLAY");
   GameHarness game(Veteran());
   game.Frames(2);
-  platform::GameObject& bonus = game.Object("Popups/BonusButton");
+  platform::GameObject& bonus = game.Object("MainScreen/BonusButton");
   // The bonus pops up by itself after a while, somewhere on the screen.
   for (int i = 0; i < 60 * 600 && !bonus.activeInHierarchy(); ++i) game.Frames(1);
   ASSERT_TRUE(bonus.activeInHierarchy()) << "the bonus button appears within ten minutes";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/data/keys.h"
+#include "game/target/combat_stats.h"
 #include "platform/engine/scene.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/sdl/sdl_backend.h"
@@ -56,6 +57,14 @@ TEST(TextFit, EveryTextFitsOnEveryPanelInBothLanguages) {
       {"kitchen tools", [](GameHarness& g) { g.Call("PanelsController.SetUpgradePanel", 0); }},
       {"cooks", [](GameHarness& g) { g.Call("PanelsController.SetUpgradePanel", 1); }},
       {"developer tools", [](GameHarness& g) { g.Click("Popups/DevToggle"); }},
+      {"list of keys", [](GameHarness& g) { g.Key("f1"); }},
+      {"level-up banner", [](GameHarness& g) { g.Call("CoockingLevelHandler.IncrExp", 20000); }},
+      {"a crit's number",
+       [](GameHarness& g) {
+         g.prefs().SetFloat(game::RestartUpgradeKey(1), 98);
+         game::ClickStrengthHandler::click_strength = 123456789.0f;
+         g.TapProduct();
+       }},
       {"offline earnings",
        [](GameHarness& g) {
          g.Relaunch(6 * 3600);  // the cooks worked for hours: many products in the list
@@ -76,6 +85,11 @@ TEST(TextFit, EveryTextFitsOnEveryPanelInBothLanguages) {
         EXPECT_GE(fit.scale, kSmallestScale)
             << fit.path << " shrinks to " << fit.scale << ": \"" << fit.text << "\"";
       }
+      // The smallest window, 270 x 480: every text still fits.
+      platform::sdl::OffscreenCanvas smallest(0.5f);
+      smallest.Draw(*game.engine().scene(), false);
+      for (const auto& fit : smallest.SqueezedTexts())
+        EXPECT_FALSE(fit.overflows) << "at 270 x 480, " << fit.path << " does not fit: \"" << fit.text << "\"";
     }
   }
 }

@@ -95,6 +95,15 @@ void PushKey(SDL_Keycode key) {
   SDL_PushEvent(&e);
 }
 
+void PushKey(SDL_Keycode key, Uint16 mod) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
 void PushWindow(Uint8 event) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
@@ -209,6 +218,75 @@ TEST(WindowLoop, ThePlayersInputReachesTheGame) {
   for (const auto& f : failures) ADD_FAILURE() << f;
   EXPECT_LT(stats.frames, 30u) << "closing the window ends the loop";
   EXPECT_TRUE(engine.quit_requested());
+  ::unsetenv("SDL_VIDEODRIVER");
+}
+
+// The game's keys as the system delivers them: number keys press the bar's buttons, Escape closes
+// the topmost panel, Shift+/ (that is "?") and F1 show and hide the list of keys, Enter confirms,
+// and no key taps the product.
+TEST(WindowLoop, TheGamesKeysArriveAsSdlKeyEvents) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  testing_support::HarnessOptions options;
+  options.before_boot = [](platform::PreferencesStore& prefs, platform::DataDirectory&) {
+    prefs.SetFloat(game::kProdsSmashedFixed, 5);
+    prefs.SetFloat(game::kDishesCoockedFixed, 5);
+  };
+  testing_support::GameHarness game(options);
+  auto& engine = game.engine();
+  const float hp = game.prefs().GetFloat(game::kProdHp);
+  platform::sdl::WindowConfig config;
+  config.width = 270;
+  config.height = 480;
+  config.max_frames = 60;
+  std::vector<std::string> failures;
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) failures.push_back(what);
+  };
+  auto open = [&](const char* path) { return engine.scene()->Find(path)->activeInHierarchy(); };
+  config.on_frame = [&](uint64_t frame) {
+    switch (frame) {
+      case 2: PushKey(SDLK_3, KMOD_NONE); break;
+      case 4:
+        check(open("PantryPanel"), "3 opens the pantry");
+        PushKey(SDLK_ESCAPE, KMOD_NONE);
+        break;
+      case 6:
+        check(!open("PantryPanel"), "Escape closes it");
+        PushKey(SDLK_KP_4, KMOD_NONE);
+        break;
+      case 8:
+        check(open("WeaponsPanel"), "keypad 4 opens the tools");
+        PushKey(SDLK_SLASH, KMOD_LSHIFT);
+        break;
+      case 10:
+        check(open("Popups/KeysHelp"), "? shows the keys over the tools");
+        PushKey(SDLK_ESCAPE, KMOD_NONE);
+        break;
+      case 12:
+        check(!open("Popups/KeysHelp") && open("WeaponsPanel"), "Escape closes the list first");
+        PushKey(SDLK_ESCAPE, KMOD_NONE);
+        break;
+      case 14:
+        check(!open("WeaponsPanel"), "then the tools");
+        PushKey(SDLK_F1, KMOD_NONE);
+        break;
+      case 16:
+        check(open("Popups/KeysHelp"), "F1 shows the keys");
+        PushKey(SDLK_F1, KMOD_NONE);
+        break;
+      case 18:
+        check(!open("Popups/KeysHelp"), "F1 again hides them");
+        for (SDL_Keycode k : {SDLK_SPACE, SDLK_RETURN, SDLK_KP_ENTER, SDLK_a, SDLK_SLASH}) PushKey(k, KMOD_NONE);
+        break;
+      case 22:
+        check(game.prefs().GetFloat(game::kProdHp) == hp, "no key taps the product");
+        break;
+      default:
+        break;
+    }
+  };
+  EXPECT_EQ(platform::sdl::RunWindow(engine, config), 0);
+  for (const auto& f : failures) ADD_FAILURE() << f;
   ::unsetenv("SDL_VIDEODRIVER");
 }
 
