@@ -20,6 +20,10 @@ namespace platform::paint {
 
 namespace {
 
+// The smallest legible text, in canvas units (14 px on the 540-wide canvas): a label with a
+// compact form never shrinks below it.
+constexpr float kLegibleText = 14;
+
 constexpr Colour kSliderTrack = Colour::Rgb(120, 72, 40, 0.30f);
 constexpr Colour kSliderFill = Colour::Rgb(80, 150, 90);
 constexpr Colour kFieldText = Colour::Rgb(40, 30, 20);
@@ -223,7 +227,8 @@ void ScenePainter::DrawObject(const GameObject& obj, Xf xf, PixelRect clip, bool
       } else if (auto* text = dynamic_cast<const Text*>(c)) {
         Colour col = text->colour();
         if (disabled) col.a *= 0.7f;
-        DrawText(text->text(), text->size() * xf.s, text->bold, text->align, col, box);
+        DrawText(text->text(), text->size() * xf.s, text->bold, text->align, col, box,
+                 text->compact_text, kLegibleText * xf.s);
       } else if (auto* slider = dynamic_cast<const Slider*>(c)) {
         float radius = box.h / 2;
         FillRect(box, kSliderTrack, radius);
@@ -345,14 +350,25 @@ const TextBlock* ScenePainter::Layout(const std::string& text, bool bold, int px
 }
 
 void ScenePainter::DrawText(const std::string& text, float size_px, bool bold, TextAlign align,
-                            Colour c, const Rect& box) {
+                            Colour c, const Rect& box, const std::string& compact,
+                            float legible_px) {
   if (text.empty() || !metrics_.HasText() || c.a <= 0 || box.w < 1 || box.h < 1) return;
   int px = static_cast<int>(std::lround(size_px));
-  const TextBlock* block =
-      Layout(text, bold, px, static_cast<int>(box.w), static_cast<int>(std::ceil(box.h)));
+  const int box_w = static_cast<int>(box.w), box_h = static_cast<int>(std::ceil(box.h));
+  const TextBlock* block = Layout(text, bold, px, box_w, box_h);
+  const std::string* shown = &text;
+  // Below a legible size the shorter form stands in, when there is one and it does better.
+  const int legible = std::min(px, static_cast<int>(std::lround(legible_px)));
+  if (!compact.empty() && compact != text && (block->px < legible || block->overflows)) {
+    const TextBlock* alt = Layout(compact, bold, px, box_w, box_h);
+    if (alt->px > block->px || (block->overflows && !alt->overflows)) {
+      block = alt;
+      shown = &compact;
+    }
+  }
   if (block->overflows || block->px < px) {
     float ratio = px > 0 ? static_cast<float>(block->px) / px : 1;
-    squeezed_.push_back({current_object_ ? current_object_->Path() : "(ad card)", text, ratio,
+    squeezed_.push_back({current_object_ ? current_object_->Path() : "(ad card)", *shown, ratio,
                          block->overflows});
   }
   float top = box.y + (box.h - block->height) / 2;

@@ -102,8 +102,9 @@ class ScenePainter {
   void FillRect(const Rect& r, Colour c, float radius_px);
   void OutlineRect(const Rect& r, Colour c, float thickness_px);
   // Draws `text` fitted into `box` (pixels); size in pixels before shrinking.
+  // `compact` (when given) is drawn instead where `text` would have to go below `legible_px`.
   void DrawText(const std::string& text, float size_px, bool bold, TextAlign align, Colour c,
-                const Rect& box);
+                const Rect& box, const std::string& compact = {}, float legible_px = 0);
   void DrawPicture(const std::string& picture, const std::string& fallback_name, Colour c,
                    const Rect& box);
   void Push(Item item, uint64_t content);

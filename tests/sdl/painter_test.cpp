@@ -469,3 +469,40 @@ TEST_F(PaintTest, TheSoundPollerCountsNewPlaysOnlyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A label's compact form stands in only where its text would go below the legible 14 px (at
+// the 540-wide canvas): the picture is the one of the text itself, or of the compact form.
+TEST_F(PaintTest, ACompactFormReplacesATextOnlyBelowTheLegibleSize) {
+  auto label = [this](const std::string& text, const std::string& compact) {
+    Make([text, compact](GameObject& root) {
+      Panel(root, "Back", 0, 0, 540, 960, Colour::White());
+      GameObject& o = root.AddChild("Money");
+      o.SetRect(20, 20, 200, 40);
+      auto& t = o.AddComponent<platform::Text>(text, 24, Colour::Black());
+      t.compact_text = compact;
+    });
+    return Render();
+  };
+  const std::string long_number(31, '7');  // late-game money in plain digits
+  struct Case {
+    const char* what;
+    std::string text, compact, looks_like;
+  };
+  const Case cases[] = {
+      {"a long number with a short form", long_number, "7.78aa", "7.78aa"},
+      {"a long number without one keeps shrinking", long_number, "", long_number},
+      {"a number that fits stays itself", "123456", "123K", "123456"},
+      {"a little too long still fits above 14 px", "12345678901234", "12.3T", "12345678901234"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pixels drawn = label(c.text, c.compact);
+    Pixels expected = label(c.looks_like, "");
+    ASSERT_EQ(drawn.data.size(), expected.data.size());
+    EXPECT_TRUE(drawn.data == expected.data);
+  }
+}
+
+}  // namespace
