@@ -20,7 +20,7 @@ platform::Button* ButtonAt(GameObject* root, const char* path) {
 }
 
 GameObject& BuildKeysHelp(SceneContext& ctx) {
-  GameObject& panel = MakePanel(*ctx.popups, "KeysHelp", 40, 250, 460, 400, theme::kPanel);
+  GameObject& panel = MakePanel(*ctx.popups, "KeysHelp", 40, 300, 460, 300, theme::kPanel);
   panel.GetComponent<platform::Image>()->corner_radius = 16;
   auto& title = MakeLabel(panel, "Title", 20, 14, 340, 56, "Клавиши", 30, theme::kText,
                           platform::TextAlign::Left);
@@ -31,7 +31,7 @@ GameObject& BuildKeysHelp(SceneContext& ctx) {
       "Esc — закрыть панель\nEnter — подтвердить\n1–6 — кнопки внизу экрана\nF1 или ? — эта подсказка";
   static constexpr const char* kEn =
       "Esc — close the panel\nEnter — confirm\n1–6 — the buttons at the bottom\nF1 or ? — this list";
-  auto& list = MakeLabel(panel, "List", 24, 90, 412, 280, kRu, 24, theme::kText,
+  auto& list = MakeLabel(panel, "List", 24, 84, 412, 190, kRu, 24, theme::kText,
                          platform::TextAlign::Left);
   list.gameObject().AddComponent<LocalizedLabel>(kRu, kEn);
   panel.SetActive(false);

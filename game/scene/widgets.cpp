@@ -22,11 +22,11 @@ GameObject& MakeScreenPanel(GameObject& parent, std::string name) {
 }
 
 platform::Button& MakeCloseButton(GameObject& panel, std::string operation, int arg) {
-  constexpr float kSize = 56;
+  constexpr float kSize = 52, kMargin = 10;
   std::optional<std::string> bound;
   if (!operation.empty()) bound = std::move(operation);
-  auto& b = MakeButton(panel, "CloseButton", panel.rect().w - kSize - 14, 14, kSize, kSize, {},
-                       std::move(bound), arg, theme::kPanelDark);
+  auto& b = MakeButton(panel, "CloseButton", panel.rect().w - kSize - kMargin, kMargin, kSize,
+                       kSize, {}, std::move(bound), arg, theme::kPanelDark);
   b.gameObject().GetComponent<platform::Image>()->corner_radius = kSize / 2;
   auto& mark = MakeLabel(b.gameObject(), "Text", 0, 0, kSize, kSize, "✕", 28, theme::kTextLight);
   mark.bold = true;

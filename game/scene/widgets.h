@@ -26,7 +26,7 @@ inline constexpr PanelName kOrders{"Заказы", "Orders"};
 inline constexpr PanelName kRecipes{"Рецепты", "Recipes"};
 inline constexpr PanelName kPantry{"Кладовая", "Pantry"};
 inline constexpr PanelName kTools{"Утварь", "Tools"};
-inline constexpr PanelName kHelpers{"Помощники", "Helpers"};
+inline constexpr PanelName kHelpers{"Повара", "Cooks"};
 inline constexpr PanelName kBankruptcy{"Банкрот", "Bankrupt"};
 }  // namespace names
 

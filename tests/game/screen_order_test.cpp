@@ -87,8 +87,8 @@ TEST(ScreenOrder, EveryPanelClosesWithTheSameButton) {
     EXPECT_EQ(image->corner_radius, first_image->corner_radius);
     EXPECT_EQ(g.TextOf(std::string(p) + "/CloseButton/Text"), "✕");
     platform::Rect panel = g.Object(p).WorldRect(), r = close.WorldRect();
-    EXPECT_NEAR(panel.x + panel.w - (r.x + r.w), 14, 0.5) << "at the top right";
-    EXPECT_NEAR(r.y - panel.y, 14, 0.5);
+    EXPECT_NEAR(panel.x + panel.w - (r.x + r.w), 10, 0.5) << "at the top right";
+    EXPECT_NEAR(r.y - panel.y, 10, 0.5);
   }
 }
 
