@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -361,7 +362,10 @@ ScriptParse ParseScriptLine(std::string_view line) {
     return ScriptParse{c, {}};
   }
   if (cmd == "set") {
-    if (n < 5 || w.words[1] != "pref") return Bad("usage: set pref KEY int|float|text VALUE");
+    // A text may be empty ("set pref Lang text"); the numbers need their value.
+    const bool empty_text = n == 4 && w.words[3] == "text";
+    if ((n < 5 && !empty_text) || w.words[1] != "pref")
+      return Bad("usage: set pref KEY int|float|text VALUE");
     c.kind = ScriptCommand::SetPref;
     c.name = std::string(w.words[2]);
     std::string_view type = w.words[3];
@@ -751,11 +755,46 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
   return true;
 }
 
+namespace {
+
+enum class LineRead { Line, End, TooLong };
+
+// One line without its '\n', at most kMaxScriptLineBytes long: a file that is not a script
+// (/dev/zero, a binary) must not be read into memory without end. A read error (a directory
+// given as standard input) sets the stream's badbit and ends the reading.
+LineRead ReadScriptLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  if (!buf) return LineRead::End;
+  try {
+    while (true) {
+      const int c = buf->sbumpc();
+      if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::End : LineRead::Line;
+      if (c == '\n') return LineRead::Line;
+      if (line.size() == ScriptRunner::kMaxScriptLineBytes) return LineRead::TooLong;
+      line.push_back(static_cast<char>(c));
+    }
+  } catch (const std::exception&) {
+    in.setstate(std::ios::badbit);
+    return LineRead::End;
+  }
+}
+
+}  // namespace
+
 int ScriptRunner::Run(std::istream& in, std::string_view name, std::ostream& err) {
   std::string line;
   int64_t number = 0;
-  while (std::getline(in, line)) {
+  while (true) {
+    const LineRead read = ReadScriptLine(in, line);
+    if (read == LineRead::End) break;
     ++number;
+    if (read == LineRead::TooLong) {
+      out_.flush();
+      err << name << ':' << number << ": the line is longer than "
+          << kMaxScriptLineBytes / (1 << 20) << " MiB\n";
+      return 2;
+    }
     // A UTF-8 byte order mark that some editors put at the start of a file.
     if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     ScriptParse parsed = ParseScriptLine(line);
@@ -770,6 +809,11 @@ int ScriptRunner::Run(std::istream& in, std::string_view name, std::ostream& err
     err << name << ':' << number << ": " << error << '\n';
     return 2;
   }
+  if (in.bad()) {
+    out_.flush();
+    err << name << ": cannot read the script\n";
+    return 2;
+  }
   return 0;
 }
 
@@ -781,29 +825,35 @@ int RunOn(GameSession& session, std::istream& in, std::string_view name, std::os
   return runner.Run(in, name, err);
 }
 
+// Opens a script file; false with one line on `err` when it cannot be read as one.
+bool OpenScript(const std::string& file, std::ifstream& in, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    err << "tapkitchen: the script " << file << " is a directory\n";
+    return false;
+  }
+  in.open(file, std::ios::binary);
+  if (!in) {
+    err << "tapkitchen: cannot read the script " << file << "\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunScriptOn(GameSession& session, const std::string& file, std::ostream& out,
                 std::ostream& err) {
   if (file == "-") return RunOn(session, std::cin, "<stdin>", out, err);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    err << "tapkitchen: cannot read the script " << file << "\n";
-    return 2;
-  }
+  std::ifstream in;
+  if (!OpenScript(file, in, err)) return 2;
   return RunOn(session, in, file, out, err);
 }
 
 int RunScriptFile(const AppOptions& options) {
   // Open the script first: a missing file is a usage error before anything touches the save.
   std::ifstream file_in;
-  if (options.script_file != "-") {
-    file_in.open(options.script_file, std::ios::binary);
-    if (!file_in) {
-      std::cerr << "tapkitchen: cannot read the script " << options.script_file << "\n";
-      return 2;
-    }
-  }
+  if (options.script_file != "-" && !OpenScript(options.script_file, file_in, std::cerr)) return 2;
   auto session = GameSession::OpenScripted(options, /*windowed=*/false, std::cerr);
   if (!session) return 2;
   std::istream& in = options.script_file == "-" ? std::cin : file_in;

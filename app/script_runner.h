@@ -95,8 +95,12 @@ class ScriptRunner {
   // Carries out one command; false with a reason (without the line number) when it cannot.
   bool Execute(const ScriptCommand& command, std::string* error);
 
+  // The longest line a script may have (without its line break).
+  static constexpr std::size_t kMaxScriptLineBytes = 1u << 20;
+
   // Reads, parses and runs `in` line by line, flushing each answer. Stops at the first bad line
-  // with "NAME:LINE: reason" on `err` and returns 2; 0 when every line ran.
+  // (or one longer than kMaxScriptLineBytes) with "NAME:LINE: reason" on `err` and returns 2;
+  // 2 with "NAME: cannot read the script" when reading fails; 0 when every line ran.
   int Run(std::istream& in, std::string_view name, std::ostream& err);
 
  private:

@@ -1,6 +1,8 @@
 #include "game/data/saved_float.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/log/debug_log.h"
@@ -18,6 +20,13 @@ float LoadFiniteFloat(platform::PreferencesStore& prefs, platform::DebugLog& log
            " stands in");
   prefs.SetFloat(key, fallback);
   return fallback;
+}
+
+float FiniteSum(float a, float b) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  const float sum = a + b;
+  if (std::isnan(sum)) return std::isnan(a) ? 0.0f : std::clamp(a, -kMax, kMax);
+  return std::clamp(sum, -kMax, kMax);
 }
 
 }  // namespace game

@@ -12,4 +12,9 @@ namespace game {
 float LoadFiniteFloat(platform::PreferencesStore& prefs, platform::DebugLog& log, const char* key,
                       float fallback);
 
+// a + b for a stat that is saved: a sum beyond the float's range stays at the largest finite
+// float (of its sign), so a purchase never saves a value that the next start would replace with
+// the default. A sum that is not a number (infinities of both signs) keeps `a`, made finite.
+float FiniteSum(float a, float b);
+
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/data/keys.h"
+#include "game/data/saved_float.h"
 #include "game/economy/money_handler.h"
 #include "game/economy/upgrade_rows.h"
 #include "game/shell/number_notation.h"
@@ -136,7 +137,7 @@ void HelpersUpgradeHandler::UpgrHelper(int w_id) {
   GetNewDamage(w_id);
   prefs().SetInt(HelperLvlKey(w_id), h_lvls[w_id]);
   float sum = 0;
-  for (float d : h_damages) sum += d;
+  for (float d : h_damages) sum = FiniteSum(sum, d);
   prefs().SetFloat(kHelpersStrength, sum);
   log().Log("Helpers Strength " + platform::FormatGeneral(prefs().GetFloat(kHelpersStrength)));
   SetHelperText(w_id);

@@ -118,12 +118,12 @@ void WeaponUpgradeHandler::SetWeapontext(int w_id) {
 
   if (static_cast<std::size_t>(w_id) < upgr_buttons.size() && upgr_buttons[w_id])
     upgr_buttons[w_id]->SetInteractable(w_damages[w_id] < std::numeric_limits<float>::max());
-  SetRowLabel(w_lvls_text, w_id, "lvl " + std::to_string(w_lvls[w_id]));
   const Notation notation = ReadNotation(prefs());
   SetRowLabel(w_prices_text, w_id,
               NumberText(notation).General(w_price));
   float damage = platform::RoundHalfEven(w_damages[w_id]);
   const bool en = prefs().GetString(kLang) == "en";
+  SetRowLabel(w_lvls_text, w_id, (en ? "lvl " : "ур. ") + std::to_string(w_lvls[w_id]));
   SetRowLabel(w_names_text, w_id, en ? w_names_en[w_id] : w_names_ru[w_id]);
   SetRowLabel(w_damages_text, w_id,
               NumberText(notation).Words(en ? "Hit: +" : "Клик: +")

@@ -79,7 +79,7 @@ void DishesPanelInfoHandler::SetDishes() {
   const int32_t hat_lvl = std::max(0, prefs().GetInt(kHatLevel));
   if (clh) clh->hat_lvl = hat_lvl;
   const bool en = prefs().GetString(kLang) == "en";
-  SetText(page_text, "Страница " + std::to_string(page + 1));
+  SetText(page_text, (en ? "Page " : "Страница ") + std::to_string(page + 1));
   const Notation notation = ReadNotation(prefs());
 
   // Slots past the last dish (on the last page) are hidden, so they cannot be picked.
@@ -113,7 +113,9 @@ void DishesPanelInfoHandler::SetDishes() {
     SetText(At(dish_names_texts, slot), StatsSaver::dishes_names[i]);
     NumberText(notation).General(dh->ReturnCurrDishPrice(static_cast<int>(d)))
         .ApplyTo(At(dish_prices_texts, slot));
-    NumberText(notation).General(static_cast<float>(dh->dish_exps[i])).Words(" exp")
+    NumberText(notation)
+        .General(static_cast<float>(dh->dish_exps[i]))
+        .Words(en ? " exp" : " опыт")
         .ApplyTo(At(dish_exps_texts, slot));
     SetText(At(dish_bonuses_texts, slot), "");
   }

@@ -10,8 +10,9 @@ constexpr int64_t kMaxOrderPortions = 50000;
 }  // namespace
 
 int32_t OrderPortionsForLevel(int32_t level) {
-  // The divisions are made in single precision on purpose: level 154 asks for 150 portions
-  // (154 / 1.1f is exactly 140 as a float), where double precision would give 149.
+  // The divisions are made in single precision on purpose: level 198 asks for 190 portions
+  // (198 / 1.1f rounds to exactly 180 as a float), where double precision would give 189; so do
+  // 209, 220, 231 and 242.
   const float lf = static_cast<float>(level);
   int64_t count = 0;
   if (level < 10)

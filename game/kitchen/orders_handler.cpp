@@ -93,7 +93,8 @@ void OrdersHandler::GetCoockingLevel() {
   if (!prefs().HasKey(kCoockingLevel)) prefs().SetInt(kCoockingLevel, 1);
   coocking_level = prefs().GetInt(kCoockingLevel);
   if (coocking_level_text)
-    coocking_level_text->SetText("Уровень: " + std::to_string(coocking_level));
+    coocking_level_text->SetText((prefs().GetString(kLang) == "en" ? "Level: " : "Уровень: ") +
+                                 std::to_string(coocking_level));
 }
 
 void OrdersHandler::IncCoockingLvl() {
@@ -288,7 +289,12 @@ void OrdersHandler::SetOrdersTextColor() {
 }
 
 bool OrdersHandler::CheckOrders() const {
-  const std::size_t n = std::min(order.dish_ids.size(), order.needed_num_of_every_dish.size());
+  // Until the first frame after a scene load the order is not read yet, and an order with no
+  // lines asks for nothing: neither is complete, or it would pay a level for no dishes.
+  if (set_order || order.dish_ids.empty() ||
+      order.dish_ids.size() != order.needed_num_of_every_dish.size())
+    return false;
+  const std::size_t n = order.dish_ids.size();
   for (std::size_t i = 0; i < n; ++i)
     if (DishCount(order.dish_ids[i]) < order.needed_num_of_every_dish[i]) return false;
   return true;

@@ -31,7 +31,7 @@ void BuildBonusArea(SceneContext& ctx) {
       MakePanel(*ctx.main_screen, "BonusX2Badge", 406, 68, 120, 48, theme::kButtonAlt);
   badge.GetComponent<platform::Image>()->corner_radius = 10;
   MakeImage(badge, "Icon", 4, 6, 36, 36, "emoji:26A1");
-  auto& countdown = MakeLabel(badge, "Countdown", 40, 0, 76, 48, "1:0", 22, theme::kTextLight);
+  auto& countdown = MakeLabel(badge, "Countdown", 40, 0, 76, 48, "1:00", 22, theme::kTextLight);
   countdown.bold = true;
   badge.SetActive(false);
 

@@ -47,7 +47,7 @@ std::string BonusHandler::CountdownText(float seconds_left) {
   const int32_t minutes = WholeMinutes(seconds_left);
   const int32_t seconds =
       platform::SaturateToInt32(std::floor(seconds_left - 60.0f * static_cast<float>(minutes)));
-  return std::to_string(minutes) + ":" + std::to_string(seconds);
+  return std::to_string(minutes) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds);
 }
 
 void BonusHandler::PlaceButton() {

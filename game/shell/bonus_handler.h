@@ -36,7 +36,7 @@ class BonusHandler final : public platform::Component {
 
   void BonusClicked();
 
-  // The countdown's text: whole minutes and seconds, no leading zeros ("1:5", "0:59").
+  // The countdown's text: whole minutes, then the seconds in two digits ("1:05", "0:59").
   static std::string CountdownText(float seconds_left);
   static int32_t WholeMinutes(float seconds_left);
   // The bonus length while none runs: 60 seconds plus the seconds of upgrade 0.

@@ -12,7 +12,7 @@ void ClickStrengthHandler::Awake() {
 }
 
 void ClickStrengthHandler::IncrClickStrength(platform::PreferencesStore& prefs, float damage) {
-  click_strength = prefs.GetFloat(kClickStrength) + damage;
+  click_strength = FiniteSum(prefs.GetFloat(kClickStrength), damage);
   prefs.SetFloat(kClickStrength, click_strength);
 }
 
@@ -48,7 +48,7 @@ float HelpersStrengthHandler::GetHelpersStrength() const {
 }
 
 void HelpersStrengthHandler::IncrHelpersStrength(float damage) {
-  helpers_strength += damage;
+  helpers_strength = FiniteSum(helpers_strength, damage);
   prefs().SetFloat(kHelpersStrength, helpers_strength);
 }
 

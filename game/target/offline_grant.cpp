@@ -15,6 +15,11 @@ uint64_t Binomial(uint64_t n, double p, std::mt19937_64& rng) {
 }
 }  // namespace
 
+double HelperHitsWithin(int32_t seconds, float hit_interval) {
+  if (!(hit_interval > 0)) return 0;
+  return std::floor(static_cast<double>(seconds) / static_cast<double>(hit_interval));
+}
+
 double DoubleDropProbability(float x2_chance) {
   if (!(x2_chance > 0)) return 0;  // NaN and non-positive chances never double
   double hits = std::min(100.0, std::ceil(static_cast<double>(x2_chance)));

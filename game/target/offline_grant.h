@@ -13,6 +13,11 @@ namespace game {
 // Offline counts above this are capped (the binomial draws stay fast and exact below it).
 inline constexpr double kMaxOfflineDrops = 1e15;
 
+// The most products the helpers can destroy in `seconds`: one hit destroys at most one product,
+// and they hit once every `hit_interval` seconds. Whole hits only (rounded down); a hit interval
+// that is not above 0 allows none.
+double HelperHitsWithin(int32_t seconds, float hit_interval);
+
 struct OfflineShare {
   int32_t prod_id = 0;
   uint64_t drops = 0;    // products destroyed whose drop lands on this product

@@ -66,7 +66,11 @@ void TestClickOnObjectScript::OfflineTime() {
   double l4 = p.GetFloat(RestartUpgradeKey(4));
   double cap = l4 * 60 + 10800;
   int32_t seconds = platform::SaturateToInt32(elapsed > cap ? cap : elapsed);
-  double count = OfflineCount(p.GetFloat(kHelpersStrength), helpers_hit_timer, seconds, product_hp);
+  // Strong helpers against a weak product would otherwise destroy several products a hit, and
+  // closing the game would pay more than playing it.
+  double count =
+      std::min(OfflineCount(p.GetFloat(kHelpersStrength), helpers_hit_timer, seconds, product_hp),
+               HelperHitsWithin(seconds, kHelpersHitInterval));
   // Paid: the next start counts from here.
   WriteLastSession();
   if (!(count > 0) || possible_prod_ids.empty()) return;

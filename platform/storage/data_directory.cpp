@@ -45,11 +45,19 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-bool FsyncDirectory(const fs::path& dir) {
+using Step = DataDirectory::Step;
+using StepRecorder = DataDirectory::StepRecorder;
+
+void Note(const StepRecorder* record, Step step, const fs::path& path) {
+  if (record && *record) (*record)(step, path);
+}
+
+bool FsyncDirectory(const fs::path& dir, const StepRecorder* record = nullptr) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   int rc = ::fsync(fd);
   ::close(fd);
+  if (rc == 0) Note(record, Step::SyncDirectory, dir);
   return rc == 0;
 }
 
@@ -67,6 +75,7 @@ struct Replace {
   fs::path target, temp;
   int fd = -1;
   std::string problem;
+  const StepRecorder* record = nullptr;
 
   bool Fail(const char* what, int err) {
     if (fd >= 0) ::close(fd);
@@ -86,15 +95,21 @@ struct Replace {
       return false;
     }
     if (!WriteAll(fd, content)) return Fail("write", errno);
+    Note(record, Step::Write, temp);
     return true;
   }
-  bool Sync() { return ::fsync(fd) == 0 || Fail("sync", errno); }
+  bool Sync() {
+    if (::fsync(fd) != 0) return Fail("sync", errno);
+    Note(record, Step::Sync, temp);
+    return true;
+  }
   // Closes the synced temporary file and renames it over the target.
   bool Finish() {
     int rc = ::close(fd);
     fd = -1;
     if (rc != 0) return Fail("close", errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) return Fail("replace", errno);
+    Note(record, Step::Rename, temp);
     return true;
   }
 };
@@ -142,7 +157,7 @@ struct DataDirectory::Writer {
       changes.reserve(in_flight.size());
       for (const auto& [name, content] : in_flight) changes.push_back({name, content});
       std::vector<std::string> failed, why;
-      const std::vector<bool> ok = WriteBatch(dir.root_, changes, why);
+      const std::vector<bool> ok = WriteBatch(dir.root_, changes, why, &dir.record_);
       for (std::size_t i = 0; i < changes.size(); ++i)
         if (!ok[i]) failed.push_back(changes[i].name);
       lock.lock();
@@ -232,12 +247,15 @@ fs::path DataDirectory::PathOf(std::string_view name) const { return root_ / fs:
 
 std::vector<bool> DataDirectory::WriteBatch(const fs::path& root,
                                             const std::vector<FileChange>& changes,
-                                            std::vector<std::string>& problems) {
+                                            std::vector<std::string>& problems,
+                                            const StepRecorder* record) {
   const std::size_t n = changes.size();
   std::vector<Replace> batch(n);
   std::vector<char> ok(n, 0);  // not vector<bool>: the syncs write it at once
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i = 0; i < n; ++i) {
+    batch[i].record = record;
     if (changes[i].content) ok[i] = batch[i].Begin(root, changes[i].name, *changes[i].content);
+  }
   Writer::SyncAll(batch, ok);
   std::vector<bool> done(n, false);
   bool touched = false;
@@ -255,7 +273,7 @@ std::vector<bool> DataDirectory::WriteBatch(const fs::path& root,
     touched = touched || done[i];
   }
   // One directory sync makes every rename and removal of the pass durable.
-  if (touched && !FsyncDirectory(root))
+  if (touched && !FsyncDirectory(root, record))
     problems.push_back("DataDirectory: cannot sync directory " + root.string() + ": " +
                        ErrnoText(errno));
   return done;
@@ -464,12 +482,13 @@ bool DataDirectory::ReplaceAtomically(std::string_view name, std::string_view co
 bool DataDirectory::ReplaceNow(std::string_view name, std::string_view content,
                                bool sync_directory, std::string* problem) const {
   Replace r;
+  r.record = &record_;
   if (!r.Begin(root_, name, content) || !r.Sync() || !r.Finish()) {
     *problem = std::move(r.problem);
     return false;
   }
   // The rename is durable once the directory entry is on disk.
-  if (sync_directory && !FsyncDirectory(root_))
+  if (sync_directory && !FsyncDirectory(root_, &record_))
     *problem = "DataDirectory: cannot sync directory " + root_.string() + ": " + ErrnoText(errno);
   return true;
 }

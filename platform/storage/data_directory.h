@@ -16,6 +16,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,13 +73,22 @@ class DataDirectory {
   void UseJournal(FileJournal* journal) { journal_ = journal; }
   FileJournal* journal() const { return journal_; }
 
+  // The file-system steps of a replace, reported as each one is done, so a test can check their
+  // order (a crash cannot show a missing fsync). Write, Sync and Rename name the temporary file,
+  // SyncDirectory the directory. With background writes the recorder is called from the writer's
+  // threads, several at once. Set it before any write.
+  enum class Step { Write, Sync, Rename, SyncDirectory };
+  using StepRecorder = std::function<void(Step, const std::filesystem::path&)>;
+  void RecordSteps(StepRecorder recorder) { record_ = std::move(recorder); }
+
   // Writes a batch of changes durably, as one writer pass does: every replace atomic (temporary
   // files synced together, renamed), removals unlinked (a missing file is removed already), then
   // one sync of the directory. Per change, whether it reached the disk; what went wrong goes to
   // `problems`. Touches only the file system, so any thread may run it.
   static std::vector<bool> WriteBatch(const std::filesystem::path& root,
                                       const std::vector<FileChange>& changes,
-                                      std::vector<std::string>& problems);
+                                      std::vector<std::string>& problems,
+                                      const StepRecorder* record = nullptr);
 
   // The regular files of the directory with plain names that do not start with a dot, together
   // with what a writer or journal holds (a held removal hides the file); sorted.
@@ -109,6 +119,7 @@ class DataDirectory {
 
   std::filesystem::path root_;
   DebugLog& log_;
+  StepRecorder record_;
 };
 
 }  // namespace platform

@@ -104,6 +104,13 @@ TEST(ScriptParser, ArgumentsAreKeptExactly) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->pref_type, platform::PrefType::Text);
   EXPECT_EQ(text->text, " two  spaces ");
+  // An empty text is a value too ("Lang" may be "").
+  for (const char* line : {"set pref Lang text", "set pref Lang text "}) {
+    auto empty_text = ParseScriptLine(line).command;
+    ASSERT_TRUE(empty_text) << line;
+    EXPECT_EQ(empty_text->pref_type, platform::PrefType::Text);
+    EXPECT_EQ(empty_text->text, "");
+  }
   auto empty = ParseScriptLine("write file empty.txt").command;
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->text, "");
@@ -198,6 +205,9 @@ TEST(ScriptParser, BadLinesSayWhy) {
       {"seed -1", "seed: N"},
       {"pref", "usage: pref KEY"},
       {"set pref Money", "usage: set pref"},
+      {"set pref Money int", "usage: set pref"},
+      {"set pref Money float ", "usage: set pref"},
+      {"set Lang text", "usage: set pref"},
       {"set pref Money double 5", "the type must be int, float or text"},
       {"set pref Money int 5.5", "int VALUE"},
       {"set pref Money int 99999999999", "int VALUE"},
@@ -281,9 +291,26 @@ TEST_F(ScriptSession, PrefsOfEveryTypeAndMissing) {
                 "set pref C text ru\n"
                 "set pref D float 0.1\n"
                 "pref A\npref B\npref C\npref D\npref Nope\n"
-                "delete pref A\npref A\n"),
-            "int 5\nfloat 1.5\ntext ru\nfloat 0.1\nmissing\nmissing\n");
+                "delete pref A\npref A\n"
+                "set pref C text\npref C\n"),
+            "int 5\nfloat 1.5\ntext ru\nfloat 0.1\nmissing\nmissing\ntext \n");
   EXPECT_EQ(rc_, 0) << err_;
+}
+
+// A line may be up to 1 MiB long; a longer one stops the script at that line, without reading on
+// to its end (a file that is not a script may have none).
+TEST_F(ScriptSession, ALineOverOneMebibyteIsAnErrorAtItsLine) {
+  constexpr std::size_t kMax = app::ScriptRunner::kMaxScriptLineBytes;
+  ASSERT_EQ(kMax, 1u << 20);
+  const std::string prefix = "set pref Long text ";
+  const std::string longest = prefix + std::string(kMax - prefix.size(), 'x');
+  EXPECT_EQ(Run("pref Nope\n" + longest + "\n"), "missing\n");
+  EXPECT_EQ(rc_, 0) << err_;
+  EXPECT_EQ(session_->prefs().GetString("Long").size(), kMax - prefix.size());
+
+  EXPECT_EQ(Run("pref Nope\n" + longest + "y\npref Nope\n"), "missing\n");
+  EXPECT_EQ(rc_, 2);
+  EXPECT_EQ(err_, "test.tks:2: the line is longer than 1 MiB\n");
 }
 
 TEST_F(ScriptSession, FilesAreWrittenInTheDataDirectoryOnly) {
@@ -451,6 +478,15 @@ TEST(TapkitchenBinary, ExitCodeTwoForUsageScriptAndDataDirectoryErrors) {
   auto no_script = RunBinary(dir, "script \"" + (dir.path() / "none.tks").string() + "\"" + data);
   EXPECT_EQ(no_script.rc, 2);
   EXPECT_NE(no_script.err.find("cannot read the script"), std::string::npos) << no_script.err;
+
+  auto directory = RunBinary(dir, "script \"" + dir.path().string() + "\"" + data);
+  EXPECT_EQ(directory.rc, 2);
+  EXPECT_NE(directory.err.find("is a directory"), std::string::npos) << directory.err;
+
+  // Endless zeros, no line break: one line too long, not memory without end.
+  auto zeros = RunBinary(dir, "script /dev/zero" + data);
+  EXPECT_EQ(zeros.rc, 2);
+  EXPECT_EQ(zeros.err, "/dev/zero:1: the line is longer than 1 MiB\n");
 
   // A data directory under a regular file can never be created, whoever runs the test.
   std::ofstream(dir.path() / "plain") << "x";

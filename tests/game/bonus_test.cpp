@@ -40,12 +40,12 @@ double UntilButton(GameHarness& g, double limit = 200) {
   return t;
 }
 
-TEST(Bonus, CountdownText) {
+TEST(Bonus, CountdownTextPadsTheSecondsToTwoDigits) {
   struct Case {
     float seconds;
     const char* text;
-  } cases[] = {{65.5f, "1:5"}, {59.7f, "0:59"}, {60, "1:0"}, {5.2f, "0:5"}, {0.4f, "0:0"},
-               {360, "6:0"}};
+  } cases[] = {{65.5f, "1:05"}, {59.7f, "0:59"}, {60, "1:00"}, {5.2f, "0:05"}, {0.4f, "0:00"},
+               {360, "6:00"}, {70, "1:10"}};
   for (const Case& c : cases) EXPECT_EQ(BonusHandler::CountdownText(c.seconds), c.text) << c.seconds;
 }
 
@@ -128,7 +128,7 @@ TEST(Bonus, UpgradeZeroLengthensTheBonus) {
   GameHarness g(WithBonusSeconds(10));
   g.Call("BonusHandler.BonusClicked");
   g.Frames(1);
-  EXPECT_EQ(Countdown(g), "1:9");
+  EXPECT_EQ(Countdown(g), "1:09");
   g.Wait(69.8, kStep);
   EXPECT_EQ(g.prefs().GetInt(game::kAdProdsMultiplier), 2);
   g.Wait(0.5, kStep);
@@ -170,7 +170,7 @@ TEST(Bonus, ARunningBonusSurvivesRestartsWithoutStretching) {
   g.Relaunch();
   g.Call("BonusHandler.BonusClicked");
   g.Frames(1, kStep);
-  EXPECT_EQ(Countdown(g), "1:9");
+  EXPECT_EQ(Countdown(g), "1:09");
 }
 
 TEST(Bonus, TheRewardedVideoStartsTheCountdownWithoutATap) {

@@ -28,6 +28,14 @@ HarnessOptions WithLang(std::string lang) {
   return o;
 }
 
+// The hat level from which each product and dish unlocks, as the game is meant to have them.
+constexpr int32_t kProductLevels[28] = {0, 0, 1, 1, 1, 1, 2, 2,  2,  2,  2,  2,  3,  3,
+                                        4, 5, 6, 7, 7, 8, 9, 10, 10, 10, 14, 15, 17, 20};
+constexpr int32_t kDishLevels[47] = {0,  0,  1,  1,  1,  2,  2,  2,  3,  3,  3,  3,
+                                     4,  4,  4,  5,  5,  5,  5,  6,  6,  6,  7,  7,
+                                     8,  8,  9,  9,  10, 10, 11, 12, 12, 13, 13, 14,
+                                     15, 16, 17, 18, 18, 19, 20, 20, 21, 22, 22};
+
 TEST(DataCatalog, FirstStartCreatesLangAndEveryFile) {
   GameHarness game;
   EXPECT_EQ(game.prefs().GetString(game::kLang), "ru");
@@ -42,7 +50,7 @@ TEST(DataCatalog, FirstStartCreatesLangAndEveryFile) {
     ASSERT_FALSE(platform::ReadRecord(*text, p)) << id;
     EXPECT_EQ(p.prod_id, id);
     EXPECT_EQ(p.prod_type, 0);
-    EXPECT_EQ(p.prod_level, game::ProductsHandler::Levels()[id]);
+    EXPECT_EQ(p.prod_level, kProductLevels[id]) << StatsSaver::prods_names[id];
     EXPECT_EQ(p.is_prod_opened, id < 2);
     EXPECT_EQ(p.prod_count, 0);
   }
@@ -52,7 +60,7 @@ TEST(DataCatalog, FirstStartCreatesLangAndEveryFile) {
     Dish d;
     ASSERT_FALSE(platform::ReadRecord(*text, d)) << id;
     EXPECT_EQ(d.dish_id, id);
-    EXPECT_EQ(d.dish_lvl, game::DishesHandler::Table()[id].level);
+    EXPECT_EQ(d.dish_lvl, kDishLevels[id]) << StatsSaver::dishes_names[id];
     EXPECT_EQ(d.is_dish_opened, id < 2);
   }
   // The files keep their members in the record's order.

@@ -87,12 +87,12 @@ TEST(Money, StoredBalanceRoundsHalfToEven) {
 }
 
 TEST(Weapons, FreshScreenShowsTheKnifeOnly) {
-  for (auto [lang, name, hit] : {std::tuple{"ru", "Нож", "Клик: +0"},
-                                 std::tuple{"en", "Knife", "Hit: +0"},
-                                 std::tuple{"xx", "Нож", "Клик: +0"}}) {
+  for (auto [lang, name, lvl, hit] : {std::tuple{"ru", "Нож", "ур. 0", "Клик: +0"},
+                                      std::tuple{"en", "Knife", "lvl 0", "Hit: +0"},
+                                      std::tuple{"xx", "Нож", "ур. 0", "Клик: +0"}}) {
     GameHarness game(WithMoney(0, lang));
     EXPECT_EQ(W(game, "w_names_text", 0), name);
-    EXPECT_EQ(W(game, "w_lvls_text", 0), "lvl 0");
+    EXPECT_EQ(W(game, "w_lvls_text", 0), lvl);
     EXPECT_EQ(W(game, "w_prices_text", 0), "10");
     EXPECT_EQ(W(game, "w_damages_text", 0), hit);
     EXPECT_EQ(W(game, "w_prices_text", 17), "500000000");
@@ -112,7 +112,7 @@ TEST(Weapons, BuyingTheKnifeRaisesTheTapAndShowsTheFork) {
   EXPECT_EQ(game.prefs().GetInt("Weapon0Lvl"), 1);
   EXPECT_EQ(ClickStrengthHandler::click_strength, 2);
   EXPECT_EQ(game.prefs().GetFloat(game::kClickStrength), 2);
-  EXPECT_EQ(W(game, "w_lvls_text", 0), "lvl 1");
+  EXPECT_EQ(W(game, "w_lvls_text", 0), "ур. 1");
   EXPECT_EQ(W(game, "w_prices_text", 0), "10");
   EXPECT_EQ(W(game, "w_damages_text", 0), "Клик: +1");
   auto& fork = game.Field("WeaponUpgradeHandler", "upgr_panels", 1);
@@ -192,6 +192,47 @@ TEST(Weapons, OverflowingDamageDisablesTheButton) {
   EXPECT_TRUE(fork->interactable());
 }
 
+// A raise past the float's range keeps the largest finite float, so the next start keeps it too
+// (a start replaces a saved value that is not finite with the default: the tap would drop to 1).
+TEST(Stats, ARaisePastTheLargestFloatSurvivesARestart) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  struct Case {
+    const char* what;
+    std::function<void(Prefs&)> keys;
+    std::function<void(GameHarness&)> raise;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"a knife level whose damage overflows",
+       [](Prefs& p) {
+         p.SetInt("Weapon0Lvl", 1311);
+         p.SetFloat(game::kMoney, 1e30f);
+         p.SetFloat(game::kClickStrength, 5);
+       },
+       [](GameHarness& g) {
+         g.Call("WeaponUpgradeHandler.UpgrWeapon", 0);
+         EXPECT_EQ(g.prefs().GetInt("Weapon0Lvl"), 1312);
+         EXPECT_EQ(W(g, "w_damages_text", 0), "Клик: +Infinity");
+       },
+       game::kClickStrength},
+      {"the helpers' strength raised past the range",
+       [](Prefs& p) { p.SetFloat(game::kHelpersStrength, kMax); },
+       [](GameHarness& g) { g.Get<game::HelpersStrengthHandler>().IncrHelpersStrength(kMax); },
+       game::kHelpersStrength},
+  };
+  for (const Case& c : cases) {
+    GameHarness game(Save(c.keys));
+    game.Frames(1);
+    c.raise(game);
+    EXPECT_EQ(game.prefs().GetFloat(c.key), kMax) << c.what;
+    game.Relaunch();
+    EXPECT_EQ(game.prefs().GetFloat(c.key), kMax) << c.what;
+    if (c.key == std::string(game::kClickStrength)) {
+      EXPECT_EQ(ClickStrengthHandler::click_strength, kMax) << c.what;
+    }
+  }
+}
+
 TEST(Weapons, LevelsSurviveRestartAndReload) {
   GameHarness game(WithMoney(100));
   auto buy = [&] { game.Get<WeaponUpgradeHandler>().UpgrWeapon(0); };
@@ -201,8 +242,8 @@ TEST(Weapons, LevelsSurviveRestartAndReload) {
   float strength = ClickStrengthHandler::click_strength;
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 0) game.Reload(); else game.Relaunch();
-    EXPECT_EQ(W(game, "w_lvls_text", 0), "lvl 2") << pass;
-    EXPECT_EQ(W(game, "w_lvls_text", 1), "lvl 1") << pass;
+    EXPECT_EQ(W(game, "w_lvls_text", 0), "ур. 2") << pass;
+    EXPECT_EQ(W(game, "w_lvls_text", 1), "ур. 1") << pass;
     EXPECT_EQ(ClickStrengthHandler::click_strength, strength) << "not recomputed from the levels";
     EXPECT_TRUE(game.Field("WeaponUpgradeHandler", "upgr_panels", 2).activeSelf());
     EXPECT_FALSE(game.Field("WeaponUpgradeHandler", "upgr_panels", 3).activeSelf());
@@ -346,6 +387,28 @@ TEST(Milestones, PassedMilestonesAreNotGrantedAgainAfterARestart) {
   game.Frames(1);
   EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 2);
   EXPECT_EQ(ClickStrengthHandler::click_strength, 121);
+}
+
+// A helper saved exactly at a milestone got its bonus when it reached it; a start must not pay it
+// again.
+TEST(Milestones, ALevelSavedExactlyAtAMilestoneIsNotGrantedAgain) {
+  struct Case {
+    int32_t level;
+    std::vector<bool> used;
+  };
+  for (const Case& c : {Case{10, {true, false, false, false, false}},
+                        Case{25, {true, true, false, false, false}},
+                        Case{50, {true, true, true, false, false}},
+                        Case{100, {true, true, true, true, false}},
+                        Case{250, {true, true, true, true, true}}}) {
+    GameHarness game(Save([c](Prefs& p) { p.SetInt("Helper0Lvl", c.level); }));
+    game.Frames(5);
+    auto& bonuses = game.Get<HelpersBonusesHandler>();
+    EXPECT_EQ(bonuses.alr_used, c.used) << c.level;
+    EXPECT_EQ(ClickStrengthHandler::click_strength, 1) << c.level;
+    EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 0) << c.level;
+    for (auto* badge : bonuses.bonus_sprites) EXPECT_FALSE(badge->activeSelf()) << c.level;
+  }
 }
 
 TEST(Milestones, AfterAResetTheyAreGrantedAgain) {

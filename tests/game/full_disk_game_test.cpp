@@ -7,7 +7,6 @@
 
 #include "game/data/keys.h"
 #include "game/data/stats_saver.h"
-#include "game/shell/save_warning.h"
 #include "kitchen_helpers.h"
 #include "support/game_harness.h"
 #include "support/small_disk.h"
@@ -60,6 +59,27 @@ testing_support::HarnessOptions AsTheAppRuns() {
 }
 
 constexpr const char* kWarning = "MainScreen/SaveWarningText";
+// What the player reads, word for word.
+constexpr const char* kWarningRu =
+    "Не удаётся сохранить игру: диск заполнен или защищён от записи. Игра продолжается, "
+    "сохранение будет повторено.";
+constexpr const char* kWarningEn =
+    "Cannot save the game: the disk is full or read-only. Playing on; saving will be retried.";
+
+// The label is worded on start, in the player's language, and hidden while saving works.
+TEST(SaveWarning, IsWordedInThePlayersLanguage) {
+  for (auto [lang, text] : {std::pair{"ru", kWarningRu}, std::pair{"en", kWarningEn},
+                            std::pair{"de", kWarningRu}}) {
+    testing_support::HarnessOptions o;
+    o.before_boot = [lang](platform::PreferencesStore& p, platform::DataDirectory&) {
+      p.SetString(game::kLang, lang);
+    };
+    GameHarness game(o);
+    game.Frames(1);
+    EXPECT_EQ(game.TextOf(kWarning), text) << lang;
+    EXPECT_FALSE(game.Active(kWarning)) << lang;
+  }
+}
 
 class GameOnAFullDisk : public ::testing::TestWithParam<bool> {};
 
@@ -84,7 +104,7 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
   game.Frames(1);
 
   EXPECT_TRUE(game.Active(kWarning));
-  EXPECT_EQ(game.TextOf(kWarning), game::SaveWarning::kTextRu);
+  EXPECT_EQ(game.TextOf(kWarning), kWarningRu);
   // A scene reload while the disk is full reads the unsaved files back, not the stale ones.
   const Progress before_reload = Snapshot(game);
   disk.Fill();
@@ -92,7 +112,7 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
   game.Frames(2);
   EXPECT_EQ(Snapshot(game), before_reload);
   EXPECT_TRUE(game.Active(kWarning));
-  EXPECT_EQ(game.TextOf(kWarning), game::SaveWarning::kTextEn);
+  EXPECT_EQ(game.TextOf(kWarning), kWarningEn);
   Tap(game, 15, &disk);
   for (int i = 0; i < 10; ++i) {
     disk.Fill();

@@ -87,6 +87,31 @@ TEST(Language, FixedCaptionsShowOnlyThePlayersLanguage) {
   for (const Caption& c : captions) EXPECT_EQ(g.TextOf(c.path), c.ru) << c.path;
 }
 
+// Labels made of a word and a number: the word is in the player's language too.
+TEST(Language, LabelsWithANumberAreInThePlayersLanguage) {
+  struct Label {
+    const char* component;
+    const char* field;
+    std::optional<std::size_t> index;
+    const char* ru;
+    const char* en;
+  };
+  const Label labels[] = {
+      {"OrdersHandler", "coocking_level_text", std::nullopt, "Уровень: 1", "Level: 1"},
+      {"DishesPanelInfoHandler", "page_text", std::nullopt, "Страница 1", "Page 1"},
+      {"DishesPanelInfoHandler", "dish_exps_texts", 1, "2 опыт", "2 exp"},
+      {"WeaponUpgradeHandler", "w_lvls_text", 0, "ур. 0", "lvl 0"},
+      {"HelpersUpgradeHandler", "h_lvls_text", 0, "ур. 0", "lvl 0"},
+  };
+  GameHarness g;
+  for (bool english : {false, true, false}) {
+    for (const Label& l : labels)
+      EXPECT_EQ(g.FieldText(l.component, l.field, l.index), english ? l.en : l.ru)
+          << l.component << "." << l.field;
+    Switch(g);
+  }
+}
+
 TEST(Language, AnyCodeButEnglishSwitchesToEnglish) {
   for (const char* code : {"", "de", "EN", "ru"}) {
     SCOPED_TRACE(code);

@@ -253,20 +253,26 @@ TEST(OfflineEarnings, LanguageSwitchDoesNotPayTheSameAbsenceAgain) {
   EXPECT_TRUE(game.Active("Popups/OfflinePanel"));
 }
 
-TEST(OfflineEarnings, HugeCountsAreGrantedAtOnceAndCapped) {
+// One helper hit destroys one product at most, and the helpers hit every 0.75 s: strong helpers
+// against a weak product earn no more while the game is closed than those hits (rounded down),
+// however large the estimate. Granted at once.
+TEST(OfflineEarnings, CountsAreBoundedByTheHelpersHits) {
   struct Case {
-    float strength;
-    double drops;
+    double seconds;
+    float strength;  // the product has 10 hit points
+    float upgrade4;
+    uint64_t drops;
   };
-  // 1e6 for three hours; a strength so large that the estimate overflows to infinity.
-  // (1e6 x 0.75 x 10800 in single precision is 8099999744, so about 8.1e8 drops.)
-  for (const Case& c : {Case{1e6f, 809999974}, Case{std::numeric_limits<float>::max(), 1e15}}) {
+  for (const Case& c : {Case{35, 1e6f, 0, 46}, Case{100, 18, 0, 133}, Case{100, 17, 0, 128},
+                        Case{10800, 1e6f, 0, 14400}, Case{36000, 1e6f, 180, 28800},
+                        Case{10800, std::numeric_limits<float>::max(), 0, 14400}}) {
     Away a;
-    a.seconds = 10800;
+    a.seconds = c.seconds;
     a.strength = c.strength;
+    a.upgrade4 = c.upgrade4;
     GameHarness game(Returning(a));
-    EXPECT_EQ(static_cast<double>(ListedTotal(game)), c.drops) << c.strength;
-    EXPECT_EQ(Pantry(), c.drops);
+    EXPECT_EQ(ListedTotal(game), c.drops) << c.seconds << " s, strength " << c.strength;
+    EXPECT_EQ(Pantry(), static_cast<double>(c.drops));
   }
 }
 

@@ -168,14 +168,52 @@ TEST(OrderLevelTables, PortionsByLevel) {
   struct Case {
     int32_t level, portions;
   };
-  // The single-precision divisions matter at 154 (150, not 149); the cap is reached at 24996.
+  // The single-precision divisions matter at 198, 209, 220, 231 and 242, where double precision
+  // gives one portion less; the cap is reached at 24996.
   for (Case c : {Case{1, 1}, Case{9, 9}, Case{10, 13}, Case{20, 16}, Case{29, 19}, Case{30, 21},
                  Case{49, 28}, Case{50, 33}, Case{74, 45}, Case{75, 67}, Case{149, 124},
-                 Case{150, 146}, Case{154, 150}, Case{249, 236}, Case{250, 260}, Case{399, 409},
+                 Case{150, 146}, Case{154, 150}, Case{198, 190}, Case{209, 200}, Case{220, 210},
+                 Case{231, 220}, Case{242, 230}, Case{249, 236}, Case{250, 260}, Case{399, 409},
                  Case{400, 530}, Case{749, 983}, Case{750, 1510}, Case{24995, 50000},
                  Case{24996, 50000}, Case{2147483647, 50000}}) {
     EXPECT_EQ(game::OrderPortionsForLevel(c.level), c.portions) << c.level;
   }
+}
+
+// Until the first frame after a scene load the order is empty; a click on the order button then
+// must not count it as complete (a level and a reward for no dishes).
+TEST(Orders, AnOrderNotYetShownIsNeverComplete) {
+  struct Case {
+    const char* when;
+    int level;
+    bool switch_language;
+  };
+  for (const Case& c : {Case{"first start", 1, false}, Case{"start above level 2", 7, false},
+                        Case{"after a language switch", 1, true},
+                        Case{"after a language switch above level 2", 7, true}}) {
+    GameHarness game(AtOrderLevel(c.level, kEasyOrder));
+    if (c.switch_language) {
+      game.Frames(1);
+      game.Call("LangChanger.ChangeLang");
+      game.Frames(1);  // the reload at the end of the frame; the new order waits for the next
+    }
+    ASSERT_TRUE(OrdersHandler::set_order) << c.when;
+    game.Call("PanelsController.SetPanel", 3);
+    ASSERT_TRUE(game.Click("OrdersPanel/OrderButton")) << c.when;
+    EXPECT_EQ(game.prefs().GetInt(game::kCoockingLevel), c.level) << c.when;
+    EXPECT_EQ(game.Get<game::MoneyHandler>().money, 0) << c.when;
+    // Once shown and in stock, the order completes as usual.
+    game.Frames(1);
+    SetStock(game, 0, 1);
+    ASSERT_TRUE(game.Click("OrdersPanel/OrderButton")) << c.when;
+    EXPECT_EQ(game.prefs().GetInt(game::kCoockingLevel), c.level + 1) << c.when;
+  }
+  // An order emptied after it was shown asks for nothing and completes nothing either.
+  GameHarness game(AtOrderLevel(7, kEasyOrder));
+  game.Frames(1);
+  game.Get<OrdersHandler>().order = game::Order{};
+  game.Call("OrdersHandler.NewOrder");
+  EXPECT_EQ(game.prefs().GetInt(game::kCoockingLevel), 7);
 }
 
 TEST(Orders, LevelsThreeToFiveAskForFixedAmounts) {

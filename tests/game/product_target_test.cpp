@@ -228,8 +228,12 @@ TEST(ProductTarget, NewHitPointsFollowTheRunsProgress) {
     float upgrade3;
     float hp;
   };
+  // A tier applies above its thresholds, not at them: 100 and 1000 dishes, 500 and 5000 products
+  // stay in the tier below.
   for (const Case& c : {Case{0, 1, 0, 10}, Case{2, 501, 0, 50}, Case{0, 501, 0, 0},
-                        Case{3, 10, 0, 15}, Case{101, 10, 0, 2525}, Case{1001, 0, 0, 90090},
+                        Case{3, 10, 0, 15}, Case{100, 10, 0, 500}, Case{101, 10, 0, 2525},
+                        Case{1000, 10, 0, 25000}, Case{1001, 0, 0, 90090}, Case{2, 500, 0, 10},
+                        Case{2, 5000, 0, 50},
                         Case{1001, 0, 20, 72072}, Case{3, 10, 0.05f, 15},
                         Case{0, 5001, 0, 0}, Case{20, 50001, 0, 5000}}) {
     GameHarness game(Save([c](Prefs& p) {

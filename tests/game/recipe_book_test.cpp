@@ -46,7 +46,7 @@ TEST(RecipeBook, FirstPageAtLevelZero) {
   EXPECT_EQ(Slot(game, "dish_close_panels_text", 2), "Откроется на уровне 1");
   EXPECT_EQ(Slot(game, "dish_prices_texts", 0), "2");
   EXPECT_EQ(Slot(game, "dish_prices_texts", 4), "15");
-  EXPECT_EQ(Slot(game, "dish_exps_texts", 1), "2 exp");
+  EXPECT_EQ(Slot(game, "dish_exps_texts", 1), "2 опыт");
 }
 
 TEST(RecipeBook, OverlaysFollowTheHatLevel) {
@@ -89,10 +89,10 @@ TEST(RecipeBook, PagesWrapAroundAtBothEnds) {
   EXPECT_EQ(book.page, 9);
 }
 
-TEST(RecipeBook, EnglishTextsAndARussianPageLabel) {
+TEST(RecipeBook, EnglishTextsIncludingThePageLabel) {
   GameHarness game(SavedHatLevel(0, "en"));
   GoToPage(game, 1);
-  EXPECT_EQ(game.FieldText("DishesPanelInfoHandler", "page_text"), "Страница 2");
+  EXPECT_EQ(game.FieldText("DishesPanelInfoHandler", "page_text"), "Page 2");
   EXPECT_EQ(Slot(game, "dish_names_texts", 0), "Apple pie");
   EXPECT_EQ(Slot(game, "dish_exps_texts", 0), "6 exp");
   EXPECT_EQ(Slot(game, "dish_close_panels_text", 0), "Opens on level 2");

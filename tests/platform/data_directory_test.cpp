@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -151,6 +152,52 @@ TEST(DataDirectoryDefault, FollowsXdgThenHome) {
   EXPECT_EQ(DataDirectory::DefaultRoot(), fs::path("/home/cook/.local/share/tapkitchen"));
   if (xdg) setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
   if (home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
+}
+
+// A kill cannot show a replace that renames its temporary file before the file is on disk (only
+// a power cut can), so the steps are recorded: for each file write, fsync, rename of the same
+// temporary file, then an fsync of the directory that makes the rename durable. The same order
+// on the calling thread and with the background writer.
+TEST(DataDirectorySteps, WriteSyncRenameThenSyncTheDirectory) {
+  using Step = DataDirectory::Step;
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background writes" : "writes on the calling thread");
+    testing_support::TempDir temp;
+    DebugLog log(LogLevel::Off);
+    DataDirectory files(temp.path() / "data", log);
+    ASSERT_TRUE(files.Prepare());
+    std::mutex mutex;
+    std::vector<std::pair<Step, fs::path>> steps;
+    files.RecordSteps([&](Step step, const fs::path& path) {
+      std::lock_guard lock(mutex);
+      steps.emplace_back(step, path);
+    });
+    if (background) files.StartBackgroundWrites();
+    const std::vector<std::string> names = {"product_1.json", "order.json"};
+    for (const std::string& name : names) ASSERT_TRUE(files.ReplaceAtomically(name, name));
+    ASSERT_TRUE(files.Flush());
+
+    std::lock_guard lock(mutex);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(files.Read(name), name);
+      // The steps of this file's temporary file, and where they stand in the whole record.
+      std::vector<Step> own;
+      std::size_t renamed_at = steps.size();
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& [step, path] = steps[i];
+        if (path.parent_path() != files.root() || path.filename().string().rfind("." + name + ".tmp.", 0) != 0)
+          continue;
+        own.push_back(step);
+        if (step == Step::Rename) renamed_at = i;
+      }
+      EXPECT_EQ(own, (std::vector<Step>{Step::Write, Step::Sync, Step::Rename}));
+      bool directory_synced_after = false;
+      for (std::size_t i = renamed_at; i < steps.size(); ++i)
+        directory_synced_after |= steps[i].first == Step::SyncDirectory && steps[i].second == files.root();
+      EXPECT_TRUE(directory_synced_after);
+    }
+  }
 }
 
 // A writer killed at a random moment while it replaces the file over and over: the file is always
