@@ -1,10 +1,12 @@
 #include "app/window_mode.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
 #include "app/game_session.h"
 #include "app/script_runner.h"
+#include "game/shell/first_language.h"
 #include "platform/ads/local_ad_service.h"
 #include "platform/engine/engine.h"
 #include "platform/sdl/sdl_backend.h"
@@ -18,6 +20,9 @@ int RunWindowed(const AppOptions& options) {
     std::cerr << "tapkitchen: " << error << "\n";
     return 2;
   }
+  // A first start speaks the desktop's language (scripts and screenshots keep the rules' "ru").
+  auto env = [](const char* name) { const char* v = std::getenv(name); return v ? v : ""; };
+  game::ChooseFirstLanguage(session->prefs(), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
   session->Boot();
   platform::sdl::WindowConfig window;
   window.max_frames = static_cast<uint64_t>(options.quit_after_frames);

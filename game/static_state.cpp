@@ -6,6 +6,7 @@
 #include "game/target/combat_stats.h"
 #include "game/shell/lang_changer.h"
 #include "game/shell/save_warning.h"
+#include "game/shell/settings_handler.h"
 
 namespace game {
 
@@ -18,6 +19,7 @@ void ResetStaticState() {
   ResetCombatStatStatics();
   LangChanger::ResetStatics();
   SaveWarning::ResetStatics();
+  SettingsHandler::ResetStatics();
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
 #include "game/scene/sample_scene.h"
+#include "game/shell/statistics.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
@@ -135,6 +136,7 @@ void RestartUpgradeHandler::OkButton() {
   auto& p = prefs();
   const float points = PointsForBankruptcy();
   p.SetFloat(kRestartPoints, p.GetFloat(kRestartPoints) + points);
+  CountStat(p, kStatBankruptcies);
   restart_points_all = p.GetFloat(kRestartPoints);
 
   p.SetFloat(kDishesCoocked, 0.0f);

@@ -36,6 +36,18 @@ inline constexpr const char* kAmountOfProdPrefix = "AmountOfProd";       // + pr
 
 // Settings of the player's own, which the rules never read; a bankruptcy keeps them.
 inline constexpr const char* kNotation = "Notation";  // text: "plain" (default), "short", "scientific"
+inline constexpr const char* kSoundOn = "SoundOn";    // int: 1 (default) the tap clicks, 0 silent
+// The player's statistics over the whole life of the save.
+inline constexpr const char* kStatTaps = "StatTaps";                      // int
+inline constexpr const char* kStatCrits = "StatCrits";                    // int
+inline constexpr const char* kStatProductsBroken = "StatProductsBroken";  // int
+inline constexpr const char* kStatDrops = "StatDrops";                    // float, units
+inline constexpr const char* kStatDishesCooked = "StatDishesCooked";      // float, portions
+inline constexpr const char* kStatOrdersFilled = "StatOrdersFilled";      // int
+inline constexpr const char* kStatBankruptcies = "StatBankruptcies";      // int
+inline constexpr const char* kStatMoneyEarned = "StatMoneyEarned";        // float
+inline constexpr const char* kStatTimePlayed = "StatTimePlayed";          // float, seconds
+inline constexpr const char* kStatOfflineUnits = "StatOfflineUnits";      // float, units
 
 inline constexpr int kWeaponCount = 18;
 inline constexpr int kHelperCount = 13;

@@ -6,6 +6,7 @@
 #include "game/data/keys.h"
 #include "game/data/saved_float.h"
 #include "game/shell/number_notation.h"
+#include "game/shell/statistics.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
 #include "platform/prefs/preferences_store.h"
@@ -24,6 +25,7 @@ void MoneyHandler::Start() {
 void MoneyHandler::IncrMoney(float mney) {
   money = money + mney;
   prefs().SetFloat(kMoney, money);
+  SumStat(prefs(), kStatMoneyEarned, mney);  // earnings only: spending is negative
   ShowMoney();
 }
 

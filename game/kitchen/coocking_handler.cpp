@@ -12,6 +12,7 @@
 #include "game/kitchen/coocking_level_handler.h"
 #include "game/kitchen/dishes_panel_info_handler.h"
 #include "game/shell/number_notation.h"
+#include "game/shell/statistics.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/prefs/preferences_store.h"
@@ -145,6 +146,7 @@ void CoockingHandler::OnFixedNumberedButtonClick(int amount) {
   Dish& dish = StatsSaver::_all_dishes[d];
   dish.dish_count += amount;
   dh->SaveDishesData(dish);
+  SumStat(prefs(), kStatDishesCooked, amount);
 
   const auto& recipe = dh->ingredients[d];
   const auto& needed = dh->ingredients_needed[d];

@@ -10,6 +10,7 @@
 #include "game/economy/money_handler.h"
 #include "game/kitchen/order_level_tables.h"
 #include "game/shell/number_notation.h"
+#include "game/shell/statistics.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
@@ -69,6 +70,7 @@ void OrdersHandler::NewOrder() {
   SetOrdersTextColor();
   SaveOrderData();
   IncrMoney();
+  CountStat(prefs(), kStatOrdersFilled);
 }
 
 void OrdersHandler::Order() {

@@ -21,8 +21,9 @@ void BuildSampleScene(platform::Scene& scene, const SceneOptions& options) {
   ctx.pantry_panel = &MakeScreenPanel(root, "PantryPanel");
   ctx.orders_panel = &MakeScreenPanel(root, "OrdersPanel");
   ctx.bankruptcy_panel = &MakeScreenPanel(root, "BankruptcyPanel");
+  ctx.settings_panel = &MakeScreenPanel(root, "SettingsPanel");
   ctx.main_panels = {ctx.recipes_panel, ctx.cooking_panel, ctx.pantry_panel, ctx.orders_panel,
-                     ctx.bankruptcy_panel};
+                     ctx.bankruptcy_panel, ctx.settings_panel};
   ctx.blur_panel = &MakePanel(root, "BlurPanel", 0, 0, platform::kCanvasWidth,
                               platform::kCanvasHeight, theme::kBlur);
   ctx.weapons_panel = &MakeUpgradePanel(root, "WeaponsPanel");
@@ -42,6 +43,7 @@ void BuildSampleScene(platform::Scene& scene, const SceneOptions& options) {
   BuildShellArea(ctx);
   BuildTargetArea(ctx);
   BuildLanguageArea(ctx);
+  BuildSettingsArea(ctx);
   BuildWarningArea(ctx);
   BuildEffectsArea(ctx);
   BuildKeyboardArea(ctx);

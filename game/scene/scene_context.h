@@ -41,6 +41,7 @@ struct SceneContext {
   platform::GameObject* pantry_panel = nullptr;    // index 2: the pantry
   platform::GameObject* orders_panel = nullptr;    // index 3: the orders
   platform::GameObject* bankruptcy_panel = nullptr;  // index 4: bankruptcy upgrades
+  platform::GameObject* settings_panel = nullptr;    // index 5: settings and statistics
   // The backdrop behind an open upgrade panel, and the upgrade panels.
   platform::GameObject* blur_panel = nullptr;
   std::vector<platform::GameObject*> upgrade_panels;
@@ -62,6 +63,7 @@ void BuildBankruptcyArea(SceneContext& ctx);  // RestartUpgradeHandler, RestartT
 void BuildShellArea(SceneContext& ctx);       // PanelsController, slider, tutorial, dev tools
 void BuildTargetArea(SceneContext& ctx);      // the product (TestClickOnObjectScript), offline panel
 void BuildLanguageArea(SceneContext& ctx);    // LangChanger (starts after the product target)
+void BuildSettingsArea(SceneContext& ctx);    // the gear, SettingsHandler, StatisticsHandler, hint
 void BuildWarningArea(SceneContext& ctx);     // SaveWarning: the label shown while saves fail
 void BuildEffectsArea(SceneContext& ctx);     // HitEffects, LevelUpFlourish (only shows)
 void BuildKeyboardArea(SceneContext& ctx);    // KeyboardShortcuts and the list of keys (last)

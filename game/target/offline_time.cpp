@@ -9,6 +9,7 @@
 #include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
 #include "game/shell/number_notation.h"
+#include "game/shell/statistics.h"
 #include "game/target/combat_stats.h"
 #include "game/target/offline_grant.h"
 #include "game/target/test_click_on_object_script.h"
@@ -84,15 +85,19 @@ void TestClickOnObjectScript::OfflineTime() {
   // At least one unit a drop, as with a live drop (a damaged store may hold zero or less).
   double per_drop = std::max<int32_t>(1, p.GetInt(kAdProdsMultiplier));
   std::vector<uint64_t> tally(StatsSaver::_all_prods.size(), 0);
+  double received = 0;
   for (const OfflineShare& s : shares) {
     if (s.drops == 0 || s.prod_id < 0 ||
         static_cast<std::size_t>(s.prod_id) >= StatsSaver::_all_prods.size())
       continue;
     tally[s.prod_id] += s.drops;
     Product& prod = StatsSaver::_all_prods[s.prod_id];
-    prod.prod_count += per_drop * (static_cast<double>(s.drops) + static_cast<double>(s.doubled));
+    const double units = per_drop * (static_cast<double>(s.drops) + static_cast<double>(s.doubled));
+    prod.prod_count += units;
     ProductsHandler::SaveProdData(files(), prod);
+    received += units;
   }
+  SumStat(p, kStatOfflineUnits, received);
   NumberText text(ReadNotation(p));
   for (std::size_t id = 0; id < tally.size(); ++id) {
     if (tally[id] < 1) continue;

@@ -5,6 +5,7 @@
 #include "game/data/keys.h"
 #include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
+#include "game/shell/statistics.h"
 #include "game/target/combat_stats.h"
 #include "game/target/test_click_on_object_script.h"
 #include "platform/log/debug_log.h"
@@ -66,6 +67,7 @@ void TestClickOnObjectScript::GetProdParts(int index) {
   prod.prod_count += units;
   last_drop_units_ = units;
   ProductsHandler::SaveProdData(files(), prod);
+  SumStat(prefs(), kStatDrops, static_cast<double>(units));
 }
 
 }  // namespace game

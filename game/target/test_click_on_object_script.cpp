@@ -9,6 +9,7 @@
 #include "game/effects/hit_effects.h"
 #include "game/shell/lang_changer.h"
 #include "game/shell/number_notation.h"
+#include "game/shell/statistics.h"
 #include "game/target/combat_stats.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -135,6 +136,8 @@ void TestClickOnObjectScript::OnPointerClick() {
   double damage = crit ? static_cast<double>(CritDamage(s, std::max(l2, 0))) : s;
   product_hp -= static_cast<float>(damage);
   p.SetFloat(kProdHp, product_hp);
+  CountStat(p, kStatTaps);
+  if (crit) CountStat(p, kStatCrits);
   if (anim) anim->Play();
   if (effects_) effects_->Tapped(engine().click_x(), engine().click_y(), damage, crit);
   if (product_hp <= 0) ChangeOnZeroHP();
@@ -167,6 +170,7 @@ void TestClickOnObjectScript::ChangeOnZeroHP() {
   prods_smashed += 1;
   p.SetFloat(kProdsSmashed, prods_smashed);
   p.SetFloat(kProdsSmashedFixed, p.GetFloat(kProdsSmashedFixed) + 1);
+  CountStat(p, kStatProductsBroken);
   prods_smashed = p.GetFloat(kProdsSmashed);
 
   if (!possible_prod_ids.empty()) {

@@ -1,5 +1,5 @@
 // AudioSource: a sound on a scene object. Play() counts the plays; the window backend plays the
-// clip for every new count, headless runs only count.
+// clip for every new count unless the source is muted, headless runs only count.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@ class AudioSource final : public Component {
   void Play() { ++play_count_; }
   uint64_t play_count() const { return play_count_; }
   const std::string& clip() const { return clip_; }
+  // The player turned the sound off: plays are still counted, the window stays silent.
+  bool muted = false;
   bool HasUpdate() const override { return false; }
 
  private:

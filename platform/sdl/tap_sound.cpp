@@ -98,14 +98,16 @@ int TapSound::Poll(Scene& scene) {
     components_data_ = comps.data();
   }
   int plays = 0;
+  bool audible = false;
   for (auto& [source, seen] : counts_) {
     uint64_t now = source->play_count();
     if (now == seen) continue;
     plays += static_cast<int>(now > seen ? now - seen : 0);
+    audible = audible || !source->muted;
     seen = now;
   }
   // Several plays in one frame sound as one click.
-  if (plays > 0 && chunk_) Mix_PlayChannel(-1, chunk_, 0);
+  if (audible && chunk_) Mix_PlayChannel(-1, chunk_, 0);
   return plays;
 }
 

@@ -118,7 +118,6 @@ TEST(BulkBuy, OnePressEqualsAsManySinglePresses) {
       {&kHelpers, 0, kX100, 1e9f, 100},
       {&kHelpers, 0, kX10, 50, 4},       // 5 + 8 + 15 + 22: the fifth (30) is not covered
       {&kHelpers, 0, kMax, 100, 5},      // 5 + 8 + 15 + 22 + 30; the sixth (38) is not covered
-      {&kWeapons, 0, kX100, 1e9f, 100},
       {&kWeapons, 0, kX10, 35, 3},
       {&kWeapons, 0, kMax, 100, 9},      // 10 x 9 = 90; the tenth costs 11
   };

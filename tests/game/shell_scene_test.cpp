@@ -35,12 +35,20 @@ TEST(ShellScene, EveryFieldIsWired) {
   o.scene.dev_tools = true;
   GameHarness g(o);
   ExpectWired(g, {
-                     {"PanelsController", "panels", 5},
+                     {"PanelsController", "panels", 6},  // 5: the settings
                      {"PanelsController", "upgrade_panels", 2},
                      {"PanelsController", "blur_panel", 1},
                      {"PanelSliderController", "coocking_panel", 1},
                      {"TrainingHandler", "panels", 5},
                      {"LangChanger", "lang_text", 1},
+                     {"SettingsHandler", "sound_text", 1},
+                     {"SettingsHandler", "language_text", 1},
+                     {"SettingsHandler", "notation_text", 1},
+                     {"SettingsHandler", "tap_sound", 1},
+                     {"SettingsHandler", "lang_changer", 1},
+                     {"StatisticsHandler", "statistics_text", 1},
+                     {"BulkBuyHandler", "weapons_amount_buttons", 4},
+                     {"BulkBuyHandler", "helpers_amount_buttons", 4},
                      {"BonusHandler", "bonus_image", 1},
                      {"BonusHandler", "left_upper", 1},
                      {"BonusHandler", "right_down", 1},

@@ -1,0 +1,57 @@
+// The settings: a gear on the main screen (left of the language button) opens main panel 5 with
+// the sound, the language, the notation of numbers and the statistics. Also the hint over the
+// product on a new save.
+#include "game/scene/scene_context.h"
+#include "game/scene/widgets.h"
+#include "game/shell/lang_changer.h"
+#include "game/shell/localized_label.h"
+#include "game/shell/settings_handler.h"
+#include "game/shell/statistics.h"
+#include "game/shell/tap_hint.h"
+#include "platform/engine/scene_fields.h"
+
+namespace game {
+
+using platform::GameObject;
+
+void BuildSettingsArea(SceneContext& ctx) {
+  auto& settings = ctx.manager->AddComponent<SettingsHandler>();
+  auto& statistics = ctx.manager->AddComponent<StatisticsHandler>();
+
+  auto& gear = MakeButton(*ctx.main_screen, "SettingsButton", 392, 16, 48, 44, {},
+                          std::string("PanelsController.SetPanel"), SettingsHandler::kPanelIndex,
+                          theme::kPanelDark);
+  MakeImage(gear.gameObject(), "Icon", 6, 4, 36, 36, "emoji:2699");
+
+  GameObject& panel = *ctx.settings_panel;
+  auto& title = MakeLabel(panel, "Title", 20, 16, 430, 54, "Настройки", 32);
+  title.bold = true;
+  title.gameObject().AddComponent<LocalizedLabel>("Настройки", "Settings");
+  MakeCloseButton(panel);
+
+  auto row = [&panel](const char* name, float y, const char* operation) -> platform::Text& {
+    auto& b = MakeButton(panel, name, 20, y, 500, 64, " ", std::string(operation), std::nullopt,
+                         theme::kButton);
+    return *b.gameObject().Find("Text")->GetComponent<platform::Text>();
+  };
+  auto& f = settings.fields();
+  f.Set("sound_text", row("SoundButton", 100, "SettingsHandler.ToggleSound").gameObject());
+  f.Set("language_text", row("LanguageButton", 180, "SettingsHandler.ChangeLanguage").gameObject());
+  f.Set("notation_text", row("NotationButton", 260, "SettingsHandler.ChangeNotation").gameObject());
+  if (GameObject* product = ctx.main_screen->Find("Product")) f.Set("tap_sound", *product);
+  if (GameObject* lang = ctx.main_screen->Find("LangButton")) f.Set("lang_changer", *lang);
+
+  auto& heading = MakeLabel(panel, "StatisticsTitle", 20, 350, 500, 44, "Статистика", 26);
+  heading.bold = true;
+  heading.gameObject().AddComponent<LocalizedLabel>("Статистика", "Statistics");
+  auto& list = MakeLabel(panel, "StatisticsText", 30, 400, 480, 420, {}, 21, theme::kText,
+                         platform::TextAlign::Left);
+  statistics.fields().Set("statistics_text", list.gameObject());
+
+  // The hint above the product's name, until the first tap.
+  auto& hint = MakeLabel(*ctx.main_screen, "TapHint", 20, 180, 500, 44, {}, 26, theme::kButton);
+  hint.bold = true;
+  hint.gameObject().AddComponent<TapHint>();
+}
+
+}  // namespace game

@@ -1,0 +1,81 @@
+#include "game/shell/settings_handler.h"
+
+#include "game/data/keys.h"
+#include "game/scene/sample_scene.h"
+#include "game/shell/lang_changer.h"
+#include "game/shell/number_notation.h"
+#include "game/shell/panels_controller.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/operations.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/media/audio_source.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+void SettingsHandler::DescribeFields(platform::SceneFields& f) {
+  f.Ref("sound_text", sound_text);
+  f.Ref("language_text", language_text);
+  f.Ref("notation_text", notation_text);
+  f.Ref("tap_sound", tap_sound);
+  f.Ref("lang_changer", lang_changer);
+}
+
+void SettingsHandler::DescribeOperations(platform::OperationTable& ops) {
+  ops.Add("ToggleSound", [this] { ToggleSound(); });
+  ops.Add("ChangeLanguage", [this] { ChangeLanguage(); });
+  ops.Add("ChangeNotation", [this] { ChangeNotation(); });
+}
+
+bool SettingsHandler::SoundOn(const platform::PreferencesStore& prefs) {
+  return !prefs.HasKey(kSoundOn) || prefs.GetInt(kSoundOn) != 0;
+}
+
+void SettingsHandler::Start() {
+  ShowSettings();
+  if (reopen_panel) {
+    reopen_panel = false;
+    if (auto* panels = GetComponent<PanelsController>()) panels->SetPanel(kPanelIndex);
+  }
+}
+
+void SettingsHandler::ToggleSound() {
+  prefs().SetInt(kSoundOn, SoundOn(prefs()) ? 0 : 1);
+  ShowSettings();
+}
+
+void SettingsHandler::ChangeLanguage() {
+  if (!lang_changer) return;
+  reopen_panel = true;
+  lang_changer->ChangeLang();
+}
+
+void SettingsHandler::ChangeNotation() {
+  prefs().SetString(kNotation, NotationName(NextNotation(ReadNotation(prefs()))));
+  // The same reload as a language switch: the player never left, so no offline earnings.
+  LangChanger::lang_changed = true;
+  reopen_panel = true;
+  engine().LoadScene(kSampleScene);
+}
+
+void SettingsHandler::ShowSettings() {
+  const bool en = prefs().GetString(kLang) == "en";
+  const bool sound = SoundOn(prefs());
+  if (tap_sound) tap_sound->muted = !sound;
+  if (sound_text)
+    sound_text->SetText(en ? (sound ? "Sound: on" : "Sound: off") : (sound ? "Звук: вкл." : "Звук: выкл."));
+  if (language_text) language_text->SetText(en ? "Language: English" : "Язык: русский");
+  if (notation_text) {
+    const char* ru = "обычные";
+    const char* eng = "plain";
+    switch (ReadNotation(prefs())) {
+      case Notation::kShort: ru = "краткие (1.5K)"; eng = "short (1.5K)"; break;
+      case Notation::kScientific: ru = "научные (1.5e3)"; eng = "scientific (1.5e3)"; break;
+      case Notation::kPlain: break;
+    }
+    notation_text->SetText(std::string(en ? "Numbers: " : "Числа: ") + (en ? eng : ru));
+  }
+}
+
+}  // namespace game

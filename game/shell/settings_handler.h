@@ -1,0 +1,47 @@
+// SettingsHandler: the settings panel behind the gear on the main screen. Sound on or off
+// ("SoundOn", which the product's tap sound follows), the language (the language switch of the
+// rules), the notation of numbers ("Notation"), and the statistics (StatisticsHandler draws them).
+// A change of language or notation reloads the scene, as the language switch always has, so
+// every label is built again; the panel opens again after such a reload.
+#pragma once
+
+#include "platform/engine/component.h"
+
+namespace platform { class AudioSource; class PreferencesStore; class Text; }
+
+namespace game {
+
+class LangChanger;
+
+class SettingsHandler final : public platform::Component {
+  TK_COMPONENT(SettingsHandler)
+ public:
+  // The settings panel's index among the main panels.
+  static constexpr int kPanelIndex = 5;
+  // Set just before a reload that the panel asked for; the next Start opens the panel again and
+  // clears it. Survives the reload; a new process starts with it false.
+  static inline bool reopen_panel = false;
+
+  platform::Text* sound_text = nullptr;
+  platform::Text* language_text = nullptr;
+  platform::Text* notation_text = nullptr;
+  platform::AudioSource* tap_sound = nullptr;
+  LangChanger* lang_changer = nullptr;
+
+  void Start() override;
+  bool HasUpdate() const override { return false; }
+  void DescribeFields(platform::SceneFields& f) override;
+  void DescribeOperations(platform::OperationTable& ops) override;
+
+  void ToggleSound();
+  void ChangeLanguage();
+  void ChangeNotation();
+
+  static bool SoundOn(const platform::PreferencesStore& prefs);
+  static void ResetStatics() { reopen_panel = false; }
+
+ private:
+  void ShowSettings();
+};
+
+}  // namespace game

@@ -1,0 +1,105 @@
+#include "game/shell/statistics.h"
+
+#include <cmath>
+#include <limits>
+
+#include "game/data/keys.h"
+#include "game/shell/number_notation.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/text/number_format.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+void CountStat(platform::PreferencesStore& prefs, const char* key, int64_t amount) {
+  if (amount <= 0) return;
+  const int64_t sum = static_cast<int64_t>(prefs.GetInt(key)) + amount;
+  prefs.SetInt(key, static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max())));
+}
+
+void SumStat(platform::PreferencesStore& prefs, const char* key, double amount) {
+  if (!(amount > 0) || !std::isfinite(amount)) return;
+  prefs.SetFloat(key, static_cast<float>(static_cast<double>(prefs.GetFloat(key)) + amount));
+}
+
+void StatisticsHandler::DescribeFields(platform::SceneFields& f) {
+  f.Ref("statistics_text", statistics_text);
+}
+
+void StatisticsHandler::Start() {
+  // Every statistic exists from the first start on, with its type, as the rules' keys do.
+  auto& p = prefs();
+  for (const char* key : {kStatTaps, kStatCrits, kStatProductsBroken, kStatOrdersFilled,
+                          kStatBankruptcies})
+    if (!p.HasKey(key)) p.SetInt(key, 0);
+  for (const char* key : {kStatDrops, kStatDishesCooked, kStatMoneyEarned, kStatTimePlayed,
+                          kStatOfflineUnits})
+    if (!p.HasKey(key)) p.SetFloat(key, 0);
+  unsaved_seconds_ = 0;
+  drawn_shown_ = false;
+}
+
+void StatisticsHandler::Update() {
+  unsaved_seconds_ += frame_time();
+  if (unsaved_seconds_ >= kSaveEverySeconds) SaveTime();
+  // Drawn when the panel opens and then once a second (the time played moves).
+  const bool shown = statistics_text && statistics_text->gameObject().activeInHierarchy();
+  since_drawn_ += frame_time();
+  if (shown && (!drawn_shown_ || since_drawn_ >= 1)) {
+    statistics_text->SetText(StatisticsText());
+    since_drawn_ = 0;
+  }
+  drawn_shown_ = shown;
+}
+
+void StatisticsHandler::OnApplicationPause(bool paused) {
+  if (paused) SaveTime();
+}
+
+void StatisticsHandler::OnApplicationQuit() { SaveTime(); }
+
+void StatisticsHandler::SaveTime() {
+  if (unsaved_seconds_ <= 0) return;
+  SumStat(prefs(), kStatTimePlayed, unsaved_seconds_);
+  unsaved_seconds_ = 0;
+}
+
+std::string StatisticsHandler::StatisticsText() const {
+  const auto& p = prefs();
+  const bool en = p.GetString(kLang) == "en";
+  const Notation n = ReadNotation(p);
+  std::string out;
+  auto line = [&](const char* ru, const char* eng, const std::string& value) {
+    if (!out.empty()) out += '\n';
+    out += en ? eng : ru;
+    out += ": ";
+    out += value;
+  };
+  auto count = [&](const char* key) {
+    const int32_t v = p.GetInt(key);
+    return ShowNumber(n, static_cast<float>(v), std::to_string(v));
+  };
+  auto sum = [&](const char* key) {
+    const float v = std::floor(p.GetFloat(key));
+    return ShowNumber(n, v, platform::FormatGeneral(v));
+  };
+  line("Нажатий", "Taps", count(kStatTaps));
+  line("Критических ударов", "Crits", count(kStatCrits));
+  line("Разбито продуктов", "Products broken", count(kStatProductsBroken));
+  line("Выпало продуктов", "Drops", sum(kStatDrops));
+  line("Приготовлено блюд", "Dishes cooked", sum(kStatDishesCooked));
+  line("Выполнено заказов", "Orders filled", count(kStatOrdersFilled));
+  line("Банкротств", "Bankruptcies", count(kStatBankruptcies));
+  line("Заработано всего", "Money earned in all", sum(kStatMoneyEarned));
+  const double seconds = static_cast<double>(p.GetFloat(kStatTimePlayed)) + unsaved_seconds_;
+  const int64_t minutes = platform::SaturateToInt64(seconds / 60);
+  line("Время в игре", "Time played",
+       std::to_string(minutes / 60) + (en ? " h " : " ч ") + std::to_string(minutes % 60) +
+           (en ? " min" : " мин"));
+  line("Собрано без вас", "Offline earnings", sum(kStatOfflineUnits));
+  return out;
+}
+
+}  // namespace game

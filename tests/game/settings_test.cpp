@@ -1,0 +1,187 @@
+// The settings panel (sound, language, notation, statistics), the first start's language and the
+// hint on a new save.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "game/data/keys.h"
+#include "game/data/stats_saver.h"
+#include "game/economy/money_handler.h"
+#include "game/shell/first_language.h"
+#include "game/shell/settings_handler.h"
+#include "game/target/test_click_on_object_script.h"
+#include "platform/media/audio_source.h"
+#include "platform/prefs/sqlite_preferences_store.h"
+#include "support/game_harness.h"
+
+namespace {
+
+using testing_support::GameHarness;
+using testing_support::HarnessOptions;
+using Prefs = platform::PreferencesStore;
+
+HarnessOptions Save(std::function<void(Prefs&)> keys) {
+  HarnessOptions o;
+  o.before_boot = [keys](Prefs& p, platform::DataDirectory&) { keys(p); };
+  return o;
+}
+
+TEST(FirstLanguage, ComesFromTheFirstLocaleVariableSet) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_messages;
+    const char* lang;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "", "ru_RU.UTF-8", "ru"},
+      {"", "", "ru", "ru"},
+      {"", "", "ru-RU", "ru"},
+      {"", "", "RU_ru", "ru"},
+      {"", "", "en_US.UTF-8", "en"},
+      {"", "", "de_DE.UTF-8", "en"},
+      {"", "", "C", "en"},
+      {"", "", "", "en"},
+      {"", "", "rus", "en"},              // not a Russian locale name
+      {"", "", "ru_UA.UTF-8@euro", "ru"},
+      {"", "en_GB.UTF-8", "ru_RU.UTF-8", "en"},  // LC_MESSAGES before LANG
+      {"ru_RU.UTF-8", "en_GB.UTF-8", "en_US", "ru"},  // LC_ALL before both
+      {"C.UTF-8", "", "ru_RU.UTF-8", "en"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(game::LanguageFromLocale(c.lc_all, c.lc_messages, c.lang), c.expected)
+        << c.lc_all << " | " << c.lc_messages << " | " << c.lang;
+}
+
+TEST(FirstLanguage, OnlyWhenNoLanguageIsSaved) {
+  testing_support::TempDir dir;
+  platform::DebugLog log;
+  auto prefs = platform::SqlitePreferencesStore::Open(dir.path() / "prefs.sqlite3", log);
+  ASSERT_TRUE(prefs);
+  game::ChooseFirstLanguage(*prefs, "", "", "en_US.UTF-8");
+  EXPECT_EQ(prefs->GetString(game::kLang), "en");
+  game::ChooseFirstLanguage(*prefs, "", "", "ru_RU.UTF-8");
+  EXPECT_EQ(prefs->GetString(game::kLang), "en");  // the player's choice stays
+}
+
+// Everything the statistics count, played for real, then a bankruptcy: they all stay.
+TEST(Statistics, CountWhatHappensAndSurviveABankruptcy) {
+  GameHarness g(Save([](Prefs& p) {
+    p.SetFloat(game::kClickStrength, 1e6f);  // every tap breaks the product
+    p.SetFloat(game::kDishesCoocked, 50);
+  }));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(g.TapProduct());
+  g.Frames(1);
+  g.Get<game::MoneyHandler>().IncrMoney(40);
+  g.Get<game::MoneyHandler>().IncrMoney(-15);  // spending earns nothing
+  auto& p = g.prefs();
+  EXPECT_EQ(p.GetInt(game::kStatTaps), 5);
+  EXPECT_EQ(p.GetInt(game::kStatProductsBroken), 5);
+  EXPECT_GE(p.GetFloat(game::kStatDrops), 5);
+  EXPECT_EQ(p.GetFloat(game::kStatMoneyEarned), 40);
+  g.Wait(12);  // the time played is saved every ten seconds
+  EXPECT_GE(p.GetFloat(game::kStatTimePlayed), 10);
+
+  auto value = [&p](const std::string& key) {
+    return *p.TypeOf(key) == platform::PrefType::Int ? std::to_string(p.GetInt(key))
+                                                     : std::to_string(p.GetFloat(key));
+  };
+  std::map<std::string, std::string> before;
+  for (const std::string& key : p.Keys())
+    if (key.rfind("Stat", 0) == 0) before[key] = value(key);
+  EXPECT_GE(before.size(), 5u);
+  g.Call("RestartUpgradeHandler.OkButton");
+  g.Frames(2);
+  EXPECT_EQ(p.GetFloat(game::kMoney), 0);  // the run is gone
+  EXPECT_EQ(p.GetInt(game::kStatBankruptcies), 1);
+  for (const auto& [key, saved] : before) {
+    if (key == game::kStatBankruptcies || key == game::kStatTimePlayed) continue;
+    EXPECT_EQ(value(key), saved) << key;
+  }
+  EXPECT_GE(p.GetFloat(game::kStatTimePlayed), 10);
+  // And on the panel, in words.
+  g.Call("PanelsController.SetPanel", game::SettingsHandler::kPanelIndex);
+  g.Frames(1);
+  const std::string text = g.TextOf("SettingsPanel/StatisticsText");
+  EXPECT_NE(text.find("Нажатий: 5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Банкротств: 1"), std::string::npos) << text;
+}
+
+TEST(Statistics, TapsOnAnOpenPanelAreNotCounted) {
+  GameHarness g;
+  g.Call("PanelsController.SetPanel", game::SettingsHandler::kPanelIndex);
+  g.Object("MainScreen/Product").GetComponent<game::TestClickOnObjectScript>()->OnPointerClick();
+  EXPECT_EQ(g.prefs().GetInt(game::kStatTaps), 0);
+}
+
+// The notation button cycles plain, short, scientific; each change rebuilds the labels with the
+// panel still open, and that reload pays no offline earnings.
+TEST(Settings, NotationButtonCyclesAndKeepsThePanelOpen) {
+  GameHarness g(Save([](Prefs& p) {
+    p.SetFloat(game::kMoney, 2.5e6f);
+    p.SetFloat(game::kHelpersStrength, 50);
+  }));
+  g.Call("TestClickOnObjectScript.ClosePanel");
+  ASSERT_TRUE(g.Tap("MainScreen/SettingsButton"));
+  ASSERT_TRUE(g.Active("SettingsPanel"));
+  const char* expected[] = {"2.5M", "2.5e6", "2500000"};
+  const char* saved[] = {"short", "scientific", "plain"};
+  for (int i = 0; i < 3; ++i) {
+    g.clock().Advance(3600);  // an hour on the clock: still no absence to pay
+    ASSERT_TRUE(g.Tap("SettingsPanel/NotationButton"));
+    g.Frames(2);
+    EXPECT_EQ(g.prefs().GetString(game::kNotation), saved[i]);
+    EXPECT_EQ(g.FieldText("MoneyHandler", "money_text"), expected[i]);
+    EXPECT_TRUE(g.Active("SettingsPanel"));
+    EXPECT_FALSE(g.Active("Popups/OfflinePanel"));
+  }
+  // The language from the panel: the same reload, the panel open again, in English.
+  ASSERT_TRUE(g.Tap("SettingsPanel/LanguageButton"));
+  g.Frames(2);
+  EXPECT_EQ(g.prefs().GetString(game::kLang), "en");
+  EXPECT_TRUE(g.Active("SettingsPanel"));
+  EXPECT_EQ(g.TextOf("SettingsPanel/LanguageButton/Text"), "Language: English");
+  // A new process starts with the panel closed.
+  g.Relaunch(0);
+  EXPECT_FALSE(g.Active("SettingsPanel"));
+}
+
+TEST(Settings, SoundOffMutesTheTapAndIsSaved) {
+  GameHarness g;
+  auto muted = [&g] {
+    return g.Object("MainScreen/Product").GetComponent<platform::AudioSource>()->muted;
+  };
+  EXPECT_FALSE(muted());
+  EXPECT_EQ(g.TextOf("SettingsPanel/SoundButton/Text"), "Звук: вкл.");
+  g.Call("SettingsHandler.ToggleSound");
+  EXPECT_TRUE(muted());
+  EXPECT_EQ(g.TextOf("SettingsPanel/SoundButton/Text"), "Звук: выкл.");
+  g.Relaunch(0);
+  EXPECT_EQ(g.prefs().GetInt(game::kSoundOn), 0);
+  EXPECT_TRUE(muted());
+  g.Call("SettingsHandler.ToggleSound");
+  EXPECT_FALSE(muted());
+}
+
+TEST(TapHint, ShowsOnANewSaveUntilTheFirstTap) {
+  GameHarness fresh;
+  EXPECT_TRUE(fresh.Active("MainScreen/TapHint"));
+  EXPECT_EQ(fresh.TextOf("MainScreen/TapHint"), "↓ Жми на яйцо! ↓");
+  fresh.Frames(5);
+  EXPECT_TRUE(fresh.Active("MainScreen/TapHint"));
+  ASSERT_TRUE(fresh.TapProduct());
+  fresh.Frames(1);
+  EXPECT_FALSE(fresh.Active("MainScreen/TapHint"));
+  fresh.Relaunch(0);
+  EXPECT_FALSE(fresh.Active("MainScreen/TapHint"));
+
+  // A save from before the statistics: it has broken products, so it has been played.
+  GameHarness old(Save([](Prefs& p) {
+    p.SetFloat(game::kProdsSmashedFixed, 3);
+    p.SetString(game::kLang, "en");
+  }));
+  EXPECT_FALSE(old.Active("MainScreen/TapHint"));
+}
+
+}  // namespace
