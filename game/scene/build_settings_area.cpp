@@ -44,7 +44,7 @@ void BuildSettingsArea(SceneContext& ctx) {
   auto& heading = MakeLabel(panel, "StatisticsTitle", 20, 350, 500, 44, "Статистика", 26);
   heading.bold = true;
   heading.gameObject().AddComponent<LocalizedLabel>("Статистика", "Statistics");
-  auto& list = MakeLabel(panel, "StatisticsText", 30, 400, 480, 420, {}, 21, theme::kText,
+  auto& list = MakeLabel(panel, "StatisticsText", 30, 400, 480, 270, {}, 21, theme::kText,
                          platform::TextAlign::Left);
   statistics.fields().Set("statistics_text", list.gameObject());
 
