@@ -1,11 +1,11 @@
 // A Max press on the cooks' list that buys a thousand levels: the one-level hire run a thousand
-// times, the labels, and the frame that follows it (where the store's writes of the frame are
-// made durable).
+// times, the labels, the frame that follows it, and the store's commit of that frame's writes
+// (with the store committing in frame units on its own thread, as the game runs, and waited for).
 #include <benchmark/benchmark.h>
 
 #include "game/data/keys.h"
 #include "game/economy/bulk_buy_handler.h"
-#include "platform/prefs/preferences_store.h"
+#include "platform/prefs/sqlite_preferences_store.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -20,12 +20,15 @@ void BM_MaxPurchase1000Levels(benchmark::State& state) {
     p.SetFloat(game::kMoney, 1e30f);  // prices cannot dent it: every press buys the most
   };
   GameHarness game(o);
+  auto& store = dynamic_cast<platform::SqlitePreferencesStore&>(game.prefs());
+  store.StartBackgroundCommits();
   game.Call("PanelsController.SetUpgradePanel", 1);
   game.Call("BulkBuyHandler.SetHelpersAmount", 3);
   game.Frames(1);
   for (auto _ : state) {
     game.Click("HelpersPanel/HelpersList/Content/HelperRow0/Buy");
     game.Frames(1);
+    store.WaitForDisk();
   }
   state.counters["levels"] = game.prefs().GetInt(game::HelperLvlKey(0));
 }
