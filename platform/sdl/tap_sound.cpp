@@ -98,16 +98,15 @@ int TapSound::Poll(Scene& scene) {
     components_data_ = comps.data();
   }
   int plays = 0;
-  bool audible = false;
   for (auto& [source, seen] : counts_) {
     uint64_t now = source->play_count();
     if (now == seen) continue;
-    plays += static_cast<int>(now > seen ? now - seen : 0);
-    audible = audible || !source->muted;
+    // A muted source's plays are passed over (the player turned the sound off).
+    if (!source->muted) plays += static_cast<int>(now > seen ? now - seen : 0);
     seen = now;
   }
   // Several plays in one frame sound as one click.
-  if (audible && chunk_) Mix_PlayChannel(-1, chunk_, 0);
+  if (plays > 0 && chunk_) Mix_PlayChannel(-1, chunk_, 0);
   return plays;
 }
 

@@ -24,8 +24,9 @@ class TapSound {
   TapSound& operator=(const TapSound&) = delete;
 
   bool audible() const { return chunk_ != nullptr; }
-  // Plays the click once for each source whose play count grew since the last poll.
-  // Returns how many plays were found (whether or not they could be heard).
+  // Plays the click once for each source whose play count grew since the last poll, unless the
+  // source is muted. Returns how many unmuted plays were found (whether or not the device could
+  // make them heard).
   int Poll(Scene& scene);
 
  private:

@@ -120,6 +120,17 @@ TEST_F(GameRenderTest, ATapPulsesTheProductAndPlaysTheClick) {
   EXPECT_EQ(product.rect().scale, 1.0f) << "the pulse ends";
 }
 
+TEST_F(GameRenderTest, SoundOffInTheSettingsSilencesTheClick) {
+  platform::sdl::TapSound sound;
+  sound.Poll(*game_.engine().scene());
+  game_.Call("SettingsHandler.ToggleSound");
+  ASSERT_TRUE(game_.TapProduct());
+  EXPECT_EQ(sound.Poll(*game_.engine().scene()), 0);
+  game_.Call("SettingsHandler.ToggleSound");
+  ASSERT_TRUE(game_.TapProduct());
+  EXPECT_EQ(sound.Poll(*game_.engine().scene()), 1);
+}
+
 // ---- the command line ----
 
 struct Outcome {
