@@ -132,9 +132,15 @@ bool GameSession::OpenStore(std::string* error) {
   // Each frame's keys and data files reach the disk together, committed and written by the
   // store's thread, so an action is saved whole or not at all and a frame never waits for the
   // disk.
+  // TK_TEST_NO_JOURNAL: the files written apart from the keys, as before the journal; only the
+  // crash tests set it, to show that they catch the mixed saves this makes.
   if (!TestSwitch("TK_TEST_NO_JOURNAL")) files_->UseJournal(prefs_.get());
   else files_->StartBackgroundWrites();
   prefs_->StartBackgroundCommits();
+  if (trace_) {
+    trace_->State(*prefs_, *files_);
+    prefs_->SetUnitObserver([this] { trace_->State(*prefs_, *files_); });
+  }
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/save_trace.h"
 #include "platform/ads/ad_service.h"
 #include "platform/engine/engine.h"
 #include "platform/log/debug_log.h"
@@ -83,6 +84,10 @@ class GameSession {
 
   // Commits what the game changed so far and waits until it is on disk; false when it cannot be.
   bool SaveNow() { return prefs_->WaitForDisk(); }
+  // The crash tests' trace (save_trace.h): a script command about to run.
+  void TraceMark(std::string_view text) {
+    if (trace_) trace_->Mark(text);
+  }
 
   // Takes effect for the next Relaunch (the ad service belongs to the process).
   void SetAdMode(AdMode mode) { config_.ads = mode; }
@@ -116,6 +121,7 @@ class GameSession {
   std::unique_ptr<platform::SqlitePreferencesStore> prefs_;
   std::unique_ptr<platform::AdService> ads_;
   std::unique_ptr<platform::Engine> engine_;
+  std::unique_ptr<SaveTrace> trace_ = SaveTrace::FromEnvironment();
   bool quit_ = false;
 };
 

@@ -799,6 +799,7 @@ int ScriptRunner::Run(std::istream& in, std::string_view name, std::ostream& err
     if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     ScriptParse parsed = ParseScriptLine(line);
     std::string error = parsed.error;
+    if (parsed.command) session_.TraceMark(line);
     if (parsed.command && Execute(*parsed.command, &error)) {
       // A command is a unit of saving, like a frame.
       session_.prefs().CommitChanges();

@@ -436,12 +436,13 @@ struct SqlitePreferencesStore::Impl {
       }
       staged.clear();
     }
-    if (observer && !b.empty()) {
-      std::map<std::string, std::optional<std::string>, std::less<>> files;
-      for (const auto& [name, change] : b.files) files.emplace(name, change.content);
-      observer(files);
-    }
     return b;
+  }
+
+  // The unit handed to the writer; the crash tests' observer looks at its outcome first.
+  Batch TakeObservedUnit() {
+    if (observer) observer();
+    return TakeUnit();
   }
 
   // Immediate mode: the unit committed on this thread.
@@ -672,7 +673,7 @@ struct SqlitePreferencesStore::Impl {
   // Hands over what is taken and waits for a pass that covers it (`full`: with the full
   // checkpoint).
   void HandOverAndWait(bool full) {
-    Batch unit = TakeUnit();
+    Batch unit = TakeObservedUnit();
     std::unique_lock lock(wmu);
     queued.Merge(std::move(unit));
     const uint64_t ticket = ++requested;
@@ -902,7 +903,9 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
 SqlitePreferencesStore::SqlitePreferencesStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SqlitePreferencesStore::~SqlitePreferencesStore() {
-  // Nothing handed over is left behind, and no journal row outlives its written file.
+  // Nothing handed over is left behind, and no journal row outlives its written file. (The
+  // observer may reach this store through its owner, which is already letting go of it.)
+  impl_->observer = nullptr;
   Checkpoint();
   if (impl_->background) {
     impl_->StopWriter();
@@ -1001,7 +1004,7 @@ void SqlitePreferencesStore::CommitChanges() {
   Impl& m = *impl_;
   if (!m.background) return m.CommitNow();
   m.DrainProblems();
-  Batch unit = m.TakeUnit();
+  Batch unit = m.TakeObservedUnit();
   if (unit.empty()) return;
   {
     std::lock_guard lock(m.wmu);
@@ -1082,10 +1085,6 @@ bool SqlitePreferencesStore::ReplaceAll(
       m.held.insert_or_assign(name, change);
       unit.files.emplace(name, std::move(change));
     }
-  }
-  if (m.observer) {
-    std::map<std::string, std::optional<std::string>, std::less<>> changes(files.begin(), files.end());
-    m.observer(changes);
   }
   const int rc = m.CommitBatch(unit);
   if (rc != SQLITE_OK) {

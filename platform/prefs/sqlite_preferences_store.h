@@ -88,10 +88,10 @@ class SqlitePreferencesStore final : public PreferencesStore, public FileJournal
   // Commits made since Open (for benchmarks).
   uint64_t commits() const;
 
-  // A seam for crash tests: called on the committing side with the file changes of each unit
-  // just before it is committed (the keys are the store's at that moment).
-  using UnitObserver =
-      std::function<void(const std::map<std::string, std::optional<std::string>, std::less<>>&)>;
+  // A seam for crash tests: in background mode, called on the owner's thread whenever a unit is
+  // handed to the writer (CommitChanges, WaitForDisk, Checkpoint), before it is, while the store
+  // and the journal show the unit's outcome.
+  using UnitObserver = std::function<void()>;
   void SetUnitObserver(UnitObserver observer);
 
   struct Impl;

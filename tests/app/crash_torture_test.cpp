@@ -1,12 +1,13 @@
-// Crash torture: the game plays under a script (taps, hires, cooking, orders, bankruptcies,
-// restarts) and is killed with SIGKILL at random moments, then started again on the same save.
-// After every kill the save must be whole: the store opens as it is (nothing moved aside), every
-// data file parses, no pantry or dish count is negative, money and every float key are finite,
-// and what was committed before the kill is there: a counter the script writes (and reads back,
-// so its answer on the pipe proves the write returned) and the lifetime counters never go back.
+// Crash torture: the game plays under a script and is killed with SIGKILL, most often just after
+// an action (a cooking batch, an order, a bankruptcy, a purchase), then its save is opened as the
+// next start opens it. The game traces the fingerprint of its whole save (every key and data file)
+// each time it hands a unit of changes to the disk (app/save_trace.h), so the test knows every
+// state the save may be in. Each kill is classified "before" (the save is a state from before the
+// command in flight) or "after" (one it made); a save that is neither is a mix, and fails the test.
 //
-// TK_TORTURE_KILLS sets the number of kills (default 50); TK_TORTURE_SEED the seed of the kill
-// moments (default fixed, so a failure replays).
+// TK_TORTURE_KILLS sets the number of kills (default 200, 60 in the sanitizer build);
+// TK_TORTURE_SEED the seed (default fixed, so a failure replays). TK_TEST_NO_JOURNAL makes the game write its files apart from its
+// keys, as it did before the journal: the test of the test checks that the torture then fails.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,22 +19,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "game/data/dish.h"
 #include "game/data/keys.h"
-#include "game/data/product.h"
-#include "game/kitchen/order.h"
 #include "platform/log/debug_log.h"
 #include "platform/prefs/sqlite_preferences_store.h"
+#include "platform/prefs/whole_save.h"
 #include "platform/storage/data_directory.h"
-#include "platform/storage/json_record.h"
 #include "support/game_harness.h"
 
 extern char** environ;
@@ -43,33 +42,44 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kCounter = "TortureCounter";
-
 int EnvInt(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::atoi(v) : fallback;
 }
 
-// The script of run `run`: it writes its own counter values, run * 100000 + i, so the counter only
-// grows across runs.
-std::string PlayingScript(int run) {
+std::string EggsFile(double eggs) {
   std::ostringstream s;
-  s << "set pref Money float 100000\nrelaunch 1\nframes 1\n";
-  for (int i = 0; i < 40; ++i) {
-    s << "set pref " << kCounter << " int " << run * 100000 + i << "\n"
-      << "pref " << kCounter << "\n"
-      << "repeat 25 tap MainScreen/Product\nframes 20\n"
-      << "call WeaponUpgradeHandler.UpgrWeapon " << i % 2 << "\n"
-      << "call HelpersUpgradeHandler.UpgrHelper " << i % 3 << "\n"
-      << "click MainScreen/BottomBar/RecipesButton\nframes 1\nclick RecipesPanel/DishSlot1\n"
-      << "frames 1\nclick CoockingHandler.coocking_buttons_1_10_100_1000[0]\nframes 1\n"
-      << "click CoockingHandler.coocking_buttons_1_10_100_1000[1]\nframes 1\n"
-      << "call PanelsController.SetPanel -1\ncall OrdersHandler.NewOrder\nframes 10\n";
-    if (i % 6 == 5)
-      s << "call RestartUpgradeHandler.OnBankraptButton\nframes 1\n"
-           "call RestartUpgradeHandler.OkButton\nframes 2\n";
-    if (i % 8 == 7) s << "set pref Money float 100000\nrelaunch 5\n";
-  }
+  s << "write file product_0.json {\"prod_type\": 0, \"prod_level\": 0, \"prod_id\": 0, "
+       "\"is_prod_opened\": true, \"prod_count\": "
+    << eggs << ".0, \"times_mined\": 0.0}\n";
+  return s.str();
+}
+
+// The actions the kills aim at; each is followed by an answer on the pipe ("float N"), the
+// moment the test counts its kill from.
+const char* const kActions[] = {
+    // a cooking batch: money, experience, counters, the dish and its ingredients' files
+    "call PanelsController.OpenCoockingPanelFromRecipes 0\nframes 1\n"
+    "call CoockingHandler.OnFixedNumberedButtonClick 1000\n",
+    // an order: money, the orders' level, the stock and a new order.json
+    "call OrdersHandler.NewOrder\n",
+    // a bankruptcy: restart points, most keys and every product and dish file, then a reload
+    "call RestartUpgradeHandler.OnBankraptButton\ncall RestartUpgradeHandler.OkButton\nframes 2\n",
+    // purchases
+    "call WeaponUpgradeHandler.UpgrWeapon 0\ncall HelpersUpgradeHandler.UpgrHelper 0\n",
+    "call HelpersUpgradeHandler.UpgrHelper 1\n",
+    // play: taps and frames with the helpers hitting
+    "repeat 30 tap MainScreen/Product\nframes 30\n",
+};
+
+// One short run: money, then every action once in a shuffled order.
+std::string KillScript(std::mt19937& rng) {
+  std::ostringstream s;
+  s << "set pref Money float 100000000\n";
+  std::vector<int> order;
+  for (int a = 0; a < static_cast<int>(std::size(kActions)); ++a) order.push_back(a);
+  std::shuffle(order.begin(), order.end(), rng);
+  for (int a : order) s << kActions[a] << "pref Money\n";
   return s.str();
 }
 
@@ -78,190 +88,353 @@ struct Child {
   int out = -1;  // the read end of its standard output
 };
 
-Child Spawn(const fs::path& script, const fs::path& data, int seed) {
+Child Spawn(const fs::path& script, const fs::path& data, const fs::path& trace, bool journal) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const std::string script_s = script.string(), data_s = data.string(), seed_s = std::to_string(seed);
+  const std::string script_s = script.string(), data_s = data.string();
   std::vector<char*> argv = {const_cast<char*>(TK_BINARY), const_cast<char*>("script"),
                              const_cast<char*>(script_s.c_str()), const_cast<char*>("--data-dir"),
                              const_cast<char*>(data_s.c_str()), const_cast<char*>("--seed"),
-                             const_cast<char*>(seed_s.c_str()), const_cast<char*>("--log-level"),
+                             const_cast<char*>("7"), const_cast<char*>("--log-level"),
                              const_cast<char*>("off"), nullptr};
+  std::vector<std::string> env_s = {std::string("TK_TEST_SAVE_TRACE=") + trace.string()};
+  if (!journal) env_s.push_back("TK_TEST_NO_JOURNAL=1");
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("TK_TEST_", 0) != 0) env.push_back(*e);
+  for (std::string& e : env_s) env.push_back(e.data());
+  env.push_back(nullptr);
   Child c;
-  if (posix_spawn(&c.pid, TK_BINARY, &actions, nullptr, argv.data(), environ) != 0) c.pid = -1;
+  if (posix_spawn(&c.pid, TK_BINARY, &actions, nullptr, argv.data(), env.data()) != 0) c.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   c.out = fds[0];
   return c;
 }
 
-// Reads the child's answers until `deadline` or until it closes its output; keeps the last
-// counter value it acknowledged ("int N").
-void Drain(int fd, Clock::time_point deadline, std::string& buffer, int64_t& acknowledged) {
-  char chunk[4096];
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+// Reads the child's answers until it has given `lines` of them (or closed its output); true when
+// it did.
+bool AwaitAnswers(int fd, int lines) {
+  char c;
+  int seen = 0;
+  while (seen < lines) {
     pollfd p{fd, POLLIN, 0};
-    const int timeout = deadline == Clock::time_point::max() ? -1 : std::max<int>(0, left.count());
-    if (::poll(&p, 1, timeout) <= 0) return;
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n <= 0) return;
-    buffer.append(chunk, static_cast<std::size_t>(n));
-    std::size_t nl;
-    while ((nl = buffer.find('\n')) != std::string::npos) {
-      const std::string line = buffer.substr(0, nl);
-      buffer.erase(0, nl + 1);
-      if (line.rfind("int ", 0) == 0) acknowledged = std::max<int64_t>(acknowledged, std::stoll(line.substr(4)));
-    }
+    if (::poll(&p, 1, 20000) <= 0) return false;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n <= 0) return false;
+    if (c == '\n') ++seen;
+  }
+  return true;
+}
+
+void DrainAll(int fd) {
+  char chunk[4096];
+  while (::read(fd, chunk, sizeof chunk) > 0) {
   }
 }
 
-// What must never go back between two looks at the save.
-struct Committed {
-  int64_t counter = -1;
-  float prods_smashed_fixed = 0, dishes_coocked_fixed = 0, restart_points = 0;
+// The states the game traced and where the command in flight at the end began.
+struct Trace {
+  std::vector<uint64_t> states;
+  // The last command that changed the save (what a "pref" after it answers for): states from
+  // this index on are its outcome.
+  std::size_t last_mark = 0;
+  std::string last_command;
 };
 
-template <class R>
-void ExpectRecordFile(const platform::DataDirectory& files, const std::string& name, R record,
-                      const std::string& when) {
-  auto text = files.Read(name);
-  if (!text) return;  // not written yet (a kill during the first start): rebuilt at the next
-  auto error = platform::ReadRecord(*text, record);
-  EXPECT_FALSE(error) << when << ": " << name << " does not parse: " << *error << "\n" << *text;
+Trace ReadTrace(const fs::path& file) {
+  Trace t;
+  std::ifstream in(file);
+  std::string line, command;
+  std::size_t mark = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("S ", 0) == 0) {
+      if (mark != t.last_mark || t.last_command != command) {
+        t.last_mark = mark;
+        t.last_command = command;
+      }
+      t.states.push_back(std::stoull(line.substr(2), nullptr, 16));
+    } else if (line.rfind("M ", 0) == 0) {
+      mark = t.states.size();
+      command = line.substr(2);
+    }
+  }
+  return t;
 }
 
-// Looks at the save between two runs; every problem is a test failure.
-void ExpectWholeSave(const fs::path& data, Committed& seen, const std::string& when) {
+// The save as the next start finds it (its journal replayed).
+struct Found {
+  uint64_t fingerprint = 0;
+  platform::WholeSave save;
+  std::vector<std::string> problems;
+};
+
+Found OpenSave(const fs::path& data) {
+  Found f;
   platform::DebugLog log(platform::LogLevel::Off);
   log.SetCapture(true);
-  {
-    std::string error;
-    auto store = platform::SqlitePreferencesStore::Open(data / "prefs.sqlite3", log, &error);
-    ASSERT_TRUE(store) << when << ": the store does not open: " << error;
-    for (const std::string& key : store->Keys()) {
-      if (store->TypeOf(key) == platform::PrefType::Float) {
-        EXPECT_TRUE(std::isfinite(store->GetFloat(key))) << when << ": " << key;
-      }
-    }
-    EXPECT_GE(store->GetFloat(game::kMoney), 0) << when;
-    if (seen.counter >= 0) {
-      EXPECT_GE(store->GetInt(kCounter), seen.counter)
-          << when << ": a counter value the game had committed is gone";
-    }
-    seen.counter = std::max<int64_t>(seen.counter, store->GetInt(kCounter));
-    const float psf = store->GetFloat(game::kProdsSmashedFixed);
-    const float dcf = store->GetFloat(game::kDishesCoockedFixed);
-    const float rp = store->GetFloat(game::kRestartPoints);
-    EXPECT_GE(psf, seen.prods_smashed_fixed) << when << ": ProdsSmashedFixed went back";
-    EXPECT_GE(dcf, seen.dishes_coocked_fixed) << when << ": DishesCoockedFixed went back";
-    EXPECT_GE(rp, seen.restart_points) << when << ": RestartPoints went back";
-    seen.prods_smashed_fixed = psf;
-    seen.dishes_coocked_fixed = dcf;
-    seen.restart_points = rp;
-  }
-  for (const auto& line : log.TakeCaptured()) ADD_FAILURE() << when << ": store: " << line;
-  EXPECT_FALSE(fs::exists(data / "prefs.sqlite3.corrupt")) << when;
-
   platform::DataDirectory files(data, log);
-  for (int id = 0; id < game::kProductCount; ++id) {
-    ExpectRecordFile(files, game::ProductFileName(id), game::Product(id, 0, 0), when);
-    if (auto text = files.Read(game::ProductFileName(id))) {
-      game::Product p;
-      if (!platform::ReadRecord(*text, p)) {
-        EXPECT_TRUE(p.prod_count >= 0 && std::isfinite(p.prod_count)) << when << ": product " << id;
-      }
-    }
+  std::string error;
+  auto store = platform::SqlitePreferencesStore::Open(data / "prefs.sqlite3", log, &error);
+  if (!store) {
+    f.problems.push_back("the store does not open: " + error);
+    return f;
   }
-  for (int id = 0; id < game::kDishCount; ++id) {
-    ExpectRecordFile(files, game::DishFileName(id), game::Dish(id, 0), when);
-    if (auto text = files.Read(game::DishFileName(id))) {
-      game::Dish d;
-      if (!platform::ReadRecord(*text, d)) {
-        EXPECT_TRUE(d.dish_count >= 0 && std::isfinite(d.dish_count)) << when << ": dish " << id;
-      }
-    }
-  }
-  ExpectRecordFile(files, game::kOrderFile, game::Order{}, when);
+  files.UseJournal(store.get());
+  f.save = platform::ReadWholeSave(*store, files);
+  f.fingerprint = platform::Fingerprint(f.save);
+  files.UseJournal(nullptr);
+  store.reset();
+  for (const auto& line : log.TakeCaptured()) f.problems.push_back(line);
   for (const auto& entry : fs::directory_iterator(data))
-    EXPECT_EQ(entry.path().string().find(".corrupt"), std::string::npos)
-        << when << ": a kill damaged " << entry.path().filename();
+    if (entry.path().string().find(".corrupt") != std::string::npos)
+      f.problems.push_back("a kill damaged " + entry.path().filename().string());
+  return f;
 }
 
-TEST(CrashTorture, SaveSurvivesSigkillAtRandomMoments) {
-  const int kills_wanted = EnvInt("TK_TORTURE_KILLS", 50);
-  const unsigned seed = static_cast<unsigned>(EnvInt("TK_TORTURE_SEED", 20261223));
-  std::mt19937 rng(seed);
-  testing_support::TempDir dir;
-  const fs::path data = dir.path() / "data";
-  const fs::path script = dir.path() / "play.tks";
+enum class Outcome { Before, After, Mixed };
 
-  // One whole run first: the script plays to its end (so a kill below lands in real play), and
-  // how long it takes sets the range of the kill moments.
-  { std::ofstream(script) << PlayingScript(0); }
-  const auto start = Clock::now();
-  Child first = Spawn(script, data, 0);
-  ASSERT_GT(first.pid, 0);
-  std::string buffer;
-  int64_t acknowledged = -1;
-  Drain(first.out, Clock::time_point::max(), buffer, acknowledged);
-  int status = 0;
-  ::waitpid(first.pid, &status, 0);
-  ::close(first.out);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the playing script fails";
-  const double run_seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  Committed seen;
-  ExpectWholeSave(data, seen, "after the whole run");
-  ASSERT_EQ(seen.counter, 39);
+Outcome Classify(const Trace& t, uint64_t found) {
+  for (std::size_t i = t.states.size(); i-- > 0;)
+    if (t.states[i] == found) return i >= t.last_mark ? Outcome::After : Outcome::Before;
+  return Outcome::Mixed;
+}
 
-  int kills = 0, finished = 0;
-  // The first run also made the save, and a loaded machine makes it slower still: a run that
-  // ends before its kill moment narrows the range to how long a whole run takes now.
-  double range_seconds = run_seconds;
-  for (int run = 1; kills < kills_wanted && run < kills_wanted * 6; ++run) {
-    { std::ofstream(script, std::ios::trunc) << PlayingScript(run); }
-    const double at = std::uniform_real_distribution<double>(0.0, range_seconds)(rng);
-    const auto run_start = Clock::now();
-    const std::string when = "run " + std::to_string(run) + " killed after " +
-                             std::to_string(at) + " s (seed " + std::to_string(seed) + ")";
-    Child c = Spawn(script, data, run);
-    ASSERT_GT(c.pid, 0);
-    buffer.clear();
-    acknowledged = -1;
-    Drain(c.out, Clock::now() + std::chrono::microseconds(static_cast<int64_t>(at * 1e6)), buffer,
-          acknowledged);
-    const bool killed = ::kill(c.pid, SIGKILL) == 0;
-    ::waitpid(c.pid, &status, 0);
-    Drain(c.out, Clock::now(), buffer, acknowledged);  // what it said before it died
-    ::close(c.out);
-    if (killed && WIFSIGNALED(status)) {
-      ++kills;
-    } else {
-      ++finished;
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << when << ": the run failed";
-      range_seconds = std::min(range_seconds,
-                               std::chrono::duration<double>(Clock::now() - run_start).count());
-    }
-    if (acknowledged > seen.counter) seen.counter = acknowledged;
-    ExpectWholeSave(data, seen, when);
-    if (HasFailure()) break;
+class Torture {
+ public:
+  explicit Torture(bool journal) : journal_(journal) {
+    base_ = dir_.path() / "base";
+    work_ = dir_.path() / "work";
+    script_ = dir_.path() / "play.tks";
+    trace_ = dir_.path() / "trace";
   }
-  EXPECT_GE(kills, kills_wanted);
 
-  // After all that the game starts and plays to the end.
-  { std::ofstream(script, std::ios::trunc) << PlayingScript(kills_wanted * 6 + 1); }
-  Child last = Spawn(script, data, 1);
-  Drain(last.out, Clock::time_point::max(), buffer, acknowledged);
-  ::waitpid(last.pid, &status, 0);
-  ::close(last.out);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ExpectWholeSave(data, seen, "the run after the kills");
-  std::printf("crash torture: %d kills survived, %d runs ended on their own (seed %u)\n", kills,
-              finished, seed);
+  // Makes the save every kill starts from: helpers hired, eggs in the pantry, a few dishes.
+  void MakeBase() {
+    std::ofstream(script_, std::ios::trunc)
+        << "set pref Money float 100000000\n" << EggsFile(100000) << "relaunch 1\n"
+        << "call HelpersUpgradeHandler.UpgrHelper 0\ncall HelpersUpgradeHandler.UpgrHelper 0\n"
+        << "call PanelsController.OpenCoockingPanelFromRecipes 0\nframes 1\n"
+        << "call CoockingHandler.OnFixedNumberedButtonClick 100\nframes 60\n";
+    ASSERT_EQ(RunToEnd(base_), 0);
+  }
+
+  // One run from a copy of the base (or, with `cumulative`, on the same save as the last one),
+  // killed `delay` after its `answer`-th answer. Nothing when the run ended before the kill.
+  std::optional<Outcome> KillOnce(const std::string& script, int answer,
+                                  std::chrono::microseconds delay, bool cumulative,
+                                  const std::string& what) {
+    if (!cumulative) {
+      fs::remove_all(work_);
+      fs::copy(base_, work_, fs::copy_options::recursive);
+    }
+    fs::remove(trace_);
+    std::ofstream(script_, std::ios::trunc) << script;
+    Child c = Spawn(script_, work_, trace_, journal_);
+    EXPECT_GT(c.pid, 0);
+    const bool reached = AwaitAnswers(c.out, answer);
+
+    if (reached && delay.count() > 0) std::this_thread::sleep_for(delay);
+    const bool killed = reached && ::kill(c.pid, SIGKILL) == 0;
+    int status = 0;
+    ::waitpid(c.pid, &status, 0);
+    DrainAll(c.out);
+    ::close(c.out);
+    if (!killed || !WIFSIGNALED(status)) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << ": the run failed";
+      return std::nullopt;
+    }
+    const Trace t = ReadTrace(trace_);
+    found_ = OpenSave(work_);
+
+    for (const auto& p : found_.problems) ADD_FAILURE() << what << ": " << p;
+    const Outcome o = Classify(t, found_.fingerprint);
+    if (o == Outcome::Mixed) last_mixed_ = what + ", during \"" + t.last_command + "\"";
+    return o;
+  }
+
+  int RunToEnd(const fs::path& data) {
+    fs::remove(trace_);
+    Child c = Spawn(script_, data, trace_, journal_);
+    DrainAll(c.out);
+    int status = 0;
+    ::waitpid(c.pid, &status, 0);
+    ::close(c.out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  const fs::path& work() const { return work_; }
+  const Found& found() const { return found_; }
+  const std::string& last_mixed() const { return last_mixed_; }
+  void set_base(const fs::path& base) { base_ = base; }
+
+ private:
+  testing_support::TempDir dir_;
+  bool journal_;
+  fs::path base_, work_, script_, trace_;
+  Found found_;
+  std::string last_mixed_;
+};
+
+struct Tally {
+  int before = 0, after = 0, mixed = 0, finished = 0;
+  void Add(std::optional<Outcome> o) {
+    if (!o) ++finished;
+    else if (*o == Outcome::Before) ++before;
+    else if (*o == Outcome::After) ++after;
+    else ++mixed;
+  }
+  int kills() const { return before + after + mixed; }
+};
+
+// Random kills over short runs. Most land within 3 ms of an action's answer, where the action's
+// commit and its files are on their way; a few later, anywhere in the following play.
+Tally RandomKills(Torture& torture, int kills_wanted, unsigned seed, bool stop_at_mix) {
+  std::mt19937 rng(seed);
+  Tally tally;
+  const int answers = static_cast<int>(std::size(kActions));
+  for (int run = 0; tally.kills() < kills_wanted && run < kills_wanted * 2; ++run) {
+    const std::string script = KillScript(rng);
+    const int answer = std::uniform_int_distribution<int>(1, answers)(rng);
+    const bool late = std::uniform_int_distribution<int>(0, 9)(rng) == 0;
+    const auto delay = std::chrono::microseconds(
+        std::uniform_int_distribution<int>(0, late ? 30000 : 3000)(rng));
+    tally.Add(torture.KillOnce(script, answer, delay, false,
+                               "run " + std::to_string(run) + " (seed " + std::to_string(seed) +
+                                   ")"));
+    if (::testing::Test::HasFailure() || (stop_at_mix && tally.mixed > 0)) break;
+  }
+  return tally;
+}
+
+// Under the sanitizers every run is several times slower; the plain build makes the 200.
+#ifdef TK_SANITIZED
+constexpr int kDefaultKills = 60;
+#else
+constexpr int kDefaultKills = 200;
+#endif
+
+TEST(CrashTorture, EveryKillLeavesTheWholeSaveOfBeforeOrAfterItsAction) {
+  const int kills_wanted = EnvInt("TK_TORTURE_KILLS", kDefaultKills);
+  const auto seed = static_cast<unsigned>(EnvInt("TK_TORTURE_SEED", 20261223));
+  Torture torture(/*journal=*/true);
+  ASSERT_NO_FATAL_FAILURE(torture.MakeBase());
+  const Tally tally = RandomKills(torture, kills_wanted, seed, false);
+  EXPECT_EQ(tally.mixed, 0) << "a mixed save: " << torture.last_mixed();
+  EXPECT_GE(tally.kills(), kills_wanted);
+  std::printf("crash torture: %d kills: %d before, %d after, %d mixed; %d runs ended first (seed %u)\n",
+              tally.kills(), tally.before, tally.after, tally.mixed, tally.finished, seed);
+}
+
+// The test of the test: with the files written apart from the keys the torture finds mixes.
+TEST(CrashTorture, WithoutTheJournalItFindsMixedSaves) {
+  Torture torture(/*journal=*/false);
+  ASSERT_NO_FATAL_FAILURE(torture.MakeBase());
+  const Tally tally = RandomKills(torture, 150, 4242, /*stop_at_mix=*/true);
+  EXPECT_GT(tally.mixed, 0) << "150 kills without the journal and no mixed save: the torture "
+                               "does not see what it is for";
+  std::printf("without the journal: a mixed save after %d kills (%s)\n", tally.kills(),
+              torture.last_mixed().c_str());
+}
+
+// The same action killed 20 times in a row on one save, right after it: what it trades can be
+// gained at most once.
+struct Seam {
+  const char* name;
+  std::string setup;   // run to its end first
+  std::string action;  // then killed after its answer, 20 times
+  // The save found after a kill, and the one its run started from.
+  void (*check)(const platform::WholeSave& was, const platform::WholeSave& s, const std::string& when);
+};
+
+float FloatKey(const platform::WholeSave& s, const char* key) {
+  auto it = s.keys.find(key);
+  return it == s.keys.end() ? 0.0f : it->second.f;
+}
+
+int IntKey(const platform::WholeSave& s, const char* key) {
+  auto it = s.keys.find(key);
+  return it == s.keys.end() ? 0 : it->second.i;
+}
+
+bool FileHas(const platform::WholeSave& s, const std::string& file, const std::string& text) {
+  auto it = s.files.find(file);
+  return it != s.files.end() && it->second.find(text) != std::string::npos;
+}
+
+TEST(CrashTorture, AnActionKilledTwentyTimesInARowCountsOnce) {
+  const Seam seams[] = {
+      {"cooking the same 3000 eggs",
+       "set pref Money float 0\n" + EggsFile(3000) + "relaunch 1\n",
+       "call PanelsController.OpenCoockingPanelFromRecipes 0\nframes 1\n"
+       "call CoockingHandler.OnFixedNumberedButtonClick 1000\npref Money\nframes 20\n",
+       [](const platform::WholeSave&, const platform::WholeSave& s, const std::string& when) {
+         // One batch of 1000 scrambled eggs pays 500 each, and takes all 3000 eggs.
+         EXPECT_LE(FloatKey(s, game::kMoney), 500000) << when;
+         EXPECT_LE(FloatKey(s, game::kDishesCoocked), 1000) << when;
+         const bool cooked = FloatKey(s, game::kDishesCoocked) > 0;
+         EXPECT_EQ(cooked, FileHas(s, "product_0.json", "\"prod_count\": 0.0")) << when;
+       }},
+      {"one order at orders' level 5",
+       "set pref CoockingLevel int 5\n"
+       "write file dish_0.json {\"dish_lvl\": 0, \"dish_id\": 0, \"dish_count\": 1.0, "
+       "\"times_coocked\": 0.0, \"is_dish_opened\": true}\n"
+       "write file order.json {\"dish_ids\": [0], \"needed_num_of_every_dish\": [1]}\n"
+       "relaunch 1\n",
+       "call OrdersHandler.NewOrder\npref CoockingLevel\nframes 20\n",
+       [](const platform::WholeSave& was, const platform::WholeSave& s, const std::string& when) {
+         // A filled order raises the level once and is replaced by the next order (the
+         // stock stays, so the next one may be filled too, once it is the saved order).
+         const int rise = IntKey(s, "CoockingLevel") - IntKey(was, "CoockingLevel");
+         EXPECT_TRUE(rise == 0 || rise == 1) << when << ": the level rose by " << rise;
+         EXPECT_EQ(rise == 1, s.files.at("order.json") != was.files.at("order.json")) << when;
+       }},
+      {"a bankruptcy",
+       "set pref Money float 1000\nset pref DishesCoocked float 5000\n" + EggsFile(600) +
+           "relaunch 1\n",
+       "call RestartUpgradeHandler.OnBankraptButton\ncall RestartUpgradeHandler.OkButton\n"
+       "pref RestartPoints\nframes 5\n",
+       [](const platform::WholeSave&, const platform::WholeSave& s, const std::string& when) {
+         const bool done = FloatKey(s, game::kRestartPoints) > 0;
+         EXPECT_EQ(done, FloatKey(s, game::kMoney) == 0) << when;
+         EXPECT_EQ(done, FloatKey(s, game::kDishesCoocked) == 0) << when;
+         EXPECT_EQ(done, FileHas(s, "product_0.json", "\"prod_count\": 0.0")) << when;
+       }},
+  };
+  std::mt19937 rng(99);
+  for (const Seam& seam : seams) {
+    SCOPED_TRACE(seam.name);
+    Torture torture(/*journal=*/true);
+    fs::create_directories(torture.work());
+    // The setup runs on the save the kills then share.
+    torture.set_base(torture.work());
+    ASSERT_EQ(torture.KillOnce(seam.setup, 1 << 30, {}, true, "setup"), std::nullopt);
+    platform::WholeSave was = OpenSave(torture.work()).save;
+    Tally tally;
+    const int failures_before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    for (int i = 0; i < 20; ++i) {
+      const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 10000)(rng));
+      const std::string when = std::string(seam.name) + ", kill " + std::to_string(i + 1);
+      const auto outcome = torture.KillOnce(seam.action, 1, delay, true, when);
+      tally.Add(outcome);
+      if (outcome) {
+        seam.check(was, torture.found().save, when);
+        was = torture.found().save;
+      } else {
+        was = OpenSave(torture.work()).save;
+      }
+      if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() >
+          failures_before)
+        break;
+    }
+    EXPECT_EQ(tally.mixed, 0) << torture.last_mixed();
+    std::printf("%s: %d kills in a row: %d before, %d after, %d mixed\n", seam.name,
+                tally.kills(), tally.before, tally.after, tally.mixed);
+  }
 }
 
 }  // namespace
