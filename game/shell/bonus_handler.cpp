@@ -113,7 +113,8 @@ void BonusHandler::Update() {
     log().Log(std::to_string(WholeMinutes(activated_bonus_x2_timer)));
     if (activated_bonus_x2_timer_text)
       activated_bonus_x2_timer_text->SetText(CountdownText(activated_bonus_x2_timer));
-    p.SetFloat(kX2BonusTimer, activated_bonus_x2_timer);
+    // Every frame, but lazily: the countdown alone commits once a second, not 60 times.
+    p.SetFloatLazily(kX2BonusTimer, activated_bonus_x2_timer);
     activated_bonus_x2_timer = p.GetFloat(kX2BonusTimer);
     if (activated_bonus_x2_timer <= 0) {
       ShowBadge(false);

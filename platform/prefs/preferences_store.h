@@ -31,6 +31,11 @@ class PreferencesStore {
   virtual void SetFloat(std::string_view key, float value) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
 
+  // SetFloat for a value that changes in every frame (a countdown): it reads back at once, but
+  // the change alone commits at most once a second; any other change in a unit, a pause and a
+  // quit take it along. A store that commits every write at once writes it at once.
+  virtual void SetFloatLazily(std::string_view key, float value) { SetFloat(key, value); }
+
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
 

@@ -58,6 +58,8 @@ constexpr uint64_t kBackgroundCommitsPerCheckpoint = 500;
 constexpr auto kBackgroundCheckpointInterval = std::chrono::seconds(60);
 // A failing commit or file write is tried again this often.
 constexpr auto kRetryInterval = std::chrono::seconds(1);
+// A value written lazily commits on its own at most this often.
+constexpr auto kLazyInterval = std::chrono::seconds(1);
 // How long Open waits for a store that another program holds locked.
 constexpr auto kBusyWait = std::chrono::seconds(5);
 
@@ -81,6 +83,7 @@ struct Entry {
   PrefType type = PrefType::Int;
   bool present = true;  // false: deleted, the deletion not yet handed to a commit
   bool dirty = false;   // changed since the last unit was taken
+  bool lazy = false;    // dirty only by SetFloatLazily: it need not make a unit by itself
   int32_t i = 0;
   float f = 0;
   std::string s;
@@ -152,6 +155,8 @@ struct SqlitePreferencesStore::Impl {
   Cache cache;
   mutable std::unordered_set<std::string> wrong_type_logged;  // key + '\0' + type asked
   std::size_t dirty_count = 0;
+  std::size_t lazy_count = 0;  // dirty entries with lazy set
+  std::chrono::steady_clock::time_point last_unit = std::chrono::steady_clock::now();
   bool delete_all_pending = false;
   std::map<std::string, std::optional<std::string>, std::less<>> staged;  // since the last unit
   bool background = false;
@@ -390,29 +395,39 @@ struct SqlitePreferencesStore::Impl {
     return it->second;
   }
 
-  void MarkDirty(Entry& e) {
+  void MarkDirty(Entry& e, bool lazily = false) {
     if (!e.dirty) {
       e.dirty = true;
       ++dirty_count;
+      e.lazy = lazily;
+      if (lazily) ++lazy_count;
+    } else if (e.lazy && !lazily) {
+      e.lazy = false;
+      --lazy_count;
     }
   }
 
   // Sets a key; a write of the value already there changes nothing and commits nothing.
   template <class Assign>
-  void Write(std::string_view key, PrefType type, Assign assign, bool same) {
+  void Write(std::string_view key, PrefType type, Assign assign, bool same, bool lazily = false) {
     if (same) return;
     Entry& e = Slot(key);
     e.present = true;
     e.type = type;
     e.s.clear();
     assign(e);
-    MarkDirty(e);
+    MarkDirty(e, lazily);
     if (!background) CommitNow();
   }
 
   // Everything changed since the last unit, as one unit; the cache keeps the values.
-  Batch TakeUnit() {
+  // Lazy changes alone wait for a second to pass since the last unit (`force`: they go now).
+  Batch TakeUnit(bool force = true) {
     Batch b;
+    const auto now = std::chrono::steady_clock::now();
+    const bool lazy_too = force || dirty_count > lazy_count || delete_all_pending ||
+                          !staged.empty() || now - last_unit >= kLazyInterval;
+    if (dirty_count > 0 && !lazy_too && dirty_count == lazy_count) return b;
     b.delete_all = delete_all_pending;
     delete_all_pending = false;
     if (dirty_count > 0) {
@@ -420,13 +435,16 @@ struct SqlitePreferencesStore::Impl {
         auto next = std::next(it);
         if (it->second.dirty) {
           it->second.dirty = false;
+          it->second.lazy = false;
           b.keys.emplace(it->first, it->second);
           if (!it->second.present) cache.erase(it);
         }
         it = next;
       }
       dirty_count = 0;
+      lazy_count = 0;
     }
+    if (!b.empty() || !staged.empty()) last_unit = now;
     if (!staged.empty()) {
       std::lock_guard lock(held_mu);
       for (auto& [name, content] : staged) {
@@ -440,9 +458,9 @@ struct SqlitePreferencesStore::Impl {
   }
 
   // The unit handed to the writer; the crash tests' observer looks at its outcome first.
-  Batch TakeObservedUnit() {
+  Batch TakeObservedUnit(bool force = true) {
     if (observer) observer();
-    return TakeUnit();
+    return TakeUnit(force);
   }
 
   // Immediate mode: the unit committed on this thread.
@@ -970,6 +988,13 @@ void SqlitePreferencesStore::SetString(std::string_view key, std::string_view va
                old && old->type == PrefType::Text && old->s == value);
 }
 
+void SqlitePreferencesStore::SetFloatLazily(std::string_view key, float value) {
+  const Entry* old = impl_->Find(key);
+  impl_->Write(key, PrefType::Float, [&](Entry& e) { e.f = value; },
+               old && old->type == PrefType::Float && FloatBits(old->f) == FloatBits(value),
+               /*lazily=*/true);
+}
+
 void SqlitePreferencesStore::DeleteKey(std::string_view key) {
   auto it = impl_->cache.find(key);
   if (it == impl_->cache.end() || !it->second.present) return;
@@ -1004,7 +1029,7 @@ void SqlitePreferencesStore::CommitChanges() {
   Impl& m = *impl_;
   if (!m.background) return m.CommitNow();
   m.DrainProblems();
-  Batch unit = m.TakeObservedUnit();
+  Batch unit = m.TakeObservedUnit(/*force=*/false);
   if (unit.empty()) return;
   {
     std::lock_guard lock(m.wmu);

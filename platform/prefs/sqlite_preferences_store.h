@@ -58,6 +58,7 @@ class SqlitePreferencesStore final : public PreferencesStore, public FileJournal
   void SetInt(std::string_view key, int32_t value) override;
   void SetFloat(std::string_view key, float value) override;
   void SetString(std::string_view key, std::string_view value) override;
+  void SetFloatLazily(std::string_view key, float value) override;
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   std::vector<std::string> Keys() const override;
