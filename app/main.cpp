@@ -4,6 +4,7 @@
 #include "app/app_options.h"
 #include "app/headless_mode.h"
 #include "app/script_runner.h"
+#include "app/simulate_command.h"
 
 #ifdef TK_WINDOW_MODULE
 #include <dlfcn.h>
@@ -36,6 +37,9 @@ int RunWindowModule(const app::AppOptions& options) {
 #endif
 
 int main(int argc, char** argv) {
+  // `simulate` has options of its own (app/simulate_command.h).
+  if (argc > 1 && std::string_view(argv[1]) == "simulate")
+    return app::RunSimulateCommand({argv + 2, argv + argc}, std::cout, std::cerr);
   app::ParseOutcome parsed = app::ParseAppOptions(argc, argv);
   if (!parsed.options) {
     std::cerr << parsed.error << "\n";
