@@ -148,13 +148,19 @@ void Run::Step() {
 }
 
 void Run::Rows(bool online) {
+  bool wrote = false;
   while (next_row_ * kMinute <= std::min(t_, total_)) {
     const int64_t keep = t_;
     t_ = next_row_ * kMinute;
     SeriesRow(Read(session_->prefs()), online);
     t_ = keep;
     ++next_row_;
+    wrote = true;
   }
+  // Under play this fast the store's passive checkpoints never catch up with its log, which
+  // then grows by about a gigabyte a game hour until the disk is full (docs/balance.md); a full
+  // checkpoint once a game minute keeps it small, as a quit does.
+  if (wrote && session_->running()) session_->prefs().Checkpoint();
 }
 
 void Run::Unlocks(int32_t level) {
