@@ -91,8 +91,11 @@ class Run final : public PlayTable {
 
  private:
   double Seconds() const { return static_cast<double>(t_) / kFps; }
+  // The hour that what happens now counts for: the hour a closed stretch began in, for what
+  // that stretch brought.
   HourBucket& Bucket() {
-    return buckets_[std::min<std::size_t>(static_cast<std::size_t>(t_ / kHour), buckets_.size() - 1)];
+    const int64_t t = away_from_ >= 0 ? away_from_ : t_;
+    return buckets_[std::min<std::size_t>(static_cast<std::size_t>(t / kHour), buckets_.size() - 1)];
   }
   void Step();
   // The rows of the minutes that have ended by now, with the state as it is now.
@@ -120,7 +123,8 @@ class Run final : public PlayTable {
   double income_online_ = 0, income_offline_ = 0;
   int bankruptcies_ = 0, purchases_ = 0, orders_ = 0, run_ = 1;
   int64_t frames_ = 0;
-  int64_t next_row_ = 0;  // the minute of the next series row  // frames played, across every relaunch
+  int64_t next_row_ = 0;  // the minute of the next series row
+  int64_t away_from_ = -1;  // while the reopening is booked: when the closed stretch began  // frames played, across every relaunch
   std::map<int32_t, double> first_level_;
   std::map<int, double> first_product_, first_dish_;
 };
@@ -250,8 +254,10 @@ void Run::Away(int64_t frames) {
   const Snapshot after = Read(session_->prefs());
   const double grant = after.pantry - before.pantry;
   const double income_before = income_offline_;
+  away_from_ = t_ - frames;
   Poll(true);  // the drops the helpers collected while the game was closed
   Look(true);  // what the player makes of them at once
+  away_from_ = -1;
   Event("offline", "", "", D(seconds), "", D(income_offline_ - income_before),
         "drops " + D(grant));
   Rows(true);

@@ -164,7 +164,8 @@ def plot_bankruptcy(runs, path, run_hours):
         text = ("%.1f h" % t) if t is not None else ("not in %g h\n(top level %d)" % (run_hours, top))
         ax.text(x, ys[x], text + "\n%d bankruptcies" % n, ha="center", va="bottom", fontsize=8)
     ax.set_xticks(xs)
-    ax.set_xticklabels(["at %s points" % label for label, _, _, _ in rows])
+    ax.set_xticklabels([label if label == "never" else "at %s points" % label
+                        for label, _, _, _ in rows])
     ax.set_ylabel("game hours to cooking level 22")
     ax.set_ylim(0, run_hours * 1.35)
     ax.set_title("greedy: the bankruptcy threshold against the time to level 22")
@@ -246,7 +247,8 @@ def report(runs, plots_rel, run_hours, old_findings, version):
     w("| greedy goes bankrupt at | time to level 22 | top level | bankruptcies |")
     w("|---|---|---|---|")
     for label, t, top, n in sweep_rows(runs):
-        w("| %s points | %s | %d | %d |" % (label, "—" if t is None else "%.1f h" % t, top, n))
+        w("| %s | %s | %d | %d |" % (label if label == "never" else label + " points",
+                                     "—" if t is None else "%.1f h" % t, top, n))
     w("")
     w("## Stalls\n")
     w("Stretches of two game hours or more with no new level, unlock or purchase, and what the")
