@@ -95,6 +95,9 @@ double BalanceBot::PantryUnits() {
 LookResult BalanceBot::Look() {
   LookResult result;
   waiting_for_.clear();
+  // A start (a reopening, the reload after a bankruptcy) may show what the cooks collected; the
+  // panel covers the product until it is closed.
+  moves_.CloseOfflinePanel();
   if (strategy_.greedy && bankrupt_at_ > 0) {
     auto* restart = Find<game::RestartUpgradeHandler>(table_);
     if (restart && restart->PointsForBankruptcy() >= bankrupt_at_ &&
@@ -273,6 +276,7 @@ void BalanceBot::GoBankrupt(LookResult& result) {
   const double points = Find<game::RestartUpgradeHandler>(table_)->PointsForBankruptcy();
   const double pantry = PantryUnits();
   if (!moves_.GoBankrupt()) return;
+  moves_.CloseOfflinePanel();
   result.bankrupt = true;
   result.bankrupt_points = points;
   result.pantry_lost = pantry;

@@ -89,6 +89,11 @@ bool PlayMoves::GoBankrupt() {
   return true;
 }
 
+bool PlayMoves::CloseOfflinePanel() {
+  platform::GameObject* panel = scene().Find("Popups/OfflinePanel");
+  return panel && panel->activeInHierarchy() && Click("Popups/OfflinePanel/CloseButton");
+}
+
 bool PlayMoves::SpendRestartPoints(int k, int times) {
   if (!Click("MainScreen/BottomBar/BankruptcyButton")) return false;
   const std::string plus = "BankruptcyPanel/Upgrade" + std::to_string(k) + "/PlusButton";

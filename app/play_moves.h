@@ -48,6 +48,9 @@ class PlayMoves {
   // The bankruptcy screen: bankrupt button, then OK. The scene reloads at the end of the next
   // frame, which this runs.
   bool GoBankrupt();
+  // Closes the panel of what the cooks collected while the game was closed, which covers the
+  // product when a start shows it; false when it is not shown.
+  bool CloseOfflinePanel();
   // Presses the plus button of restart upgrade `k` on the bankruptcy screen, `times` times.
   bool SpendRestartPoints(int k, int times);
 

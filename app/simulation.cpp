@@ -162,9 +162,9 @@ void Run::Rows(bool online) {
     wrote = true;
   }
   // Under play this fast the store's passive checkpoints never catch up with its log, which
-  // then grows by about a gigabyte a game hour until the disk is full (docs/balance.md); a full
-  // checkpoint once a game minute keeps it small, as a quit does.
-  if (wrote && session_->running()) session_->prefs().Checkpoint();
+  // then grows until the disk is full (docs/balance.md); a full checkpoint every ten game
+  // minutes keeps it to a few hundred megabytes, as a quit would.
+  if (wrote && (next_row_ - 1) % 10 == 0 && session_->running()) session_->prefs().Checkpoint();
 }
 
 void Run::Unlocks(int32_t level) {
@@ -256,6 +256,7 @@ void Run::Away(int64_t frames) {
   const double income_before = income_offline_;
   away_from_ = t_ - frames;
   Poll(true);  // the drops the helpers collected while the game was closed
+  Step();      // the first frame: the screen as the player first sees it
   Look(true);  // what the player makes of them at once
   away_from_ = -1;
   Event("offline", "", "", D(seconds), "", D(income_offline_ - income_before),

@@ -69,6 +69,7 @@ TIME_RULES = [
     (r"^BM_SceneFrameWithHelpers", "time", 20e3, "max", "≤ 20 µs"),
     (r"^BM_SceneFrameWithFloatingNumbers", "time", 20e3, "max", "≤ 20 µs"),
     (r"^BM_Tap(/|$)", "time", 50e3, "max", "≤ 50 µs"),
+    (r"^BM_SimulateGreedy/hours:100", "time", 120e9, "max", "≤ 2 min on one core"),
     (r"^BM_MaxPurchase1000Levels", "time", 5e6, "max", "≤ 5 ms incl. saves"),
     (r"^BM_OfflineGrantAllProducts/1000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
     (r"^BM_OfflineGrantAllProducts/1000000000000(/|$)", "time", 100e6, "max",
