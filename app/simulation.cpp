@@ -269,6 +269,7 @@ SimulateOutcome Run::Play(const std::function<void(double, double)>& progress) {
   const Strategy& s = bot_.strategy();
   const int64_t online = static_cast<int64_t>(s.online_seconds_per_hour) * kFps;
   const int64_t look = std::max<int64_t>(1, s.look_every_frames);
+  int64_t shown_minute = 0;
   Unlocks(0);
   Poll(false);
   Rows(true);
@@ -281,7 +282,10 @@ SimulateOutcome Run::Play(const std::function<void(double, double)>& progress) {
     Step();
     if (t_ % look == 0) Look(false);
     Rows(true);
-    if (progress && t_ % kMinute == 0) progress(Seconds(), static_cast<double>(total_) / kFps);
+    if (progress && t_ / kMinute != shown_minute) {
+      shown_minute = t_ / kMinute;
+      progress(Seconds(), static_cast<double>(total_) / kFps);
+    }
   }
   stalls_.Finish(Seconds());
   for (const Stall& st : stalls_.stalls()) {

@@ -2,15 +2,7 @@
 
 namespace app {
 
-void StallFinder::Progress(double t) {
-  if (open_) {
-    stalls_.back().to = t;
-    open_ = false;
-  } else if (t - last_progress_ >= kStallSeconds) {
-    stalls_.push_back(Stall{last_progress_, t, last_wait_.empty() ? "nothing reported" : last_wait_});
-  }
-  last_progress_ = t;
-}
+void StallFinder::Progress(double t) { Close(t); }
 
 void StallFinder::Waiting(double t, const std::string& what) {
   last_wait_ = what;
@@ -19,14 +11,16 @@ void StallFinder::Waiting(double t, const std::string& what) {
   open_ = true;
 }
 
-void StallFinder::Finish(double end) {
+void StallFinder::Finish(double end) { Close(end); }
+
+void StallFinder::Close(double t) {
   if (open_) {
-    stalls_.back().to = end;
+    stalls_.back().to = t;
     open_ = false;
-  } else if (end - last_progress_ >= kStallSeconds) {
-    stalls_.push_back(Stall{last_progress_, end, last_wait_.empty() ? "nothing reported" : last_wait_});
+  } else if (t - last_progress_ >= kStallSeconds) {
+    stalls_.push_back(Stall{last_progress_, t, last_wait_.empty() ? "nothing reported" : last_wait_});
   }
-  last_progress_ = end;
+  last_progress_ = t;
 }
 
 }  // namespace app

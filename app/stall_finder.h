@@ -36,6 +36,9 @@ class StallFinder {
   bool stalled() const { return open_; }
 
  private:
+  // Ends the current stretch at t: a stall when it lasted two hours.
+  void Close(double t);
+
   double last_progress_;
   bool open_ = false;
   std::string last_wait_;  // the latest wish, for a stretch that ends before it was told one
