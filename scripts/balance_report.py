@@ -19,6 +19,8 @@ import matplotlib.pyplot as plt  # noqa: E402
 STRATEGIES = ["idle", "casual", "active", "greedy"]
 SWEEP = [("10", "greedy-bankrupt-10"), ("30", "greedy-bankrupt-30"), ("100", "greedy"),
          ("300", "greedy-bankrupt-300"), ("never", "greedy-bankrupt-never")]
+# The lines of the time plots: the four strategies and the greedy bot that never goes bankrupt.
+LINES = [(n, n) for n in STRATEGIES] + [("greedy-bankrupt-never", "greedy, never bankrupt")]
 PLOTS = ["money.png", "level.png", "unlocks.png", "earnings.png", "bankruptcy.png"]
 BEGIN, END = "<!-- findings:begin -->", "<!-- findings:end -->"
 
@@ -41,23 +43,25 @@ def hours(rows):
 
 
 def plot_money(runs, path):
-    fig, ax = plt.subplots(figsize=(8, 4.5))
-    for name in STRATEGIES:
+    fig, (earned, held) = plt.subplots(2, 1, figsize=(8, 7), sharex=True)
+    for name, label in LINES:
         r = runs.get(name)
         if not r:
             continue
-        xs, ys = [], []
-        for row in r["series"]:
-            m = float(row["money"])
-            xs.append(int(row["minute"]) / 60)
-            ys.append(max(m, 1.0))  # a log scale has no 0: an empty purse is drawn at 1
-        ax.plot(xs, ys, label=name, linewidth=1)
-    ax.set_yscale("log")
-    ax.set_xlabel("game hours")
-    ax.set_ylabel("money (log scale; 0 drawn at 1)")
-    ax.set_title("Money over time")
-    ax.legend()
-    ax.grid(True, which="major", alpha=0.3)
+        xs = hours(r["series"])
+        # A log scale has no 0: nothing earned, an empty purse is drawn at 1.
+        total = [max(float(x["income_online"]) + float(x["income_offline"]), 1.0) for x in r["series"]]
+        purse = [max(float(x["money"]), 1.0) for x in r["series"]]
+        earned.plot(xs, total, label=label, linewidth=1.2)
+        held.plot(xs, purse, label=label, linewidth=0.6)
+    for ax in (earned, held):
+        ax.set_yscale("log")
+        ax.grid(True, which="major", alpha=0.3)
+    earned.set_ylabel("money earned in all (log)")
+    earned.set_title("Money over time: earned in all, and the balance (0 drawn at 1)")
+    earned.legend(fontsize=8)
+    held.set_ylabel("balance (log)")
+    held.set_xlabel("game hours")
     fig.tight_layout()
     fig.savefig(path, dpi=90)
     plt.close(fig)
@@ -65,11 +69,11 @@ def plot_money(runs, path):
 
 def plot_level(runs, path):
     fig, ax = plt.subplots(figsize=(8, 4.5))
-    for name in STRATEGIES:
+    for name, label in LINES:
         r = runs.get(name)
         if r:
             ax.step(hours(r["series"]), [int(x["hat_level"]) for x in r["series"]], where="post",
-                    label=name, linewidth=1)
+                    label=label, linewidth=1)
     ax.set_xlabel("game hours")
     ax.set_ylabel("cooking level")
     ax.set_ylim(-0.5, 22.5)
@@ -90,12 +94,12 @@ def unlock_times(summary):
 
 def plot_unlocks(runs, path):
     fig, ax = plt.subplots(figsize=(8, 4.5))
-    for name in STRATEGIES:
+    for name, label in LINES:
         r = runs.get(name)
         if not r:
             continue
         times = [t for _, t in unlock_times(r["summary"])]
-        ax.step([0] + times, [0] + list(range(1, len(times) + 1)), where="post", label=name,
+        ax.step([0] + times, [0] + list(range(1, len(times) + 1)), where="post", label=label,
                 linewidth=1)
     ax.set_xlabel("game hours")
     ax.set_ylabel("products and dishes unlocked (of 75)")
