@@ -140,8 +140,10 @@ void HitEffects::HelperHit(double damage) {
   platform::Rect r = product->WorldRect();
   static constexpr float kSpots[] = {-70, 60, -20, 90, 20, -90};
   float x = r.cx() + kSpots[spread_++ % 6];
-  ShowNumber(helper_numbers, next_helper_, DamageText(damage, false, english_, notation_), x, r.y + 40,
-             kHelperColour);
+  // Above the product, not over it: the cooks hit all the time, and a number over the picture
+  // would repaint the whole picture at every frame.
+  ShowNumber(helper_numbers, next_helper_, DamageText(damage, false, english_, notation_), x,
+             r.y - 24, kHelperColour);
 }
 
 void HitEffects::Broke(const std::string& picture, int64_t units) {
@@ -159,7 +161,7 @@ void HitEffects::Broke(const std::string& picture, int64_t units) {
              cy + reach * std::sin(a), kSparkColours[i % 3]);
     }
     if (flash)
-      Launch(Kind::Flash, &flash->gameObject(), kBurstSeconds * 0.8f, cx, cy, cx, cy,
+      Launch(Kind::Flash, &flash->gameObject(), kBurstSeconds * 0.6f, cx, cy, cx, cy,
              Colour::White());
     if (units > 0 && !drops.empty() && pantry_button) {
       platform::GameObject* d = drops[next_drop_++ % drops.size()];
@@ -262,11 +264,16 @@ void HitEffects::Update() {
   DrawBar();
   if (live_ == 0) return;
   const float dt = frame_time();
+  // Moving things are redrawn 30 times a second, not at every frame: the window repaints each
+  // time something moves, and the cooks keep numbers and bursts going all the time.
+  since_step_ += dt;
+  const bool step = since_step_ >= kStepSeconds;
+  if (step) since_step_ = 0;
   for (Motion& m : motions_) {
     if (!m.live) continue;
     m.age += dt;
     if (m.age >= m.life) Stop(m);
-    else Show(m);
+    else if (step) Show(m);
   }
 }
 

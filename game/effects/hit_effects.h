@@ -25,9 +25,10 @@ class HitEffects final : public platform::Component {
  public:
   static constexpr float kNumberSeconds = 0.9f;   // a damage number rises and fades
   static constexpr float kNumberRise = 110;       // canvas units over its life
-  static constexpr float kBurstSeconds = 0.45f;
+  static constexpr float kBurstSeconds = 0.35f;
   static constexpr float kBurstReach = 150;       // how far the sparks fly
   static constexpr float kDropSeconds = 0.8f;     // from the product to the pantry button
+  static constexpr float kStepSeconds = 1.0f / 30 - 0.001f;  // how often what moves is redrawn
 
   // Scene parts, wired by the builder.
   TestClickOnObjectScript* target = nullptr;
@@ -81,6 +82,7 @@ class HitEffects final : public platform::Component {
   std::vector<Motion> motions_;
   int live_ = 0;
   std::size_t next_tap_ = 0, next_crit_ = 0, next_helper_ = 0, next_drop_ = 0;
+  float since_step_ = 0;
   uint32_t spread_ = 0;  // a counter that spreads numbers sideways, without the game's random
   bool english_ = false;
   Notation notation_ = Notation::kPlain;

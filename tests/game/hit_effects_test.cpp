@@ -104,7 +104,9 @@ TEST(HitEffects, EachHitShowsItsOwnNumberThatRisesFadesAndGoes) {
     EXPECT_EQ(shown[0].pool, c.pool);
     EXPECT_EQ(shown[0].text, c.text);
     platform::Rect product = game.Object("MainScreen/Product").WorldRect();
-    EXPECT_TRUE(product.Contains(shown[0].x, shown[0].y + 20)) << "starts on the product";
+    // Taps start where they land, the cooks' numbers just above the product.
+    const platform::Rect near{product.x, product.y - 60, product.w, product.h + 60};
+    EXPECT_TRUE(near.Contains(shown[0].x, shown[0].y)) << "starts at the product";
     const Shown first = shown[0];
 
     game.Frames(30);
