@@ -106,6 +106,16 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args, const char* e
   auto* script = cli.add_subcommand("script", "Run an automation script (see docs/automation.md)");
   script->add_option("FILE", o.script_file, "The script; - reads standard input")->required();
 
+  auto* save = cli.add_subcommand("save", "The save's backups, export and import (see README.md)");
+  save->require_subcommand(1);
+  save->add_subcommand("backups", "List the backups: number, time, cooking level, money, points");
+  auto* restore = save->add_subcommand("restore", "Put backup ID back (the current save is backed up first)");
+  restore->add_option("ID", o.save_argument, "The backup's number, as listed")->required();
+  auto* save_export = save->add_subcommand("export", "Write the whole save into FILE");
+  save_export->add_option("FILE", o.save_argument, "The file to write")->required();
+  auto* save_import = save->add_subcommand("import", "Check FILE whole, then make it the save (the current one is backed up first)");
+  save_import->add_option("FILE", o.save_argument, "A file written by save export")->required();
+
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     cli.parse(reversed);
@@ -117,7 +127,10 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args, const char* e
     o.mode = AppOptions::Help;
     o.message = cli.help("", CLI::AppFormatMode::All);
     return ParseOutcome{o, {}, 0};
-  } catch (const CLI::RequiredError&) {
+  } catch (const CLI::RequiredError& e) {
+    if (save->parsed())
+      return Refuse("save: " + std::string(e.what()) +
+                    " (tapkitchen save backups | restore ID | export FILE | import FILE)");
     return Refuse("script: FILE is missing (tapkitchen script FILE, - for standard input)");
   } catch (const CLI::ParseError& e) {
     return Refuse(e.what());
@@ -187,6 +200,15 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args, const char* e
     o.headless_seconds = headless_seconds;
   }
 
+  if (save->parsed()) {
+    if (o.screenshot || o.headless || script->parsed())
+      return Refuse("save: runs on its own, without --screenshot, --headless or script");
+    for (const auto* sub : save->get_subcommands())
+      if (sub->parsed()) o.save_action = sub->get_name();
+    if (o.save_action != "backups" && o.save_argument.empty())
+      return Refuse("save " + o.save_action + ": the argument is empty");
+    o.mode = AppOptions::Save;
+  }
   if (script->parsed()) {
     if (o.screenshot) return Refuse("script: use --screenshot FILE --script FILE to picture a script");
     if (o.headless) return Refuse("script: --headless does not apply to a script");

@@ -3,6 +3,7 @@
 //
 //   tapkitchen [OPTIONS]                 play in a window (or --screenshot / --headless)
 //   tapkitchen [OPTIONS] script FILE     run an automation script ("-" = standard input)
+//   tapkitchen [OPTIONS] save backups|restore ID|export FILE|import FILE   the save's backups
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ inline constexpr const char* kDefaultAdGameId = "1234567";
 inline constexpr const char* kAdGameIdEnv = "TAPKITCHEN_AD_GAME_ID";
 
 struct AppOptions {
-  enum Mode { Play, Script, Help, Version };
+  enum Mode { Play, Script, Save, Help, Version };
   Mode mode = Play;
 
   // --data-dir; empty: the default location (DataDirectory::DefaultRoot()).
@@ -50,6 +51,11 @@ struct AppOptions {
 
   // The `script FILE` subcommand; "-" reads standard input.
   std::string script_file;
+
+  // The `save ...` subcommands: "backups", "restore" (save_argument: the backup's number),
+  // "export" and "import" (save_argument: the file).
+  std::string save_action;
+  std::string save_argument;
 
   // For Help and Version: the text to print on stdout.
   std::string message;

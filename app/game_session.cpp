@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/data/keys.h"
+#include "game/data/save_check.h"
 #include "game/effects/level_up_flourish.h"
 #include "game/scene/sample_scene.h"
 #include "game/static_state.h"
@@ -78,7 +79,8 @@ GameSession::GameSession(SessionConfig config)
 GameSession::~GameSession() {
   engine_.reset();
   if (files_) files_->UseJournal(nullptr);
-  prefs_.reset();
+  CloseStore();
+  shelf_.reset();  // writes the backups still waiting
   game::ResetStaticState();
 }
 
@@ -115,6 +117,7 @@ std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string
     if (error) *error = why;
     return nullptr;
   }
+  session->shelf_ = std::make_unique<platform::BackupShelf>(session->data_dir_, *session->log_);
   if (!session->OpenStore(error)) return nullptr;
   session->MakeAdService();
   session->MakeEngine();
@@ -137,11 +140,19 @@ bool GameSession::OpenStore(std::string* error) {
   if (!TestSwitch("TK_TEST_NO_JOURNAL")) files_->UseJournal(prefs_.get());
   else files_->StartBackgroundWrites();
   prefs_->StartBackgroundCommits();
+  save_access_ = std::make_unique<platform::DirectorySaveAccess>(*prefs_, *files_);
+  keeper_ = std::make_unique<platform::SaveKeeper>(*save_access_, *shelf_, *clock_, game::CheckSave);
   if (trace_) {
     trace_->State(*prefs_, *files_);
     prefs_->SetUnitObserver([this] { trace_->State(*prefs_, *files_); });
   }
   return true;
+}
+
+void GameSession::CloseStore() {
+  keeper_.reset();
+  save_access_.reset();
+  prefs_.reset();
 }
 
 void GameSession::MakeAdService() {
@@ -167,7 +178,7 @@ void GameSession::MakeAdService() {
 void GameSession::MakeEngine() {
   game::ResetStaticState();
   engine_ = std::make_unique<platform::Engine>(platform::Services{
-      prefs_.get(), files_.get(), clock_.get(), &random_, log_.get(), ads_.get()});
+      prefs_.get(), files_.get(), clock_.get(), &random_, log_.get(), ads_.get(), keeper_.get()});
   game::SceneOptions scene;
   scene.dev_tools = config_.dev;
   scene.ad_game_id = config_.ad_game_id;
@@ -197,6 +208,7 @@ void GameSession::Quit() {
   engine_->Quit();
   prefs_->Checkpoint();
   files_->Flush();
+  shelf_->Wait();  // the backup of the quit
   quit_ = true;
 }
 
@@ -205,7 +217,7 @@ bool GameSession::Relaunch(double seconds_away, std::string* error) {
   engine_.reset();
   ads_.reset();
   files_->UseJournal(nullptr);
-  prefs_.reset();
+  CloseStore();
   if (fake_clock_ && seconds_away > 0) fake_clock_->Advance(seconds_away);
   if (!OpenStore(error)) return false;
   MakeAdService();

@@ -24,6 +24,9 @@
 #include "platform/log/debug_log.h"
 #include "platform/prefs/sqlite_preferences_store.h"
 #include "platform/random/random.h"
+#include "platform/save/backup_shelf.h"
+#include "platform/save/directory_save_access.h"
+#include "platform/save/save_keeper.h"
 #include "platform/storage/data_directory.h"
 #include "platform/storage/data_directory_lock.h"
 #include "platform/time/clock.h"
@@ -102,11 +105,14 @@ class GameSession {
   // The fake clock of a script session; nullptr on the machine's clock.
   platform::FakeClock* fake_clock() { return fake_clock_; }
   platform::AdService& ads() { return *ads_; }
+  // Backups, export and import of this session's save.
+  platform::SaveKeeper& saves() { return *keeper_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
  private:
   explicit GameSession(SessionConfig config);
   bool OpenStore(std::string* error);
+  void CloseStore();
   void MakeAdService();
   void MakeEngine();
 
@@ -119,6 +125,9 @@ class GameSession {
   std::unique_ptr<platform::DataDirectoryLock> lock_;
   std::unique_ptr<platform::DataDirectory> files_;
   std::unique_ptr<platform::SqlitePreferencesStore> prefs_;
+  std::unique_ptr<platform::BackupShelf> shelf_;
+  std::unique_ptr<platform::DirectorySaveAccess> save_access_;
+  std::unique_ptr<platform::SaveKeeper> keeper_;
   std::unique_ptr<platform::AdService> ads_;
   std::unique_ptr<platform::Engine> engine_;
   std::unique_ptr<SaveTrace> trace_ = SaveTrace::FromEnvironment();

@@ -3,6 +3,7 @@
 
 #include "app/app_options.h"
 #include "app/headless_mode.h"
+#include "app/save_command.h"
 #include "app/script_runner.h"
 #include "app/simulate_command.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
       return 0;
     case app::AppOptions::Script:
       return app::RunScriptFile(options);
+    case app::AppOptions::Save:
+      return app::RunSaveCommand(options, std::cout, std::cerr);
     case app::AppOptions::Play:
       break;
   }

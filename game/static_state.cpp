@@ -4,6 +4,7 @@
 #include "game/kitchen/coocking_handler.h"
 #include "game/kitchen/orders_handler.h"
 #include "game/target/combat_stats.h"
+#include "game/shell/backup_schedule.h"
 #include "game/shell/lang_changer.h"
 #include "game/shell/save_warning.h"
 #include "game/shell/settings_handler.h"
@@ -20,6 +21,7 @@ void ResetStaticState() {
   LangChanger::ResetStatics();
   SaveWarning::ResetStatics();
   SettingsHandler::ResetStatics();
+  BackupSchedule::ResetStatics();
 }
 
 }  // namespace game

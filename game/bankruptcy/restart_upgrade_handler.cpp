@@ -1,3 +1,5 @@
+#include "game/shell/backup_schedule.h"
+#include "platform/save/save_keeper.h"
 #include "game/bankruptcy/restart_upgrade_handler.h"
 
 #include <cmath>
@@ -133,6 +135,9 @@ void RestartUpgradeHandler::OnRejectButton() {
 }
 
 void RestartUpgradeHandler::OkButton() {
+  // The run as it was, kept apart from the rolling backups so that it outlives ten more.
+  if (platform::SaveKeeper* keeper = BackupSchedule::Keeper(*this))
+    keeper->BackUp(platform::BackupShelf::kBankruptcyReason);
   auto& p = prefs();
   const float points = PointsForBankruptcy();
   p.SetFloat(kRestartPoints, p.GetFloat(kRestartPoints) + points);

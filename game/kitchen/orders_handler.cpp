@@ -135,17 +135,7 @@ bool OrdersHandler::GetOrderData() {
 }
 
 bool OrdersHandler::ValidOrder(const game::Order& o) const {
-  if (o.dish_ids.size() != o.needed_num_of_every_dish.size()) return false;
-  // Above level 2 every order has lines; an empty one would complete at once and pay.
-  if (o.dish_ids.empty()) return false;
-  const auto n = StatsSaver::_all_dishes.size();
-  // Every line asks for at least one portion: a line of zero or less would be filled at once.
-  if (!std::all_of(o.needed_num_of_every_dish.begin(), o.needed_num_of_every_dish.end(),
-                   [](int32_t amount) { return amount > 0; }))
-    return false;
-  return std::all_of(o.dish_ids.begin(), o.dish_ids.end(), [n](int32_t id) {
-    return id >= 0 && static_cast<std::size_t>(id) < n;
-  });
+  return IsPlayableOrder(o, StatsSaver::_all_dishes.size());
 }
 
 void OrdersHandler::SaveOrderData() {

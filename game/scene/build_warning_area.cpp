@@ -1,5 +1,6 @@
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
+#include "game/shell/backup_schedule.h"
 #include "game/shell/save_warning.h"
 #include "platform/engine/scene_fields.h"
 
@@ -15,6 +16,8 @@ void BuildWarningArea(SceneContext& ctx) {
   platform::GameObject& holder = ctx.popups->AddChild("SaveWarning");
   auto& warning = holder.AddComponent<SaveWarning>();
   warning.fields().Set("warning_text", label.gameObject());
+  // The rolling backups' timer, on the same never hidden object.
+  holder.AddComponent<BackupSchedule>();
 }
 
 }  // namespace game

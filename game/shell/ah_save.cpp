@@ -11,7 +11,7 @@
 namespace game {
 
 void AHSave::Start() {
-  sv.name = "Bram";
+  sv.name = kSampleName;
   sv.age = 20;
   sv2.name = "Tomas";
   sv2.age = 19;

@@ -23,6 +23,8 @@ struct Save {
 class AHSave final : public platform::Component {
   TK_COMPONENT(AHSave)
  public:
+  // The sample record's name; its file is this + ".json".
+  static constexpr const char* kSampleName = "Bram";
   Save sv;
   Save sv2;  // never saved or loaded
   std::string path;  // the file of sv

@@ -1,7 +1,9 @@
 #include "game/shell/save_warning.h"
 
 #include "game/data/keys.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/scene_fields.h"
+#include "platform/save/save_keeper.h"
 #include "platform/log/debug_log.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/storage/data_directory.h"
@@ -15,7 +17,11 @@ void SaveWarning::Start() {
   Show(Failing(), 0);
 }
 
-bool SaveWarning::Failing() const { return prefs().write_failing() || files().write_failing(); }
+bool SaveWarning::Failing() const {
+  const platform::SaveKeeper* keeper = engine().services().saves;
+  return prefs().write_failing() || files().write_failing() ||
+         (keeper && keeper->shelf().write_failing());
+}
 
 void SaveWarning::Update() {
   if (files().write_failing()) {

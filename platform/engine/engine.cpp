@@ -31,7 +31,15 @@ bool Engine::Boot(std::string_view name) {
   return true;
 }
 
-void Engine::LoadScene(std::string_view name) { pending_load_ = std::string(name); }
+void Engine::LoadScene(std::string_view name) {
+  pending_load_ = std::string(name);
+  pending_between_ = nullptr;
+}
+
+void Engine::LoadScene(std::string_view name, std::function<void()> between) {
+  pending_load_ = std::string(name);
+  pending_between_ = std::move(between);
+}
 
 void Engine::DestroyScene() {
   if (!scene_) return;
@@ -44,13 +52,14 @@ void Engine::DestroyScene() {
   scene_.reset();
 }
 
-void Engine::CarryOutLoad(const std::string& name) {
+void Engine::CarryOutLoad(const std::string& name, const std::function<void()>& between) {
   auto it = builders_.find(name);
   if (it == builders_.end()) {
     services_.log->Error("Engine: no scene named " + name);
     return;
   }
   DestroyScene();
+  if (between) between();
   scene_ = std::make_unique<Scene>(*this, name);
   it->second(*scene_);
   in_lifecycle_ = true;
@@ -80,7 +89,9 @@ void Engine::RunFrame(float dt) {
   if (pending_load_) {
     std::string name = std::move(*pending_load_);
     pending_load_.reset();
-    CarryOutLoad(name);
+    std::function<void()> between = std::move(pending_between_);
+    pending_between_ = nullptr;
+    CarryOutLoad(name, between);
   }
   // Everything the frame changed (keys and files) reaches the disk as one unit.
   services_.prefs->CommitChanges();

@@ -50,6 +50,7 @@ class DebugLog;
 class GameObject;
 class PreferencesStore;
 class Random;
+class SaveKeeper;
 class Scene;
 
 struct Services {
@@ -59,6 +60,9 @@ struct Services {
   Random* random = nullptr;
   DebugLog* log = nullptr;
   AdService* ads = nullptr;
+  // Backups, export and import of the whole save; nullptr where nothing keeps backups (most
+  // tests).
+  SaveKeeper* saves = nullptr;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;
@@ -75,6 +79,9 @@ class Engine {
   bool Boot(std::string_view name);
   // Queues a load for the end of the current (or next) frame.
   void LoadScene(std::string_view name);
+  // The same, with `between` run after the old scene is destroyed and before the new one is
+  // built: a whole other save put in place, which the new scene then reads from the start.
+  void LoadScene(std::string_view name, std::function<void()> between);
   bool load_pending() const { return pending_load_.has_value(); }
 
   void RunFrame(float dt);
@@ -122,7 +129,7 @@ class Engine {
   AdService& ads() const { return *services_.ads; }
 
  private:
-  void CarryOutLoad(const std::string& name);
+  void CarryOutLoad(const std::string& name, const std::function<void()>& between = {});
   void DestroyScene();
   GameObject* DragHandlerFor(GameObject* obj);
   void Click(GameObject& obj);
@@ -131,6 +138,7 @@ class Engine {
   std::map<std::string, SceneBuilder, std::less<>> builders_;
   std::unique_ptr<Scene> scene_;
   std::optional<std::string> pending_load_;
+  std::function<void()> pending_between_;
   bool in_lifecycle_ = false;
   float frame_time_ = 0;
   uint64_t frame_count_ = 0;

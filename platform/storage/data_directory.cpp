@@ -476,6 +476,15 @@ bool DataDirectory::ReplaceAtomically(std::string_view name, std::string_view co
   return false;
 }
 
+bool DataDirectory::ReplaceAtomically(std::string_view name, std::string_view content,
+                                      std::string* problem) const {
+  std::string why;
+  const bool ok = IsPlainName(name) && ReplaceNow(name, content, /*sync_directory=*/true, &why);
+  if (!IsPlainName(name)) why = "refused file name \"" + std::string(name) + "\"";
+  if (problem) *problem = ok ? std::string() : why;
+  return ok;
+}
+
 // The replace itself: temporary file, write, fsync, rename (and the directory's fsync when
 // asked). Touches nothing but the file system, so the writer thread can run it; what went
 // wrong is left in `problem` (also set, with true, when only the directory sync failed).

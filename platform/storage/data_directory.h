@@ -64,6 +64,10 @@ class DataDirectory {
   // calling thread, at the next call) and the content is written again at the next replace or
   // flush, while write_failing() is true.
   bool ReplaceAtomically(std::string_view name, std::string_view content) const;
+  // The same on the calling thread, for a caller that reports problems itself: nothing is
+  // logged, and what went wrong is in `problem`.
+  bool ReplaceAtomically(std::string_view name, std::string_view content,
+                         std::string* problem) const;
 
   // Hands every later replace to a writer thread (see the top of this file).
   void StartBackgroundWrites();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "game/data/save_check.h"
 #include "game/scene/sample_scene.h"
 #include "game/static_state.h"
 #include "platform/engine/scene_fields.h"
@@ -55,7 +56,10 @@ GameHarness::GameHarness(fs::path data_dir, HarnessOptions options)
 
 GameHarness::~GameHarness() {
   engine_.reset();
+  keeper_.reset();
+  save_access_.reset();
   prefs_.reset();
+  shelf_.reset();
   game::ResetStaticState();
 }
 
@@ -69,8 +73,13 @@ void GameHarness::MakeEngine() {
   if (options_.background_writes) files_->StartBackgroundWrites();
   prefs_ = platform::SqlitePreferencesStore::Open(data_dir_ / "prefs.sqlite3", log_, &error);
   if (!prefs_) throw std::runtime_error("preferences store: " + error);
-  engine_ = std::make_unique<platform::Engine>(
-      platform::Services{prefs_.get(), files_.get(), &clock_, &random_, &log_, &ads_});
+  if (options_.backups) {
+    if (!shelf_) shelf_ = std::make_unique<platform::BackupShelf>(data_dir_, log_);
+    save_access_ = std::make_unique<platform::DirectorySaveAccess>(*prefs_, *files_);
+    keeper_ = std::make_unique<platform::SaveKeeper>(*save_access_, *shelf_, clock_, game::CheckSave);
+  }
+  engine_ = std::make_unique<platform::Engine>(platform::Services{
+      prefs_.get(), files_.get(), &clock_, &random_, &log_, &ads_, keeper_.get()});
   game::RegisterSampleScene(*engine_, options_.scene);
   if (options_.before_boot) {
     options_.before_boot(*prefs_, *files_);
@@ -126,6 +135,9 @@ void GameHarness::Relaunch(double seconds_away,
                            const std::function<void(platform::FakeClock&)>& while_away) {
   engine_->Quit();
   engine_.reset();
+  if (shelf_) shelf_->Wait();
+  keeper_.reset();
+  save_access_.reset();
   prefs_.reset();
   files_.reset();
   clock_.Advance(seconds_away);

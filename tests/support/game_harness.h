@@ -26,6 +26,9 @@
 #include "platform/log/debug_log.h"
 #include "platform/prefs/sqlite_preferences_store.h"
 #include "platform/random/random.h"
+#include "platform/save/backup_shelf.h"
+#include "platform/save/directory_save_access.h"
+#include "platform/save/save_keeper.h"
 #include "platform/storage/data_directory.h"
 #include "platform/time/clock.h"
 
@@ -48,6 +51,7 @@ struct HarnessOptions {
   bool boot = true;                 // start the scene in the constructor
   bool auto_load_ads = true;        // the fake ad service answers every load with "loaded"
   bool background_writes = false;   // data files written by a background thread, as the app does
+  bool backups = false;             // rolling backups in backups/, as the app keeps them
   // Files or keys to put in place before the first boot.
   std::function<void(platform::PreferencesStore&, platform::DataDirectory&)> before_boot;
 };
@@ -103,6 +107,8 @@ class GameHarness {
   platform::FakeAdService& ads() { return ads_; }
   platform::DebugLog& log() { return log_; }
   platform::Random& random() { return random_; }
+  // With `backups`: the session's backups, export and import.
+  platform::SaveKeeper& saves() { return *keeper_; }
   std::vector<std::string> TakeLog() { return log_.TakeCaptured(); }
   bool LogContains(std::string_view text) const;
   const std::filesystem::path& data_dir() const { return data_dir_; }
@@ -119,6 +125,9 @@ class GameHarness {
   platform::FakeAdService ads_;
   std::unique_ptr<platform::DataDirectory> files_;
   std::unique_ptr<platform::SqlitePreferencesStore> prefs_;
+  std::unique_ptr<platform::BackupShelf> shelf_;
+  std::unique_ptr<platform::DirectorySaveAccess> save_access_;
+  std::unique_ptr<platform::SaveKeeper> keeper_;
   std::unique_ptr<platform::Engine> engine_;
 };
 

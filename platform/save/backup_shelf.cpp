@@ -1,0 +1,201 @@
+#include "platform/save/backup_shelf.h"
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
+#include "platform/log/debug_log.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kPrefix = "backup-";
+constexpr std::string_view kSuffix = ".tksave";
+
+// "backup-000012-quit.tksave" -> 12 and "quit".
+std::optional<std::pair<int64_t, std::string>> ParseName(std::string_view name) {
+  if (name.substr(0, kPrefix.size()) != kPrefix || name.size() <= kPrefix.size() + kSuffix.size() ||
+      name.substr(name.size() - kSuffix.size()) != kSuffix)
+    return std::nullopt;
+  std::string_view middle = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  const std::size_t dash = middle.find('-');
+  if (dash == std::string_view::npos || dash == 0) return std::nullopt;
+  int64_t id = 0;
+  auto res = std::from_chars(middle.data(), middle.data() + dash, id);
+  if (res.ec != std::errc() || res.ptr != middle.data() + dash || id < 1) return std::nullopt;
+  return std::make_pair(id, std::string(middle.substr(dash + 1)));
+}
+
+std::string MakeName(int64_t id, const std::string& reason) {
+  std::string number = std::to_string(id);
+  if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
+  return std::string(kPrefix) + number + "-" + (reason.empty() ? "backup" : reason) +
+         std::string(kSuffix);
+}
+
+// A reason goes into a file name: letters only.
+std::string CleanReason(const std::string& reason) {
+  std::string out;
+  for (char c : reason)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) out += c;
+  return out;
+}
+
+}  // namespace
+
+BackupShelf::BackupShelf(const std::filesystem::path& data_dir, DebugLog& log)
+    : folder_(data_dir / kFolder), dir_(folder_, log), log_(log) {
+  for (const Named& n : Files()) next_id_ = std::max(next_id_, n.id + 1);
+  writer_ = std::thread([this] { Run(); });
+}
+
+BackupShelf::~BackupShelf() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  writer_.join();
+}
+
+std::vector<BackupShelf::Named> BackupShelf::Files() const {
+  std::vector<Named> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (auto parsed = ParseName(name)) out.push_back({parsed->first, parsed->second, name});
+  }
+  std::sort(out.begin(), out.end(), [](const Named& a, const Named& b) { return a.id < b.id; });
+  return out;
+}
+
+std::optional<int64_t> BackupShelf::Write(const SaveArchive& archive, std::string* error) {
+  std::string why;
+  if (!dir_.Prepare(&why)) {
+    if (error) *error = why;
+    return std::nullopt;
+  }
+  int64_t id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    id = next_id_++;
+  }
+  const std::string name = MakeName(id, CleanReason(archive.reason));
+  if (!dir_.ReplaceAtomically(name, EncodeSaveArchive(archive), &why)) {
+    if (error) *error = why;
+    return std::nullopt;
+  }
+  Rotate();
+  return id;
+}
+
+std::optional<int64_t> BackupShelf::WriteNow(const SaveArchive& archive, std::string* error) {
+  return Write(archive, error);
+}
+
+void BackupShelf::Rotate() {
+  std::vector<Named> files = Files();
+  if (files.size() <= static_cast<std::size_t>(kKept)) return;
+  // The newest before a bankruptcy stays even when ten newer ones have come since.
+  int64_t keep_bankruptcy = 0;
+  for (const Named& n : files)
+    if (n.reason == kBankruptcyReason) keep_bankruptcy = n.id;
+  const std::size_t first_kept = files.size() - kKept;
+  for (std::size_t i = 0; i < first_kept; ++i)
+    if (files[i].id != keep_bankruptcy) dir_.Remove(files[i].file);
+}
+
+void BackupShelf::Submit(SaveArchive archive) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(archive));
+  }
+  wake_.notify_one();
+}
+
+void BackupShelf::Retry() {
+  {
+    std::lock_guard lock(mutex_);
+    if (failed_.empty()) return;
+    for (SaveArchive& a : failed_) queue_.push_back(std::move(a));
+    failed_.clear();
+  }
+  wake_.notify_one();
+}
+
+void BackupShelf::Wait() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+bool BackupShelf::write_failing() const {
+  std::lock_guard lock(mutex_);
+  return !failed_.empty();
+}
+
+void BackupShelf::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, nothing left to write
+    SaveArchive archive = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    std::string why;
+    const bool ok = Write(archive, &why).has_value();
+    lock.lock();
+    busy_ = false;
+    if (ok) {
+      // A newer backup is on disk: the ordinary ones still waiting are superseded by it; one
+      // taken before a bankruptcy is the only copy of that moment and is kept for a retry.
+      std::erase_if(failed_, [](const SaveArchive& a) { return a.reason != kBankruptcyReason; });
+      if (logged_failure_ && failed_.empty()) {
+        logged_failure_ = false;
+        log_.Warn("BackupShelf: backups are written again");
+      }
+    } else {
+      // Keep the newest ordinary one and every bankruptcy one (a few at most), for Retry.
+      if (archive.reason != kBankruptcyReason)
+        std::erase_if(failed_, [](const SaveArchive& a) { return a.reason != kBankruptcyReason; });
+      failed_.push_back(std::move(archive));
+      if (!logged_failure_) {
+        logged_failure_ = true;
+        log_.Warn("BackupShelf: cannot write a backup in " + folder_.string() + ": " + why +
+                  "; it will be tried again");
+      }
+    }
+    if (queue_.empty()) idle_.notify_all();
+  }
+}
+
+BackupEntry BackupShelf::Read(const Named& named) const {
+  BackupEntry entry;
+  entry.id = named.id;
+  entry.file = named.file;
+  entry.reason = named.reason;
+  std::string problem;
+  std::optional<std::string> bytes = dir_.Read(named.file, kMaxSaveFileBytes, &problem);
+  if (!bytes) {
+    entry.problem = problem.empty() ? "is gone" : problem;
+    return entry;
+  }
+  entry.archive = DecodeSaveArchive(*bytes, &entry.problem);
+  return entry;
+}
+
+std::vector<BackupEntry> BackupShelf::List() const {
+  std::vector<BackupEntry> out;
+  std::vector<Named> files = Files();
+  for (auto it = files.rbegin(); it != files.rend(); ++it) out.push_back(Read(*it));
+  return out;
+}
+
+std::optional<BackupEntry> BackupShelf::Find(int64_t id) const {
+  for (const Named& n : Files())
+    if (n.id == id) return Read(n);
+  return std::nullopt;
+}
+
+}  // namespace platform

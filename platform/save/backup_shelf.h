@@ -1,0 +1,95 @@
+// BackupShelf: the rolling backups in backups/ of the data directory. Each backup is one save
+// file (save_archive.h) named backup-<number>-<reason>.tksave, written atomically (temporary
+// file, fsync, rename, fsync of the directory). After each write the shelf keeps the kKept
+// newest backups and, when it is older than those, the newest one taken before a bankruptcy.
+//
+// Submit hands a backup to the shelf's writer thread, so the game never waits for the disk; a
+// backup that cannot be written (full or read-only disk) is kept in memory and written again at
+// Retry or at the next Submit, while write_failing() is true. WriteNow writes on the calling
+// thread (the save commands, and before a restore or an import changes the save).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/save/save_archive.h"
+#include "platform/storage/data_directory.h"
+
+namespace platform {
+
+class DebugLog;
+
+struct BackupEntry {
+  int64_t id = 0;        // the number in the file name, growing with every backup
+  std::string file;      // the file name in backups/
+  std::string reason;    // from the file name
+  std::optional<SaveArchive> archive;  // nullopt: damaged or unreadable
+  std::string problem;   // why it could not be read
+};
+
+class BackupShelf {
+ public:
+  static constexpr int kKept = 10;
+  static constexpr const char* kFolder = "backups";
+  static constexpr const char* kBankruptcyReason = "bankruptcy";
+
+  BackupShelf(const std::filesystem::path& data_dir, DebugLog& log);
+  ~BackupShelf();  // writes what is still waiting, then stops the writer
+  BackupShelf(const BackupShelf&) = delete;
+  BackupShelf& operator=(const BackupShelf&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // Writes `archive` now; its number on success, nullopt with the reason in `error`.
+  std::optional<int64_t> WriteNow(const SaveArchive& archive, std::string* error);
+  // Hands `archive` to the writer thread.
+  void Submit(SaveArchive archive);
+  // Hands the backups that could not be written to the writer again.
+  void Retry();
+  // Waits until every backup handed over has been written or has failed.
+  void Wait();
+  // True while a backup waits for a disk that refused it.
+  bool write_failing() const;
+
+  // Every backup of the folder, newest first, each read and checked (a damaged one has no
+  // archive and says why).
+  std::vector<BackupEntry> List() const;
+  // The backup numbered `id`, read and checked; nullopt when there is none.
+  std::optional<BackupEntry> Find(int64_t id) const;
+
+ private:
+  struct Named {
+    int64_t id;
+    std::string reason;
+    std::string file;
+  };
+  std::vector<Named> Files() const;  // sorted by number
+  BackupEntry Read(const Named& named) const;
+  std::optional<int64_t> Write(const SaveArchive& archive, std::string* error);
+  void Rotate();
+  void Run();
+
+  std::filesystem::path folder_;
+  DataDirectory dir_;
+  DebugLog& log_;
+
+  mutable std::mutex mutex_;  // guards the queue, the failed list, the number and the flags
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<SaveArchive> queue_;
+  std::vector<SaveArchive> failed_;
+  bool busy_ = false;
+  bool stop_ = false;
+  bool logged_failure_ = false;
+  int64_t next_id_ = 1;
+  std::thread writer_;
+};
+
+}  // namespace platform

@@ -1,0 +1,244 @@
+#include "platform/save/save_archive.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* TypeName(PrefType type) {
+  switch (type) {
+    case PrefType::Int: return "int";
+    case PrefType::Float: return "float";
+    case PrefType::Text: return "text";
+  }
+  return "text";
+}
+
+Json FloatValue(float v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  // The float's own shortest digits, so that it reads back as the very same float.
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  double d = 0;
+  std::from_chars(buf, res.ptr, d);
+  return d;
+}
+
+std::optional<float> ReadFloat(const Json& j) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    if (s == "nan") return std::nanf("");
+    if (s == "inf") return INFINITY;
+    if (s == "-inf") return -INFINITY;
+    return std::nullopt;
+  }
+  if (!j.is_number()) return std::nullopt;
+  const double d = j.get<double>();
+  constexpr double kLimit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+  if (!std::isfinite(d) || !(std::fabs(d) < kLimit)) return std::nullopt;
+  return static_cast<float>(d);
+}
+
+std::optional<int32_t> ReadInt(const Json& j) {
+  if (!j.is_number_integer()) return std::nullopt;
+  if (j.is_number_unsigned()) {
+    const auto v = j.get<uint64_t>();
+    if (v > static_cast<uint64_t>(INT32_MAX)) return std::nullopt;
+    return static_cast<int32_t>(v);
+  }
+  const auto v = j.get<int64_t>();
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
+bool Fail(std::string* error, std::string why) {
+  if (error) *error = std::move(why);
+  return false;
+}
+
+bool ReadKeys(const Json& keys, SaveSnapshot& out, std::string* error) {
+  if (!keys.is_array()) return Fail(error, "is damaged (no list of keys)");
+  std::set<std::string> seen;
+  for (const Json& k : keys) {
+    if (!k.is_object() || !k.contains("name") || !k["name"].is_string() || !k.contains("type") ||
+        !k["type"].is_string() || !k.contains("value"))
+      return Fail(error, "is damaged (a key without a name, type or value)");
+    SavedKey key;
+    key.name = k["name"].get<std::string>();
+    const std::string type = k["type"].get<std::string>();
+    const Json& value = k["value"];
+    bool ok = false;
+    if (type == "int") {
+      auto v = ReadInt(value);
+      ok = v.has_value();
+      key = SavedKey::Int(key.name, v.value_or(0));
+    } else if (type == "float") {
+      auto v = ReadFloat(value);
+      ok = v.has_value();
+      key = SavedKey::Float(key.name, v.value_or(0));
+    } else if (type == "text") {
+      ok = value.is_string();
+      key = SavedKey::Text(key.name, ok ? value.get<std::string>() : std::string());
+    } else {
+      return Fail(error, "has key \"" + key.name + "\" of an unknown type \"" + type + "\"");
+    }
+    if (!ok) return Fail(error, "has key \"" + key.name + "\" whose value is not a " + type);
+    if (key.name.empty()) return Fail(error, "has a key with an empty name");
+    if (!seen.insert(key.name).second) return Fail(error, "has key \"" + key.name + "\" twice");
+    out.keys.push_back(std::move(key));
+  }
+  return true;
+}
+
+bool ReadFiles(const Json& files, SaveSnapshot& out, std::string* error) {
+  if (!files.is_array()) return Fail(error, "is damaged (no list of files)");
+  std::set<std::string> seen;
+  for (const Json& f : files) {
+    if (!f.is_object() || !f.contains("name") || !f["name"].is_string() ||
+        !f.contains("content") || !f["content"].is_string())
+      return Fail(error, "is damaged (a file without a name or content)");
+    SavedFile file{f["name"].get<std::string>(), f["content"].get<std::string>()};
+    if (!seen.insert(file.name).second) return Fail(error, "has file " + file.name + " twice");
+    out.files.push_back(std::move(file));
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t Crc32(std::string_view bytes) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::string EncodeSaveArchive(const SaveArchive& archive) {
+  Json body;
+  body["created"] = archive.created;
+  body["reason"] = archive.reason;
+  Json keys = Json::array();
+  for (const SavedKey& key : archive.save.keys) {
+    Json k;
+    k["name"] = key.name;
+    k["type"] = TypeName(key.type);
+    switch (key.type) {
+      case PrefType::Int: k["value"] = key.int_value; break;
+      case PrefType::Float: k["value"] = FloatValue(key.float_value); break;
+      case PrefType::Text: k["value"] = key.text_value; break;
+    }
+    keys.push_back(std::move(k));
+  }
+  body["keys"] = std::move(keys);
+  Json files = Json::array();
+  for (const SavedFile& file : archive.save.files)
+    files.push_back(Json{{"name", file.name}, {"content", file.content}});
+  body["files"] = std::move(files);
+  // A byte that is not UTF-8 (only a damaged file holds one) becomes U+FFFD rather than failing
+  // the whole backup.
+  const std::string payload = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  char header[96];
+  std::snprintf(header, sizeof header, "%.*s %d %zu %08x\n", static_cast<int>(kSaveMagic.size()),
+                kSaveMagic.data(), kSaveFormat, payload.size(),
+                static_cast<unsigned>(Crc32(payload)));
+  return header + payload;
+}
+
+std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string* error) {
+  if (bytes.size() > kMaxSaveFileBytes) {
+    Fail(error, "is too large to be a save (" + std::to_string(bytes.size()) + " bytes)");
+    return std::nullopt;
+  }
+  if (bytes.substr(0, kSaveMagic.size()) != kSaveMagic ||
+      bytes.size() <= kSaveMagic.size() || bytes[kSaveMagic.size()] != ' ') {
+    Fail(error, "is not a Tap Kitchen save file");
+    return std::nullopt;
+  }
+  const std::size_t eol = bytes.find('\n');
+  if (eol == std::string_view::npos || eol > 80) {
+    Fail(error, "is truncated or has a damaged header");
+    return std::nullopt;
+  }
+  std::string_view rest = bytes.substr(kSaveMagic.size() + 1, eol - kSaveMagic.size() - 1);
+  // Format, length, checksum: three fields separated by single spaces.
+  auto take_field = [&rest]() {
+    const std::size_t space = rest.find(' ');
+    std::string_view field = rest.substr(0, space);
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    return field;
+  };
+  const std::string_view format_text = take_field(), length_text = take_field(),
+                         crc_text = take_field();
+  long long format = 0;
+  unsigned long long length = 0;
+  uint32_t crc = 0;
+  auto parse = [](std::string_view s, auto& out, int base) {
+    auto res = std::from_chars(s.data(), s.data() + s.size(), out, base);
+    return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+  };
+  if (!parse(format_text, format, 10) || !parse(length_text, length, 10) ||
+      crc_text.size() != 8 || !parse(crc_text, crc, 16) || !rest.empty() || format < 1) {
+    Fail(error, "has a damaged header");
+    return std::nullopt;
+  }
+  if (format > kSaveFormat) {
+    Fail(error, "was made by a newer version of the game (save format " + std::to_string(format) +
+                    "; this one reads format " + std::to_string(kSaveFormat) + ")");
+    return std::nullopt;
+  }
+  const std::string_view payload = bytes.substr(eol + 1);
+  if (payload.size() < length) {
+    Fail(error, "is truncated (" + std::to_string(payload.size()) + " of " +
+                    std::to_string(length) + " bytes)");
+    return std::nullopt;
+  }
+  if (payload.size() > length) {
+    Fail(error, "has " + std::to_string(payload.size() - length) +
+                    " bytes of extra data after the save");
+    return std::nullopt;
+  }
+  if (Crc32(payload) != crc) {
+    Fail(error, "is damaged (its checksum does not match)");
+    return std::nullopt;
+  }
+  const Json body = Json::parse(payload, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    Fail(error, "is damaged (not a save inside)");
+    return std::nullopt;
+  }
+  SaveArchive archive;
+  if (body.contains("created") && body["created"].is_string())
+    archive.created = body["created"].get<std::string>();
+  if (body.contains("reason") && body["reason"].is_string())
+    archive.reason = body["reason"].get<std::string>();
+  if (!body.contains("keys") || !ReadKeys(body["keys"], archive.save, error)) {
+    if (!body.contains("keys")) Fail(error, "is damaged (no list of keys)");
+    return std::nullopt;
+  }
+  if (!body.contains("files") || !ReadFiles(body["files"], archive.save, error)) {
+    if (!body.contains("files")) Fail(error, "is damaged (no list of files)");
+    return std::nullopt;
+  }
+  archive.save.Sort();
+  return archive;
+}
+
+}  // namespace platform
