@@ -47,7 +47,8 @@ HarnessOptions LateGame() {
 void BM_BackupTake(benchmark::State& state) {
   GameHarness game(LateGame());
   MakeLateGame(game);
-  platform::DirectorySaveAccess access(game.prefs(), game.files());
+  platform::DirectorySaveAccess access(dynamic_cast<platform::SqlitePreferencesStore&>(game.prefs()),
+                                      game.files());
   for (auto _ : state) benchmark::DoNotOptimize(access.Take());
 }
 BENCHMARK(BM_BackupTake)->Unit(benchmark::kMicrosecond);

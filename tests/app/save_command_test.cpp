@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game/data/keys.h"
+#include "platform/storage/data_directory_lock.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -113,6 +114,28 @@ TEST(SaveCommand, RefusalsAreOneLineAndExitTwo) {
         << o.err;
     EXPECT_EQ(MoneyIn(data), 42);
   }
+}
+
+TEST(SaveCommand, ARunningGameRefusesThem) {
+  TempDir dir;
+  const auto data = dir.path() / "data";
+  {
+    GameHarness game(data, {});
+    game.prefs().SetFloat(game::kMoney, 42);
+  }
+  std::string error;
+  auto running = platform::DataDirectoryLock::Acquire(data, &error);  // as the game holds it
+  ASSERT_TRUE(running) << error;
+  const std::string file = (dir.path() / "out.tksave").string();
+  for (std::vector<std::string> args : {std::vector<std::string>{"backups"}, {"export", file},
+                                        {"import", file}, {"restore", "1"}}) {
+    Outcome o = Save(data, args);
+    EXPECT_EQ(o.rc, 2) << args[0];
+    EXPECT_NE(o.err.find("already running on"), std::string::npos) << o.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  running.reset();
+  EXPECT_EQ(Save(data, {"export", file}).rc, 0);
 }
 
 }  // namespace
