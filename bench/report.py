@@ -74,6 +74,9 @@ TIME_RULES = [
     (r"^BM_OfflineGrantAllProducts/1000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
     (r"^BM_OfflineGrantAllProducts/1000000000000(/|$)", "time", 100e6, "max",
      "≤ 100 ms incl. saves"),
+    (r"^BM_BackupLateGame(/|$)", "time", 20e6, "max", "≤ 20 ms, off the main thread"),
+    (r"^BM_ExportLateGame(/|$)", "time", 50e6, "max", "≤ 50 ms"),
+    (r"^BM_ImportLateGame(/|$)", "time", 50e6, "max", "≤ 50 ms"),
 ]
 
 COUNTER_RULES = [
