@@ -271,7 +271,7 @@ def report(runs, plots_rel, run_hours, old_findings, version):
     w("")
     w("## Findings\n")
     w(BEGIN)
-    w(old_findings if old_findings is not None else "\n(No findings written yet.)\n")
+    w("\n" + (old_findings.strip("\n") if old_findings else "(No findings written yet.)") + "\n")
     w(END)
     return "\n".join(out) + "\n"
 
