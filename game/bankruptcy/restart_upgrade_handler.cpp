@@ -9,6 +9,7 @@
 #include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
 #include "game/scene/sample_scene.h"
+#include "game/shell/number_notation.h"
 #include "game/shell/statistics.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/operations.h"
@@ -78,9 +79,9 @@ void RestartUpgradeHandler::ShowValue(int id) {
 }
 
 void RestartUpgradeHandler::ShowAvail() {
-  if (restart_points_avail_text)
-    restart_points_avail_text->SetText(
-        FormatGeneral(RoundHalfEven(static_cast<double>(restart_points_avail))));
+  NumberText(ReadNotation(prefs()))
+      .General(RoundHalfEven(static_cast<double>(restart_points_avail)))
+      .ApplyTo(restart_points_avail_text);
 }
 
 void RestartUpgradeHandler::Start() {
@@ -126,8 +127,9 @@ void RestartUpgradeHandler::OnMinusButton(int id) {
 
 void RestartUpgradeHandler::OnBankraptButton() {
   if (sure_panel) sure_panel->SetActive(true);
-  if (you_receive_text)
-    you_receive_text->SetText(FormatGeneral(static_cast<double>(PointsForBankruptcy())));
+  NumberText(ReadNotation(prefs()))
+      .General(static_cast<double>(PointsForBankruptcy()))
+      .ApplyTo(you_receive_text);
 }
 
 void RestartUpgradeHandler::OnRejectButton() {

@@ -65,6 +65,7 @@ HarnessOptions LateSave(const char* notation) {
     p.SetString(game::kLang, "en");
     p.SetFloat(game::kMoney, 1e30f);
     p.SetInt(game::HelperLvlKey(12), 80);
+    p.SetFloat(game::kRestartPoints, 2e6f);
     if (notation) p.SetString(game::kNotation, notation);
   };
   return o;
@@ -77,13 +78,14 @@ TEST(Notation, LabelsOfALateSaveFollowTheSetting) {
     const char* money;
     const char* price;   // the Pasta Monster's next hire: 100000000 x 2500 x 80
     const char* damage;  // 50000 x 7500 x 80 a second
+    const char* points;  // restart points to spend
   };
   const Case cases[] = {
-      {nullptr, "1000000015047466219876688855040", "20000000000000", "30000000000/sec"},
-      {"plain", "1000000015047466219876688855040", "20000000000000", "30000000000/sec"},
-      {"short", "1af", "20T", "30B/sec"},
-      {"scientific", "1e30", "2e13", "3e10/sec"},
-      {"bogus", "1000000015047466219876688855040", "20000000000000", "30000000000/sec"},
+      {nullptr, "1000000015047466219876688855040", "20000000000000", "30000000000/sec", "2000000"},
+      {"plain", "1000000015047466219876688855040", "20000000000000", "30000000000/sec", "2000000"},
+      {"short", "1af", "20T", "30B/sec", "2M"},
+      {"scientific", "1e30", "2e13", "3e10/sec", "2e6"},
+      {"bogus", "1000000015047466219876688855040", "20000000000000", "30000000000/sec", "2000000"},
   };
   for (const Case& c : cases) {
     GameHarness game(LateSave(c.notation));
@@ -91,6 +93,7 @@ TEST(Notation, LabelsOfALateSaveFollowTheSetting) {
     EXPECT_EQ(game.FieldText("MoneyHandler", "money_text"), c.money);
     EXPECT_EQ(game.FieldText("HelpersUpgradeHandler", "h_prices_text", 12), c.price);
     EXPECT_EQ(game.FieldText("HelpersUpgradeHandler", "h_damages_text", 12), c.damage);
+    EXPECT_EQ(game.FieldText("RestartUpgradeHandler", "restart_points_avail_text"), c.points);
     auto* money = game.Field("MoneyHandler", "money_text").GetComponent<platform::Text>();
     const bool plain = std::string(c.money).size() > 10;
     EXPECT_EQ(money->compact_text, plain ? "1af" : "");
