@@ -10,6 +10,7 @@
 // WAL frames, the checkpoints and the data files. The floor is one WAL commit of one 4 KiB page
 // per helper hit (a hit every 0.75 s), 80 hits a minute: 330 KB.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
@@ -39,6 +40,8 @@ std::unique_ptr<app::GameSession> OpenSession(const testing_support::TempDir& di
   config.data_dir = dir.path() / "data";
   config.log_level = platform::LogLevel::Off;
   config.fake_clock_start = platform::LocalTime{};
+  // Ads that load: a failing rewarded video would start the bonus at every launch.
+  config.ads = app::AdMode::Fake;
   std::string error;
   auto session = app::GameSession::Open(config, &error);
   if (session) session->Boot();
@@ -60,12 +63,23 @@ void PlayInRealTime(app::GameSession& s, double seconds) {
   }
 }
 
-// Arg 0: idle with helpers; 1: the same with the double-production bonus running.
+// A store file as older versions made it: 4 KiB pages.
+void MakeOldStore(const testing_support::TempDir& dir) {
+  std::filesystem::create_directories(dir.path() / "data");
+  sqlite3* db = nullptr;
+  sqlite3_open((dir.path() / "data" / "prefs.sqlite3").c_str(), &db);
+  sqlite3_exec(db, "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ivalue INTEGER, fvalue REAL, tvalue TEXT) WITHOUT ROWID;", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+// Arg 0: idle with helpers; 1: the same with the double-production bonus running; 2: idle
+// with helpers on a store made with 4 KiB pages.
 void BM_IdleMinuteWrites(benchmark::State& state) {
   constexpr double kSeconds = 15;
   for (auto _ : state) {
     state.PauseTiming();
     testing_support::TempDir dir;
+    if (state.range(0) == 2) MakeOldStore(dir);
     auto s = OpenSession(dir);
     s->prefs().SetFloat(game::kMoney, 1e7f);
     for (int h = 0; h < 4; ++h)
@@ -90,7 +104,7 @@ void BM_IdleMinuteWrites(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_IdleMinuteWrites)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleMinuteWrites)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // The main thread's part of saving an action: the frame's keys and files handed to the writer
 // (a cooking batch of 1000 portions, the unit with the most files but a bankruptcy).

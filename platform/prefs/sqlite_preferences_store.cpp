@@ -346,6 +346,26 @@ struct SqlitePreferencesStore::Impl {
     return rc;
   }
 
+  // A store made with larger pages (older versions made 4 KiB) is rewritten once with the small
+  // ones. VACUUM cannot change the page size of a WAL file, so it runs under a rollback journal
+  // (crash-safe as any transaction); nothing else has the file open yet.
+  void ShrinkPages() {
+    sqlite3_stmt* st = nullptr;
+    int page = kPageSize;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      page = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (page == kPageSize) return;
+    const bool ok = SqliteExec(db, "PRAGMA journal_mode=DELETE") &&
+                    SqliteExec(db, ("PRAGMA page_size=" + std::to_string(kPageSize)).c_str()) &&
+                    SqliteExec(db, "VACUUM");
+    SqliteExec(db, "PRAGMA journal_mode=WAL");
+    if (!ok)
+      log.Warn("Prefs: " + path.string() + " keeps its " + std::to_string(page) +
+               "-byte pages (" + sqlite3_errmsg(db) + ")");
+  }
+
   // Puts keys read from a damaged file into this (new) store and writes them in one transaction.
   void Restore(Cache entries) {
     for (auto& [key, e] : entries) {
@@ -911,6 +931,7 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
     return refuse(reason);
   }
   if (impl->mode == SqliteOpenMode::Normal) {
+    impl->ShrinkPages();
     // The files of commits a crash left unwritten are written before anything reads them.
     impl->WriteUnwritten();
     impl->StartCheckpointer();

@@ -214,6 +214,69 @@ TEST_F(SaveJournalTest, WholeSaveReadsWhatIsOnItsWayAndReplacesEverything) {
   }
 }
 
+// A countdown written every frame commits on its own once a second at most; any other change, a
+// wait for the disk and the end of the store take it along.
+TEST_F(SaveJournalTest, ALazyWriteRidesAlongOrWaitsASecond) {
+  OpenBoth(/*background=*/true);
+  ASSERT_TRUE(store_->WaitForDisk());
+  const uint64_t start = store_->commits();
+  float timer = 60;
+  for (int frame = 0; frame < 30; ++frame) {
+    timer -= 1.0f / 60;
+    store_->SetFloatLazily("X2BonusTimer", timer);
+    EXPECT_EQ(store_->GetFloat("X2BonusTimer"), timer);
+    store_->CommitChanges();
+  }
+  // Half a second of frames (no waiting in between): at most the first one committed.
+  ASSERT_TRUE(store_->WaitForDisk());
+  const uint64_t after_frames = store_->commits();
+  EXPECT_LE(after_frames - start, 2u);
+  // Another change takes the countdown along in its one commit.
+  store_->SetFloatLazily("X2BonusTimer", 10);
+  store_->SetInt("Helper0Lvl", 3);
+  store_->CommitChanges();
+  ASSERT_TRUE(store_->WaitForDisk());
+  EXPECT_EQ(store_->commits(), after_frames + 1);
+  store_->SetFloatLazily("X2BonusTimer", 9.5f);
+  CloseBoth();
+  OpenBoth(false);
+  EXPECT_EQ(store_->GetFloat("X2BonusTimer"), 9.5f);  // the end of the store took it
+  CloseBoth();
+}
+
+// Stores made with 4 KiB pages get the small pages once, with every key and journal row kept.
+TEST_F(SaveJournalTest, AnOldStoreGetsSmallPagesAndKeepsItsSave) {
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir_.path() / "prefs.sqlite3").c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA page_size=4096; PRAGMA journal_mode=WAL;"
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
+                           "NULL, ivalue INTEGER, fvalue REAL, tvalue TEXT) WITHOUT ROWID;"
+                           "INSERT INTO prefs VALUES('HatLevel', 0, 7, NULL, NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  OpenBoth(false);
+  EXPECT_EQ(store_->GetInt("HatLevel"), 7);
+  ASSERT_TRUE(files_->ReplaceAtomically("dish_0.json", "x"));
+  CloseBoth();
+  sqlite3* db = nullptr;
+  sqlite3_open((dir_.path() / "prefs.sqlite3").c_str(), &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 1024);
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_TRUE(log_.TakeCaptured().empty());
+}
+
 TEST(WholeSaveFingerprint, TellsApartWhatDiffers) {
   WholeSave a;
   a.keys["Money"] = SavedValue::Float(1);
