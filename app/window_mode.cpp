@@ -14,16 +14,7 @@
 namespace app {
 
 int RunWindowed(const AppOptions& options) {
-  std::string error;
-  auto session = GameSession::Open(SessionConfig::From(options, /*windowed=*/true), &error);
-  if (!session) {
-    std::cerr << "tapkitchen: " << error << "\n";
-    return 2;
-  }
-  // A first start speaks the desktop's language (scripts and screenshots keep the rules' "ru").
-  auto env = [](const char* name) { const char* v = std::getenv(name); return v ? v : ""; };
-  game::ChooseFirstLanguage(session->prefs(), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
-  session->Boot();
+  std::unique_ptr<GameSession> session;
   platform::sdl::WindowConfig window;
   window.max_frames = static_cast<uint64_t>(options.quit_after_frames);
   // The offline ad stand-in draws its cards through the window and takes the clicks on them.
@@ -35,8 +26,22 @@ int RunWindowed(const AppOptions& options) {
     if (auto* local = dynamic_cast<platform::LocalAdService*>(&session->ads()))
       local->OverlayClickedAt(x, y);
   };
-  int code = platform::sdl::RunWindow(session->engine(), window);
-  session->Quit();
+  // The save opens and the game boots while the window opens.
+  auto boot = [&]() -> platform::Engine* {
+    std::string error;
+    session = GameSession::Open(SessionConfig::From(options, /*windowed=*/true), &error);
+    if (!session) {
+      std::cerr << "tapkitchen: " << error << "\n";
+      return nullptr;
+    }
+    // A first start speaks the desktop's language (scripts and screenshots keep the rules' "ru").
+    auto env = [](const char* name) { const char* v = std::getenv(name); return v ? v : ""; };
+    game::ChooseFirstLanguage(session->prefs(), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
+    session->Boot();
+    return &session->engine();
+  };
+  int code = platform::sdl::RunWindow(boot, window);
+  if (session) session->Quit();
   return code;
 }
 

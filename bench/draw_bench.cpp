@@ -5,6 +5,8 @@
 //   BM_FirstDraw       a new painter on the scene: fonts opened, every text and picture made
 //   BM_PulseFrame      one frame of the hit pulse drawn incrementally, as the window does: only
 //                      the product's rectangle is repainted
+//   BM_IdleRedraw      the idle window with helpers hitting: one incremental redraw of what a hit
+//                      changed (hit points, money), as the window does about 12 times a second
 //   BM_FrameIdle       one engine frame of the idle game, the work the window does 60 times a
 //                      second whether or not anything is redrawn
 #ifdef TK_HAVE_SDL
@@ -12,7 +14,10 @@
 
 #include <SDL.h>
 
+#include "game/data/keys.h"
 #include "platform/engine/scene.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/paint/command_list.h"
 #include "platform/sdl/scene_painter.h"
 #include "support/game_harness.h"
 
@@ -72,6 +77,59 @@ void BM_PulseFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PulseFrame)->Unit(benchmark::kMillisecond);
+
+testing_support::HarnessOptions HelpersHitting() {
+  testing_support::HarnessOptions o;
+  o.before_boot = [](platform::PreferencesStore& p, platform::DataDirectory&) {
+    p.SetFloat(game::kMoney, 5000);
+    for (int i = 0; i < 4; ++i) p.SetInt(game::HelperLvlKey(i), 8 - i);
+    p.SetFloat(game::kHelpersStrength, 500);
+  };
+  return o;
+}
+
+// Runs frames until the picture changes (the next hit, or the next step of its pulse).
+void NextChange(testing_support::GameHarness& game) {
+  uint64_t version = game.engine().scene()->visual_version();
+  for (int i = 0; i < 600 && game.engine().scene()->visual_version() == version; ++i)
+    game.engine().RunFrame(1.0f / 60);
+}
+
+void BM_IdleRedraw(benchmark::State& state) {
+  testing_support::GameHarness game(HelpersHitting());
+  game.Frames(2);
+  Offscreen out(1);
+  platform::sdl::ScenePainter painter(out.renderer);
+  painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    NextChange(game);
+    state.ResumeTiming();
+    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr, true);
+    SDL_RenderFlush(out.renderer);
+  }
+}
+BENCHMARK(BM_IdleRedraw)->Unit(benchmark::kMicrosecond);
+
+// The painter's own share of that redraw: the walk, the layouts and the comparison with the last
+// drawing, into a command list (no pixels).
+void BM_IdleRedrawPainterOnly(benchmark::State& state) {
+  testing_support::GameHarness game(HelpersHitting());
+  game.Frames(2);
+  Offscreen out(1);
+  platform::sdl::SdlPaintSink metrics(out.renderer);
+  platform::paint::ScenePainter painter(metrics);
+  platform::paint::CommandList list;
+  painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr, list);
+  for (auto _ : state) {
+    state.PauseTiming();
+    NextChange(game);
+    list.Clear();
+    state.ResumeTiming();
+    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr, list, true);
+  }
+}
+BENCHMARK(BM_IdleRedrawPainterOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameIdle(benchmark::State& state) {
   testing_support::GameHarness game;

@@ -28,6 +28,7 @@ import time
 
 ONE_FRAME = "0.016666666666666666"  # --headless: exactly one frame of 1/60 s
 HEADLESS_MARKER = "headless: played 1 frames; quitting"  # on stderr at --log-level info
+FIRST_PRESENT = "first frame presented"  # the window's and the bare window's, with TK_WINDOW_STATS
 
 # A save with helpers hired and some progress, made by playing it: money is given through the
 # store before the first start, then the script hires helpers and taps. The existing-save figures
@@ -71,6 +72,7 @@ TIME_RULES = [
     (r"^BM_Tap(/|$)", "time", 50e3, "max", "≤ 50 µs"),
     (r"^BM_SimulateGreedy/hours:100", "time", 120e9, "max", "≤ 2 min on one core"),
     (r"^BM_MaxPurchase1000Levels", "time", 5e6, "max", "≤ 5 ms incl. saves"),
+    (r"^BM_IdleRedraw$", "time", 1e6, "max", "≤ 1 ms"),
     (r"^BM_OfflineGrantAllProducts/1000000000(/|$)", "time", 100e6, "max", "≤ 100 ms incl. saves"),
     (r"^BM_OfflineGrantAllProducts/1000000000000(/|$)", "time", 100e6, "max",
      "≤ 100 ms incl. saves"),
@@ -299,7 +301,7 @@ def cpu_share(app, data_dir, env, seconds):
     return (c1 - c0) / (t1 - t0)
 
 
-def run_processes(app, runs, idle_seconds, work):
+def run_processes(app, runs, idle_seconds, work, bare_window=None):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     results = {}
@@ -348,10 +350,30 @@ def run_processes(app, runs, idle_seconds, work):
     try:
         xenv = dict(env, DISPLAY=x.display, SDL_AUDIODRIVER="dummy")
         try:
+            game_cmd = [app, "--data-dir", saved, "--seed", "1", "--no-ads",
+                        "--quit-after-frames", "1"]
+            if bare_window and os.path.exists(bare_window):
+                # Paired: the game's window and a bare SDL window in turn, so both see the same
+                # machine load.
+                game_walls, bare_walls = [], []
+                stats_env = dict(xenv, TK_WINDOW_STATS="1")
+                for i in range(runs):
+                    game_walls.append(direct_run(game_cmd, stats_env, FIRST_PRESENT)[2])
+                    bare_walls.append(direct_run([bare_window], stats_env, FIRST_PRESENT)[2])
+                if None in game_walls or None in bare_walls:
+                    raise RuntimeError("no 'first frame presented' line")
+                results["bare_window_first_frame"] = {
+                    "runs": runs, "wall_ns": bare_walls,
+                    "wall_median_ns": statistics.median(bare_walls)}
+                results["window_vs_bare"] = {
+                    "game_median_ns": statistics.median(game_walls),
+                    "bare_median_ns": statistics.median(bare_walls),
+                    "ratio": statistics.median(game_walls) / statistics.median(bare_walls)}
+                print(f"  window first frame {fmt_time(statistics.median(game_walls))} against a "
+                      f"bare SDL window {fmt_time(statistics.median(bare_walls))} (paired): "
+                      f"{results['window_vs_bare']['ratio']:.2f}×", file=sys.stderr)
             results["window_first_frame"] = median_runs(
-                "window first frame (Xvfb)", runs,
-                lambda i: [app, "--data-dir", saved, "--seed", "1", "--no-ads",
-                           "--quit-after-frames", "1"], env=xenv)
+                "window first frame (Xvfb)", runs, lambda i: game_cmd, env=xenv)
         except RuntimeError as e:
             print(f"  (window first frame not measured: {e})", file=sys.stderr)
         share = cpu_share(app, saved, xenv, idle_seconds)
@@ -389,6 +411,14 @@ def process_table(p):
     add("screenshot", "--screenshot start → PNG (to exit)", 300e6, "≤ 300 ms", 120, "≤ 120 MB")
     add("window_first_frame", "window start → first frame, Xvfb (to exit)", 300e6, "≤ 300 ms",
         120, "≤ 120 MB")
+    if "window_vs_bare" in p:
+        v = p["window_vs_bare"]
+        rows.append(("window start → first frame presented, Xvfb, paired",
+                     fmt_time(v["game_median_ns"]), "—", "—"))
+        rows.append(("bare SDL window start → first frame presented, Xvfb, paired",
+                     fmt_time(v["bare_median_ns"]), "—", "—"))
+        rows.append(("window first frame against the bare SDL window, paired",
+                     f"{v['ratio']:.2f}×", "≤ 1.2×", met(v["ratio"], 1.2, "max")))
     if "window_idle_cpu" in p:
         share = p["window_idle_cpu"]
         rows.append(("idle window with helpers hitting, Xvfb: CPU", f"{share * 100:.2f} % of a core",
@@ -411,6 +441,7 @@ def main():
     ap.add_argument("--min-time", default="0.2", help="seconds per benchmark repetition")
     ap.add_argument("--filter", default="", help="only the benchmarks matching this")
     ap.add_argument("--idle-seconds", type=float, default=20)
+    ap.add_argument("--bare-window", help="bare_sdl_window, for the paired window start")
     ap.add_argument("--skip-benchmarks", action="store_true")
     ap.add_argument("--skip-processes", action="store_true")
     ap.add_argument("--markdown", help="write the table here")
@@ -430,7 +461,7 @@ def main():
             rows += benchmark_table(bench_rows)
         if not args.skip_processes:
             print("whole processes:", file=sys.stderr, flush=True)
-            p = run_processes(args.app, args.runs, args.idle_seconds, work)
+            p = run_processes(args.app, args.runs, args.idle_seconds, work, args.bare_window)
             everything["processes"] = p
             rows += process_table(p)
     finally:

@@ -1,7 +1,6 @@
 // Offscreen drawing for screenshots and tests: the software renderer on a plain surface, so no
 // display and no video subsystem are needed.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -99,29 +98,6 @@ Pixels::Rgba Pixels::AtCanvas(float x, float y) const {
   int px = std::clamp(static_cast<int>(x * scale), 0, width - 1);
   int py = std::clamp(static_cast<int>(y * scale), 0, height - 1);
   return At(px, py);
-}
-
-bool WritePng(const Pixels& pixels, const std::string& path, std::string* error) {
-  if (pixels.width <= 0 || pixels.height <= 0 ||
-      pixels.data.size() != static_cast<std::size_t>(pixels.width) * pixels.height) {
-    if (error) *error = "empty picture";
-    return false;
-  }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32,
-                                                        SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
-    if (error) *error = std::string("cannot make a picture surface: ") + SDL_GetError();
-    return false;
-  }
-  SDL_LockSurface(surface);
-  for (int y = 0; y < pixels.height; ++y)
-    std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
-                &pixels.data[static_cast<std::size_t>(y) * pixels.width], 4 * static_cast<std::size_t>(pixels.width));
-  SDL_UnlockSurface(surface);
-  bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-  if (!ok && error) *error = "cannot write " + path + ": " + IMG_GetError();
-  SDL_FreeSurface(surface);
-  return ok;
 }
 
 }  // namespace platform::sdl

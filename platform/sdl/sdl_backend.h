@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ads/ad_overlay.h"
+#include "platform/media/click_samples.h"
 #include "platform/paint/emoji_name.h"
 #include "platform/paint/letterbox.h"
 #include "platform/paint/scene_painter.h"
@@ -100,12 +101,16 @@ struct WindowConfig {
 // sent to the engine first). Returns the process exit code: 0, or 2 when no window can be opened
 // (the reason is printed on stderr).
 int RunWindow(Engine& engine, const WindowConfig& config);
+// The same, with the game opened and booted by `boot` on a second thread while SDL connects to the
+// display (each costs about as much as the other, so they overlap); the engine is touched only
+// after `boot` returns. `boot` answering nullptr (it printed why) gives exit code 2.
+int RunWindow(const std::function<Engine*()>& boot, const WindowConfig& config);
 
 // Shared with every backend (platform/paint).
 using paint::EmojiUtf8;
 using paint::Letterbox;
 
-// The tap sound: a short click, generated in memory (16-bit mono PCM at `rate` samples a second).
-std::vector<int16_t> MakeClickSamples(int rate);
+// The tap sound (platform/media).
+using platform::MakeClickSamples;
 
 }  // namespace platform::sdl

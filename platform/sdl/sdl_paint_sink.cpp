@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/paint/emoji_name.h"
 
 namespace platform::sdl {
@@ -14,10 +19,18 @@ constexpr SDL_Color kWhite{255, 255, 255, 255};
 // More distinct textures than this and the ones the last frame did not use are dropped.
 constexpr std::size_t kLineCacheLimit = 800;
 constexpr std::size_t kEmojiCacheLimit = 200;
+constexpr std::size_t kRoundedCacheLimit = 300;
 constexpr std::size_t kFontLimit = 64;  // open faces (one per weight and pixel size)
 constexpr int kEmojiFontSize = 109;
 
 SDL_Rect ToSdl(const paint::PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
+
+// A rectangle in float pixels snapped to whole pixels (its edges rounded).
+SDL_Rect Snap(const Rect& r) {
+  int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+  int x1 = static_cast<int>(std::lround(r.x + r.w)), y1 = static_cast<int>(std::lround(r.y + r.h));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
 
 // The first code point of a UTF-8 string.
 Uint32 FirstCodePoint(std::string_view utf8) {
@@ -33,6 +46,29 @@ Uint32 FirstCodePoint(std::string_view utf8) {
 
 }  // namespace
 
+MappedFont::MappedFont(const char* path) : path_(path) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      data_ = p;
+      size_ = static_cast<std::size_t>(st.st_size);
+    }
+  }
+  ::close(fd);
+}
+
+MappedFont::~MappedFont() {
+  if (data_) ::munmap(data_, size_);
+}
+
+TTF_Font* MappedFont::Open(int px) const {
+  if (!data_) return TTF_OpenFont(path_, px);  // not mappable: let SDL_ttf read it (or fail)
+  return TTF_OpenFontRW(SDL_RWFromConstMem(data_, static_cast<int>(size_)), 1, px);
+}
+
 TtfLibrary::TtfLibrary() {
   ok_ = TTF_Init() == 0;
   if (!ok_) std::fprintf(stderr, "tapkitchen: the font library failed: %s\n", TTF_GetError());
@@ -46,7 +82,7 @@ SdlPaintSink::SdlPaintSink(SDL_Renderer* renderer) : renderer_(renderer) {
   if (!ttf_.ok()) return;
   sans_ok_ = Font(false, 20) != nullptr;
   if (!sans_ok_) std::fprintf(stderr, "tapkitchen: no text font at %s: texts are not drawn\n", kSansPath);
-  emoji_font_ = TTF_OpenFont(kEmojiPath, kEmojiFontSize);
+  emoji_font_ = emoji_file_.Open(kEmojiFontSize);
   if (!emoji_font_)
     std::fprintf(stderr, "tapkitchen: no emoji font at %s: pictures are drawn as letter tiles\n",
                  kEmojiPath);
@@ -54,7 +90,9 @@ SdlPaintSink::SdlPaintSink(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlPaintSink::~SdlPaintSink() {
   for (auto& [key, t] : lines_) SDL_DestroyTexture(t.texture);
-  for (auto& [key, t] : emoji_) SDL_DestroyTexture(t.texture);
+  for (auto& [key, t] : scaled_) SDL_DestroyTexture(t.texture);
+  for (auto& [key, t] : rounded_) SDL_DestroyTexture(t.texture);
+  for (auto& [key, surface] : emoji_) SDL_FreeSurface(surface);
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
   if (emoji_font_) TTF_CloseFont(emoji_font_);
 }
@@ -65,7 +103,7 @@ TTF_Font* SdlPaintSink::Font(bool bold, int px) {
   if (bold && bold_missing_) bold = false;
   auto it = fonts_.find({bold, px});
   if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(bold ? kSansBoldPath : kSansPath, px);
+  TTF_Font* f = (bold ? sans_bold_ : sans_).Open(px);
   if (!f) {
     if (!bold) return nullptr;
     bold_missing_ = true;  // the regular face stands in for the bold one
@@ -90,10 +128,10 @@ float SdlPaintSink::LineHeight(bool bold, int px) {
 }
 
 bool SdlPaintSink::PictureSize(std::string_view utf8, float& w, float& h) {
-  const Texture* t = EmojiTexture(utf8);
-  if (!t) return false;
-  w = static_cast<float>(t->w);
-  h = static_cast<float>(t->h);
+  SDL_Surface* surface = EmojiSurface(utf8);
+  if (!surface) return false;
+  w = static_cast<float>(surface->w);
+  h = static_cast<float>(surface->h);
   return true;
 }
 
@@ -112,37 +150,57 @@ void SdlPaintSink::Clip(const paint::PixelRect& clip) {
 }
 
 void SdlPaintSink::Fill(const Rect& rect, paint::Rgba8 c, float radius) {
-  SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
-  SDL_Color col{c.r, c.g, c.b, c.a};
-  // Opaque fills need no blending (much cheaper for the software renderer).
-  bool opaque = col.a == 255;
-  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  if (radius < 1) {
-    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
-    SDL_RenderFillRectF(renderer_, &r);
-  } else {
-    // A fan around the centre through the four corner arcs.
-    constexpr int kSteps = 8;
-    SDL_Vertex v[4 * (kSteps + 1) + 1];
-    int idx[3 * 4 * (kSteps + 1)];
-    int nv = 0, ni = 0;
-    v[nv++] = {{r.x + r.w / 2, r.y + r.h / 2}, col, {0, 0}};
-    const float cx[4] = {r.x + r.w - radius, r.x + radius, r.x + radius, r.x + r.w - radius};
-    const float cy[4] = {r.y + radius, r.y + radius, r.y + r.h - radius, r.y + r.h - radius};
-    for (int corner = 0; corner < 4; ++corner)
-      for (int i = 0; i <= kSteps; ++i) {
-        float a = (corner * 90.0f + 90.0f * i / kSteps) * 3.14159265f / 180.0f;
-        v[nv++] = {{cx[corner] + radius * std::cos(a), cy[corner] - radius * std::sin(a)}, col, {0, 0}};
-      }
-    int n = nv - 1;
-    for (int i = 1; i <= n; ++i) {
-      idx[ni++] = 0;
-      idx[ni++] = i;
-      idx[ni++] = i == n ? 1 : i + 1;
+  if (radius >= 1) {
+    SDL_Rect at = Snap(rect);
+    if (at.w <= 0 || at.h <= 0) return;
+    if (const Texture* t = Rounded(at.w, at.h, radius, c)) {
+      SDL_RenderCopy(renderer_, t->texture, nullptr, &at);
+      return;
     }
-    SDL_RenderGeometry(renderer_, nullptr, v, nv, idx, ni);
   }
+  SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
+  // Opaque fills need no blending (much cheaper for the software renderer).
+  bool opaque = c.a == 255;
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRectF(renderer_, &r);
   if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+const SdlPaintSink::Texture* SdlPaintSink::Rounded(int w, int h, float radius, paint::Rgba8 c) {
+  int quarter_px = static_cast<int>(std::lround(radius * 4));
+  RoundedKey key{w, h, quarter_px, (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a};
+  auto it = rounded_.find(key);
+  if (it == rounded_.end()) {
+    Texture t;
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+      // Coverage of each pixel by the shape, from its centre's distance to the corner's arc.
+      const float r = std::min({quarter_px / 4.0f, w / 2.0f, h / 2.0f});
+      SDL_LockSurface(s);
+      for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        float py = y + 0.5f;
+        float dy = py < r ? r - py : (py > h - r ? py - (h - r) : 0);
+        for (int x = 0; x < w; ++x) {
+          float px = x + 0.5f;
+          float dx = px < r ? r - px : (px > w - r ? px - (w - r) : 0);
+          float cover = 1;
+          if (dx > 0 && dy > 0) cover = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+          auto a = static_cast<uint32_t>(std::lround(cover * c.a));
+          row[x] = (a << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+        }
+      }
+      SDL_UnlockSurface(s);
+      t.texture = SDL_CreateTextureFromSurface(renderer_, s);
+      t.w = w;
+      t.h = h;
+      SDL_FreeSurface(s);
+      if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    }
+    it = rounded_.emplace(key, t).first;
+  }
+  it->second.last_used = frame_;
+  return it->second.texture ? &it->second : nullptr;
 }
 
 void SdlPaintSink::Copy(const Texture& t, const SDL_FRect& dst, paint::Rgba8 c) {
@@ -175,31 +233,48 @@ void SdlPaintSink::Text(std::string_view text, bool bold, int px, float x, float
     Copy(*t, {x, y, static_cast<float>(t->w), static_cast<float>(t->h)}, c);
 }
 
-const SdlPaintSink::Texture* SdlPaintSink::EmojiTexture(std::string_view utf8) {
+SDL_Surface* SdlPaintSink::EmojiSurface(std::string_view utf8) {
   auto it = emoji_.find(utf8);
-  if (it == emoji_.end()) {
+  if (it != emoji_.end()) return it->second;
+  SDL_Surface* out = nullptr;
+  std::string s(utf8);
+  // The first code point must be in the font, or the picture falls back to a letter tile.
+  if (emoji_font_ && TTF_GlyphIsProvided32(emoji_font_, FirstCodePoint(utf8)))
+    if (SDL_Surface* glyph = TTF_RenderUTF8_Blended(emoji_font_, s.c_str(), kWhite)) {
+      out = SDL_ConvertSurfaceFormat(glyph, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(glyph);
+    }
+  emoji_.emplace(std::move(s), out);
+  return out;
+}
+
+const SdlPaintSink::Texture* SdlPaintSink::ScaledEmoji(std::string_view utf8, int w, int h) {
+  ScaledKey key{std::string(utf8), w, h};
+  auto it = scaled_.find(key);
+  if (it == scaled_.end()) {
     Texture t;
-    std::string s(utf8);
-    // The first code point must be in the font, or the picture falls back to a letter tile.
-    if (emoji_font_ && TTF_GlyphIsProvided32(emoji_font_, FirstCodePoint(utf8)))
-      if (SDL_Surface* surface = TTF_RenderUTF8_Blended(emoji_font_, s.c_str(), kWhite)) {
-        t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        t.w = surface->w;
-        t.h = surface->h;
-        SDL_FreeSurface(surface);
-        if (t.texture) {
-          SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-          SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    if (SDL_Surface* source = EmojiSurface(utf8))
+      if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        if (SDL_SoftStretchLinear(source, nullptr, s, nullptr) == 0) {
+          t.texture = SDL_CreateTextureFromSurface(renderer_, s);
+          t.w = w;
+          t.h = h;
+          if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         }
+        SDL_FreeSurface(s);
       }
-    it = emoji_.emplace(std::move(s), t).first;
+    it = scaled_.emplace(std::move(key), t).first;
   }
   it->second.last_used = frame_;
   return it->second.texture ? &it->second : nullptr;
 }
 
 void SdlPaintSink::Picture(std::string_view utf8, const Rect& dst, paint::Rgba8 c) {
-  if (const Texture* t = EmojiTexture(utf8)) Copy(*t, {dst.x, dst.y, dst.w, dst.h}, c);
+  SDL_Rect at = Snap(dst);
+  if (at.w <= 0 || at.h <= 0 || at.w > 4096 || at.h > 4096) return;
+  if (const Texture* t = ScaledEmoji(utf8, at.w, at.h))
+    Copy(*t, {float(at.x), float(at.y), float(at.w), float(at.h)}, c);
 }
 
 SDL_Surface* SdlPaintSink::PictureSurface(const std::string& picture) {
@@ -222,7 +297,8 @@ void SdlPaintSink::EndFrame() {
     }
   };
   trim(lines_, kLineCacheLimit);
-  trim(emoji_, kEmojiCacheLimit);
+  trim(scaled_, kEmojiCacheLimit);
+  trim(rounded_, kRoundedCacheLimit);
   if (fonts_.size() > kFontLimit) {
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);
     fonts_.clear();

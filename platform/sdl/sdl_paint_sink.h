@@ -3,7 +3,9 @@
 //
 // Text is set in DejaVu Sans; each line is rendered once into a texture and then copied,
 // colour-modulated. Pictures come from the Noto Color Emoji font (a bitmap font that only opens at
-// 109 px; the glyph is scaled to its rectangle). Textures the last frames did not use are dropped
+// 109 px), scaled once per size they are drawn at. Rounded rectangles are drawn once per size,
+// radius and colour (antialiased) and then copied. So an idle redraw only copies textures 1:1,
+// the cheapest thing the software renderer does. Textures the last frames did not use are dropped
 // once the caches grow large.
 #pragma once
 
@@ -37,6 +39,23 @@ class TtfLibrary {
   bool ok_ = false;
 };
 
+// A font file mapped into memory, so that every size opened from it reads memory rather than
+// seeking and reading the file in small steps (which cost most of the window's first frame).
+class MappedFont {
+ public:
+  explicit MappedFont(const char* path);
+  ~MappedFont();
+  MappedFont(const MappedFont&) = delete;
+  MappedFont& operator=(const MappedFont&) = delete;
+  // The face at `px` pixels, or nullptr when the file is missing or unreadable.
+  TTF_Font* Open(int px) const;
+
+ private:
+  const char* path_;
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
  public:
   explicit SdlPaintSink(SDL_Renderer* renderer);
@@ -59,7 +78,7 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   // The picture ("emoji:1F373") as a new surface for the caller to free, or nullptr.
   SDL_Surface* PictureSurface(const std::string& picture);
   bool have_emoji_font() const { return emoji_font_ != nullptr; }
-  std::size_t cached_textures() const { return lines_.size() + emoji_.size(); }
+  std::size_t cached_textures() const { return lines_.size() + scaled_.size() + rounded_.size(); }
 
  private:
   struct Texture {
@@ -68,19 +87,26 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
     uint64_t last_used = 0;
   };
   using LineKey = std::tuple<std::string, bool, int>;
+  using ScaledKey = std::tuple<std::string, int, int>;
+  using RoundedKey = std::tuple<int, int, int, uint32_t>;  // w, h, radius x 4, colour
 
   TTF_Font* Font(bool bold, int px);
   const Texture* LineTexture(std::string_view text, bool bold, int px);
-  const Texture* EmojiTexture(std::string_view utf8);
+  SDL_Surface* EmojiSurface(std::string_view utf8);
+  const Texture* ScaledEmoji(std::string_view utf8, int w, int h);
+  const Texture* Rounded(int w, int h, float radius, paint::Rgba8 colour);
   void Copy(const Texture& t, const SDL_FRect& dst, paint::Rgba8 colour);
 
   SDL_Renderer* renderer_;
   TtfLibrary ttf_;
+  MappedFont sans_{kSansPath}, sans_bold_{kSansBoldPath}, emoji_file_{kEmojiPath};
   bool sans_ok_ = false, bold_missing_ = false;
   std::map<std::pair<bool, int>, TTF_Font*> fonts_;
   TTF_Font* emoji_font_ = nullptr;
   std::map<LineKey, Texture, std::less<>> lines_;
-  std::map<std::string, Texture, std::less<>> emoji_;
+  std::map<std::string, SDL_Surface*, std::less<>> emoji_;  // nullptr: not in the font
+  std::map<ScaledKey, Texture> scaled_;
+  std::map<RoundedKey, Texture> rounded_;
   uint64_t frame_ = 1;
 };
 

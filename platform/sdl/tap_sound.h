@@ -1,42 +1,37 @@
-// TapSound: the click played for every new play of an AudioSource in the scene. The clip is made
-// in memory at start-up; without an audio device the game stays silent. Internal to platform/sdl.
+// TapSound: the click played for every new play of an AudioSource in the scene, through SDL's own
+// audio queue. Nothing of the sound is loaded until the first play: the audio subsystem (and the
+// sound server's libraries behind it) opens then, and only when the machine can have sound at
+// all; without it the game stays silent. Internal to platform/sdl.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
-struct Mix_Chunk;
-
-namespace platform {
-class AudioSource;
-class Scene;
-}  // namespace platform
+#include "platform/media/play_counter.h"
 
 namespace platform::sdl {
 
 class TapSound {
  public:
-  // Opens the audio device (SDL_INIT_AUDIO must be up); silent when that fails.
-  TapSound();
+  TapSound() = default;
   ~TapSound();
   TapSound(const TapSound&) = delete;
   TapSound& operator=(const TapSound&) = delete;
 
-  bool audible() const { return chunk_ != nullptr; }
-  // Plays the click once for each source whose play count grew since the last poll, unless the
-  // source is muted. Returns how many unmuted plays were found (whether or not the device could
-  // make them heard).
+  // Whether the click can be heard (after the first play opened the device).
+  bool audible() const { return device_ != 0; }
+  // Plays the click once for the plays found since the last poll (several in one frame sound as
+  // one; a muted source's plays are passed over). Returns how many unmuted plays were found
+  // (whether or not they could be heard).
   int Poll(Scene& scene);
 
  private:
-  Mix_Chunk* chunk_ = nullptr;
-  bool opened_ = false;
-  std::vector<uint8_t> wav_;
-  const Scene* scene_ = nullptr;
-  std::size_t components_seen_ = 0;
-  const void* components_data_ = nullptr;
-  std::unordered_map<const AudioSource*, uint64_t> counts_;
+  void Open();
+
+  PlayCounter counter_;
+  bool tried_ = false;
+  uint32_t device_ = 0;
+  std::vector<int16_t> samples_;
 };
 
 }  // namespace platform::sdl

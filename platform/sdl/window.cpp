@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -32,21 +32,6 @@ constexpr float kWheelStep = 60;  // canvas units per wheel notch
 constexpr const char* kNoDisplay =
     "tapkitchen: cannot open a window: no display ($DISPLAY and $WAYLAND_DISPLAY are not usable); "
     "try --screenshot FILE or --headless SECONDS\n";
-
-// Whether this machine can have a sound output at all: a sound server or a sound card. Without
-// both (containers, CI, virtual displays) the audio libraries only print errors, so the game stays
-// silent without asking them.
-bool AudioLikely() {
-  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
-  std::error_code ec;
-  if (std::filesystem::exists("/dev/snd", ec)) return true;
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
-    std::filesystem::path dir(run);
-    for (const char* name : {"pulse/native", "pipewire-0"})
-      if (std::filesystem::exists(dir / name, ec)) return true;
-  }
-  return false;
-}
 
 // Everything an ad card shows, as one text: the window redraws when it changes.
 std::string OverlaySignature(const AdOverlay& card) {
@@ -99,6 +84,7 @@ class Window {
   std::unique_ptr<TapSound> sound_;
   int win_w_ = 1, win_h_ = 1, out_w_ = 1, out_h_ = 1;
   bool quit_ = false;
+  const bool stats_env_ = std::getenv("TK_WINDOW_STATS") != nullptr;
   bool paused_ = false;
   bool minimised_ = false;
   bool force_redraw_ = true;
@@ -133,7 +119,7 @@ bool Window::Open() {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-  if (AudioLikely() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) sound_ = std::make_unique<TapSound>();
+  sound_ = std::make_unique<TapSound>();  // opens its device at the first click
   return true;
 }
 
@@ -419,14 +405,15 @@ int Window::Run() {
       drawn_version_ = scene.visual_version();
       drawn_overlay_ = std::move(card);
       force_redraw_ = false;
-      ++redraws;
+      // The moment the start-up timings measure (bench/report.py).
+      if (++redraws == 1 && stats_env_) std::fprintf(stderr, "tapkitchen: first frame presented\n");
     }
     if (config_.on_frame) config_.on_frame(frames);
     if (config_.max_frames && frames >= config_.max_frames) break;
   }
   Quit();
   if (config_.stats) *config_.stats = {frames, redraws};
-  if (std::getenv("TK_WINDOW_STATS"))
+  if (stats_env_)
     std::fprintf(stderr, "tapkitchen: %llu frames, %llu pictures drawn\n",
                  static_cast<unsigned long long>(frames), static_cast<unsigned long long>(redraws));
   return 0;
@@ -435,6 +422,10 @@ int Window::Run() {
 }  // namespace
 
 int RunWindow(Engine& engine, const WindowConfig& config) {
+  return RunWindow([&engine] { return &engine; }, config);
+}
+
+int RunWindow(const std::function<Engine*()>& boot, const WindowConfig& config) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");   // touches arrive once, as finger events
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -446,6 +437,15 @@ int RunWindow(Engine& engine, const WindowConfig& config) {
     std::fprintf(stderr, "%s", kNoDisplay);
     return 2;
   }
+  // The game boots while SDL connects to the display; joined before anything else runs.
+  Engine* engine = nullptr;
+  std::thread booting([&] { engine = boot(); });
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } join{booting};
   SdlVideo video;
   if (!video.ok) {
     std::fprintf(stderr, "tapkitchen: cannot open a window (no display?): %s\n", SDL_GetError());
@@ -460,7 +460,9 @@ int RunWindow(Engine& engine, const WindowConfig& config) {
     std::fprintf(stderr, "%s", kNoDisplay);
     return 2;
   }
-  Window window(engine, config);
+  booting.join();
+  if (!engine) return 2;
+  Window window(*engine, config);
   return window.Run();
 }
 

@@ -2,11 +2,13 @@
 // tests clear DISPLAY to prove it). Small scenes built here show each kind of widget; pixel checks
 // look at the places that matter rather than at a golden picture.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/engine/scene.h"
 #include "platform/media/audio_source.h"
@@ -334,9 +336,42 @@ TEST_F(PaintTest, WritesAPng) {
   std::string error;
   ASSERT_TRUE(platform::sdl::WritePng(px, path.string(), &error)) << error;
   std::ifstream in(path, std::ios::binary);
-  char sig[8] = {};
-  in.read(sig, 8);
-  EXPECT_EQ(std::string(sig, 8), "\x89PNG\r\n\x1a\n");
+  std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // Read it back: every chunk's checksum holds and the rows give the pixels drawn.
+  auto u32 = [&](std::size_t at) {
+    return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+           (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
+  };
+  std::string idat;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    uint32_t len = u32(at);
+    ASSERT_LE(at + 12 + len, png.size());
+    std::string type = png.substr(at + 4, 4);
+    auto* bytes = reinterpret_cast<const Bytef*>(png.data() + at + 4);
+    EXPECT_EQ(crc32(0, bytes, len + 4), u32(at + 8 + len)) << type;
+    if (type == "IHDR") {
+      EXPECT_EQ(u32(at + 8), 270u);
+      EXPECT_EQ(u32(at + 12), 480u);
+    }
+    if (type == "IDAT") idat += png.substr(at + 8, len);
+    at += 12 + len;
+  }
+  std::vector<uint8_t> rows(481 * 270 * 4);
+  uLongf size = rows.size();
+  ASSERT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()), Z_OK);
+  ASSERT_EQ(size, 480u * (1 + 270 * 4));
+  const uint8_t* last_row = &rows[479 * (1 + 270 * 4)];
+  ASSERT_EQ(last_row[0], 1) << "each byte less the one to its left";
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  for (int x = 0; x < 270; ++x) {
+    r = uint8_t(r + last_row[1 + 4 * x]);
+    g = uint8_t(g + last_row[2 + 4 * x]);
+    b = uint8_t(b + last_row[3 + 4 * x]);
+    a = uint8_t(a + last_row[4 + 4 * x]);
+  }
+  EXPECT_EQ((Pixels::Rgba{r, g, b, a}), px.At(269, 479));
   EXPECT_FALSE(platform::sdl::WritePng(px, (dir.path() / "no/such/dir/x.png").string(), &error));
   EXPECT_NE(error.find("no/such/dir"), std::string::npos) << error;
 }
