@@ -17,7 +17,8 @@
 #include "platform/sdl/scene_painter.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/tap_sound.h"
-#include "platform/sdl/window_input.h"
+#include "platform/input/player_input.h"
+#include "platform/paint/redraw_gate.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scroll_view.h"
 
@@ -28,17 +29,9 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60;
 // A longer gap (a stall, the window dragged) counts as this much game time, as engines do.
 constexpr double kMaxFrameSeconds = 1.0 / 3;
-constexpr float kWheelStep = 60;  // canvas units per wheel notch
 constexpr const char* kNoDisplay =
     "tapkitchen: cannot open a window: no display ($DISPLAY and $WAYLAND_DISPLAY are not usable); "
     "try --screenshot FILE or --headless SECONDS\n";
-
-// Everything an ad card shows, as one text: the window redraws when it changes.
-std::string OverlaySignature(const AdOverlay& card) {
-  return std::string(card.rewarded ? "r|" : "i|") + card.title + "|" + card.caption + "|" +
-         std::to_string(static_cast<int>(std::ceil(card.seconds_left))) + "|" + card.skip_caption +
-         "|" + std::to_string(card.skip_button.w > 0);
-}
 
 struct SdlVideo {
   bool ok = false;
@@ -50,7 +43,8 @@ struct SdlVideo {
 
 class Window {
  public:
-  Window(Engine& engine, const WindowConfig& config) : engine_(engine), config_(config) {}
+  Window(Engine& engine, const WindowConfig& config)
+      : engine_(engine), config_(config), input_(engine, {config.overlay, config.overlay_click}) {}
   ~Window() {
     painter_.reset();
     sound_.reset();
@@ -69,9 +63,6 @@ class Window {
   void HandleKey(const SDL_KeyboardEvent& e);
   // Window points to canvas units.
   void ToCanvas(float wx, float wy, float& cx, float& cy) const;
-  void Press(float cx, float cy);
-  void Move(float cx, float cy);
-  void Release(float cx, float cy);
   void SetPaused(bool paused);
   void UpdateTextInput();
   void Quit();
@@ -82,20 +73,16 @@ class Window {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<ScenePainter> painter_;
   std::unique_ptr<TapSound> sound_;
+  PlayerInput input_;
   int win_w_ = 1, win_h_ = 1, out_w_ = 1, out_h_ = 1;
   bool quit_ = false;
   const bool stats_env_ = std::getenv("TK_WINDOW_STATS") != nullptr;
   bool paused_ = false;
   bool minimised_ = false;
-  bool force_redraw_ = true;
   bool use_surface_ = true;
-  bool press_on_overlay_ = false;
-  bool pointer_down_ = false;
   bool text_input_ = false;
   std::optional<SDL_FingerID> finger_;
-  const Scene* drawn_scene_ = nullptr;
-  uint64_t drawn_version_ = 0;
-  std::string drawn_overlay_;  // what the drawn ad card showed; empty: none
+  paint::RedrawGate redraw_;
 };
 
 bool Window::Open() {
@@ -147,7 +134,7 @@ bool Window::MakeRenderer() {
     SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
   }
   painter_ = std::make_unique<ScenePainter>(renderer_);
-  force_redraw_ = true;
+  redraw_.Force();
   return true;
 }
 
@@ -171,37 +158,8 @@ void Window::ToCanvas(float wx, float wy, float& cx, float& cy) const {
   cy = box.ToCanvasY(py);
 }
 
-void Window::Press(float cx, float cy) {
-  if (config_.overlay && config_.overlay()) {
-    // The ad placeholder covers the game: the click is its own.
-    press_on_overlay_ = true;
-    if (config_.overlay_click) config_.overlay_click(cx, cy);
-    return;
-  }
-  press_on_overlay_ = false;
-  pointer_down_ = true;
-  if (Scene* scene = engine_.scene()) DropFocusExcept(*scene, engine_.HitTest(cx, cy));
-  engine_.PointerDown(cx, cy);
-}
-
-void Window::Move(float cx, float cy) {
-  if (pointer_down_ && !press_on_overlay_) engine_.PointerMove(cx, cy);
-}
-
-void Window::Release(float cx, float cy) {
-  if (!pointer_down_ || press_on_overlay_) {
-    press_on_overlay_ = false;
-    pointer_down_ = false;
-    return;
-  }
-  pointer_down_ = false;
-  engine_.PointerUp(cx, cy);
-  UpdateTextInput();
-}
-
 void Window::UpdateTextInput() {
-  Scene* scene = engine_.scene();
-  bool want = scene && FocusedField(*scene) != nullptr;
+  bool want = input_.WantsText();
   if (want == text_input_) return;
   text_input_ = want;
   if (want) SDL_StartTextInput();
@@ -234,15 +192,15 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_MAXIMIZED:
       minimised_ = false;
-      force_redraw_ = true;
+      redraw_.Force();
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       minimised_ = false;
-      force_redraw_ = true;
+      redraw_.Force();
       SetPaused(false);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      force_redraw_ = true;
+      redraw_.Force();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
@@ -253,7 +211,7 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& e) {
         SDL_GetWindowSize(window_, &win_w_, &win_h_);
         SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
       }
-      force_redraw_ = true;
+      redraw_.Force();
       break;
     case SDL_WINDOWEVENT_CLOSE:
       Quit();
@@ -268,28 +226,14 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void Window::HandleKey(const SDL_KeyboardEvent& e) {
-  if (e.repeat && e.keysym.sym != SDLK_BACKSPACE) return;
-  Scene* scene = engine_.scene();
-  InputField* field = scene ? FocusedField(*scene) : nullptr;
   SDL_Keycode sym = e.keysym.sym;
-  if (field) {
-    // Typing goes to the field; only keys that type nothing reach the game.
-    if (sym == SDLK_BACKSPACE) { BackspaceIn(*field); return; }
-    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_ESCAPE) {
-      field->focused = false;
-      field->gameObject().MarkDirty();
-      UpdateTextInput();
-      return;
-    }
-    if (sym < 128 && std::isprint(static_cast<int>(sym))) return;
-  }
-  if (e.repeat) return;
   std::string name = SDL_GetKeyName(sym);
   // "?" is Shift and "/" on most layouts; the game listens for "?".
-  if (sym == SDLK_SLASH && (e.keysym.mod & KMOD_SHIFT)) name = "?";
+  if (sym == SDLK_SLASH && (e.keysym.mod & KMOD_SHIFT)) name.assign(1, '?');
   if (name.empty()) return;
   for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  engine_.KeyDown(name);
+  input_.Key(name, e.repeat != 0, sym < 128 && std::isprint(static_cast<int>(sym)));
+  UpdateTextInput();
 }
 
 void Window::Handle(const SDL_Event& e) {
@@ -304,48 +248,47 @@ void Window::Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y), cx, cy);
-      Press(cx, cy);
+      input_.Press(cx, cy);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
       ToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), cx, cy);
-      Move(cx, cy);
+      input_.Move(cx, cy);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y), cx, cy);
-      Release(cx, cy);
+      input_.Release(cx, cy);
+      UpdateTextInput();
       break;
     case SDL_FINGERDOWN:
       if (finger_) break;  // one finger plays; others are ignored until it lifts
       finger_ = e.tfinger.fingerId;
       ToCanvas(e.tfinger.x * win_w_, e.tfinger.y * win_h_, cx, cy);
-      Press(cx, cy);
+      input_.Press(cx, cy);
       break;
     case SDL_FINGERMOTION:
       if (finger_ != e.tfinger.fingerId) break;
       ToCanvas(e.tfinger.x * win_w_, e.tfinger.y * win_h_, cx, cy);
-      Move(cx, cy);
+      input_.Move(cx, cy);
       break;
     case SDL_FINGERUP:
       if (finger_ != e.tfinger.fingerId) break;
       finger_.reset();
       ToCanvas(e.tfinger.x * win_w_, e.tfinger.y * win_h_, cx, cy);
-      Release(cx, cy);
+      input_.Release(cx, cy);
+      UpdateTextInput();
       break;
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-      Scene* scene = engine_.scene();
-      if (!scene || (config_.overlay && config_.overlay())) break;
       ToCanvas(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY), cx, cy);
       float dy = e.wheel.preciseY;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
-      if (ScrollView* view = ScrollViewAt(*scene, cx, cy)) view->ScrollBy(-dy * kWheelStep);
+      input_.Wheel(cx, cy, dy);
       break;
     }
     case SDL_TEXTINPUT:
-      if (Scene* scene = engine_.scene())
-        if (InputField* field = FocusedField(*scene)) TypeInto(*field, e.text.text);
+      input_.Text(e.text.text);
       break;
     case SDL_KEYDOWN:
       HandleKey(e.key);
@@ -394,17 +337,12 @@ int Window::Run() {
     std::optional<AdOverlay> overlay;
     if (config_.overlay) overlay = config_.overlay();
     // The card changes what it shows once a second (its countdown), not every frame.
-    std::string card = overlay ? OverlaySignature(*overlay) : std::string();
-    bool changed = force_redraw_ || &scene != drawn_scene_ ||
-                   scene.visual_version() != drawn_version_ || card != drawn_overlay_;
-    if (changed && !minimised_) {
-      bool whole = force_redraw_ || !use_surface_;
-      auto painted = painter_->Draw(scene, out_w_, out_h_, overlay ? &*overlay : nullptr, !whole);
+    const AdOverlay* card = overlay ? &*overlay : nullptr;
+    if (redraw_.Changed(scene, card) && !minimised_) {
+      bool whole = redraw_.forced() || !use_surface_;
+      auto painted = painter_->Draw(scene, out_w_, out_h_, card, !whole);
       Present(painted, whole);
-      drawn_scene_ = &scene;
-      drawn_version_ = scene.visual_version();
-      drawn_overlay_ = std::move(card);
-      force_redraw_ = false;
+      redraw_.Drawn(scene, card);
       // The moment the start-up timings measure (bench/report.py).
       if (++redraws == 1 && stats_env_) std::fprintf(stderr, "tapkitchen: first frame presented\n");
     }

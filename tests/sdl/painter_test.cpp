@@ -14,7 +14,7 @@
 #include "platform/media/audio_source.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/tap_sound.h"
-#include "platform/sdl/window_input.h"
+#include "platform/input/widget_input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -417,7 +417,7 @@ TEST_F(PaintTest, WheelFindsTheInnermostScrollViewUnderThePointer) {
     GameObject& c2 = b.AddChild("Content");
     inner = &b.AddComponent<platform::ScrollView>(&c2);
   });
-  using platform::sdl::ScrollViewAt;
+  using platform::ScrollViewAt;
   auto& scene = *game_.engine().scene();
   EXPECT_EQ(ScrollViewAt(scene, 300, 400), outer);
   EXPECT_EQ(ScrollViewAt(scene, 50, 150), inner);
@@ -439,7 +439,7 @@ TEST_F(PaintTest, TypingGoesToTheFocusedFieldAndAPressElsewhereDropsTheFocus) {
   });
   auto& engine = game_.engine();
   auto& scene = *engine.scene();
-  using namespace platform::sdl;
+  using namespace platform;
   EXPECT_EQ(FocusedField(scene), nullptr);
   engine.TapAt(100, 125);
   ASSERT_EQ(FocusedField(scene), id);

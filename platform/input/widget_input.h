@@ -1,6 +1,6 @@
-// What the window does with the player's input beyond the engine's pointer table: the mouse
-// wheel scrolls the list under the pointer, and typed text goes to the focused input field. No SDL
-// here, so tests drive it directly.
+// What the backends do with the player's input beyond the engine's pointer table: the wheel
+// scrolls the list under the pointer, and typed text goes to the focused input field. Shared by
+// the window and the browser page; tests drive it directly.
 #pragma once
 
 #include <string_view>
@@ -12,7 +12,7 @@ class Scene;
 class ScrollView;
 }  // namespace platform
 
-namespace platform::sdl {
+namespace platform {
 
 // The innermost active scroll view whose (unclipped) rectangle holds the canvas point.
 ScrollView* ScrollViewAt(Scene& scene, float x, float y);
@@ -27,4 +27,4 @@ inline constexpr std::size_t kMaxFieldLength = 64;
 void TypeInto(InputField& field, std::string_view text);
 void BackspaceIn(InputField& field);
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/sdl/window_input.h"
+#include "platform/input/widget_input.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/scroll_view.h"
 
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 
@@ -73,4 +73,4 @@ void BackspaceIn(InputField& field) {
   field.SetText(t);
 }
 
-}  // namespace platform::sdl
+}  // namespace platform
