@@ -44,7 +44,7 @@ class AnsweringAdService final : public platform::AdService {
 };
 
 // A switch of the environment that only tests set.
-bool TestSwitch(const char* name) {
+[[maybe_unused]] bool TestSwitch(const char* name) {
   const char* v = std::getenv(name);
   return v && *v && std::string_view(v) != "0";
 }
@@ -112,12 +112,14 @@ std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string
     if (error) *error = "data directory " + session->data_dir_.string() + ": " + why;
     return nullptr;
   }
-  session->lock_ = platform::DataDirectoryLock::Acquire(session->data_dir_, &why);
-  if (!session->lock_) {
-    if (error) *error = why;
-    return nullptr;
+  if (!session->config_.open_store) {
+    session->lock_ = platform::DataDirectoryLock::Acquire(session->data_dir_, &why);
+    if (!session->lock_) {
+      if (error) *error = why;
+      return nullptr;
+    }
+    session->shelf_ = std::make_unique<platform::BackupShelf>(session->data_dir_, *session->log_);
   }
-  session->shelf_ = std::make_unique<platform::BackupShelf>(session->data_dir_, *session->log_);
   if (!session->OpenStore(error)) return nullptr;
   session->MakeAdService();
   session->MakeEngine();
@@ -127,31 +129,50 @@ std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string
 bool GameSession::OpenStore(std::string* error) {
   std::string why;
   files_->UseJournal(nullptr);
-  prefs_ = platform::SqlitePreferencesStore::Open(files_->PathOf("prefs.sqlite3"), *log_, &why);
-  if (!prefs_) {
+  sqlite_ = nullptr;
+  if (config_.open_store) {
+    SessionConfig::OwnStore own = config_.open_store(*log_);
+    prefs_ = std::move(own.store);
+    if (!prefs_) {
+      if (error) *error = "no store";
+      return false;
+    }
+    files_->UseJournal(own.journal);
+    return true;
+  }
+#ifdef __EMSCRIPTEN__
+  if (error) *error = "the browser build has no SQLite store";  // the page brings its own
+  return false;
+#else
+  auto sqlite = platform::SqlitePreferencesStore::Open(files_->PathOf("prefs.sqlite3"), *log_, &why);
+  if (!sqlite) {
     if (error) *error = why;
     return false;
   }
+  sqlite_ = sqlite.get();
+  prefs_ = std::move(sqlite);
   // Each frame's keys and data files reach the disk together, committed and written by the
   // store's thread, so an action is saved whole or not at all and a frame never waits for the
   // disk.
   // TK_TEST_NO_JOURNAL: the files written apart from the keys, as before the journal; only the
   // crash tests set it, to show that they catch the mixed saves this makes.
-  if (!TestSwitch("TK_TEST_NO_JOURNAL")) files_->UseJournal(prefs_.get());
+  if (!TestSwitch("TK_TEST_NO_JOURNAL")) files_->UseJournal(sqlite_);
   else files_->StartBackgroundWrites();
-  prefs_->StartBackgroundCommits();
-  save_access_ = std::make_unique<platform::DirectorySaveAccess>(*prefs_, *files_);
+  sqlite_->StartBackgroundCommits();
+  save_access_ = std::make_unique<platform::DirectorySaveAccess>(*sqlite_, *files_);
   keeper_ = std::make_unique<platform::SaveKeeper>(*save_access_, *shelf_, *clock_, game::CheckSave);
   if (trace_) {
     trace_->State(*prefs_, *files_);
-    prefs_->SetUnitObserver([this] { trace_->State(*prefs_, *files_); });
+    sqlite_->SetUnitObserver([this] { trace_->State(*prefs_, *files_); });
   }
   return true;
+#endif
 }
 
 void GameSession::CloseStore() {
   keeper_.reset();
   save_access_.reset();
+  sqlite_ = nullptr;
   prefs_.reset();
 }
 
@@ -208,8 +229,16 @@ void GameSession::Quit() {
   engine_->Quit();
   prefs_->Checkpoint();
   files_->Flush();
-  shelf_->Wait();  // the backup of the quit
+  if (shelf_) shelf_->Wait();  // the backup of the quit
   quit_ = true;
+}
+
+bool GameSession::SaveNow() {
+#ifndef __EMSCRIPTEN__
+  if (sqlite_) return sqlite_->WaitForDisk();
+#endif
+  prefs_->CommitChanges();
+  return files_->Flush();
 }
 
 bool GameSession::Relaunch(double seconds_away, std::string* error) {

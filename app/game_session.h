@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,15 @@ struct SessionConfig {
   // A clock that moves only with the frames, starting at this moment (scripts); nullopt: the
   // machine's clock.
   std::optional<platform::LocalTime> fake_clock_start;
+  // Where the save lives. Unset: the SQLite store in the data directory, which is also the data
+  // files' journal, behind the data directory's lock, with its backups. The browser page hands
+  // in its own store and journal (platform/prefs/memory_preferences_store.h) and keeps one copy
+  // per save itself; it keeps no backups.
+  struct OwnStore {
+    std::unique_ptr<platform::PreferencesStore> store;
+    platform::FileJournal* journal = nullptr;
+  };
+  std::function<OwnStore(platform::DebugLog&)> open_store;
 
   // The settings of the command line. `windowed` picks the local ad stand-in unless --no-ads.
   static SessionConfig From(const AppOptions& options, bool windowed);
@@ -86,7 +96,7 @@ class GameSession {
   bool Relaunch(double seconds_away, std::string* error);
 
   // Commits what the game changed so far and waits until it is on disk; false when it cannot be.
-  bool SaveNow() { return prefs_->WaitForDisk(); }
+  bool SaveNow();
   // The crash tests' trace (save_trace.h): a script command about to run.
   void TraceMark(std::string_view text) {
     if (trace_) trace_->Mark(text);
@@ -124,7 +134,8 @@ class GameSession {
   platform::Random random_;
   std::unique_ptr<platform::DataDirectoryLock> lock_;
   std::unique_ptr<platform::DataDirectory> files_;
-  std::unique_ptr<platform::SqlitePreferencesStore> prefs_;
+  std::unique_ptr<platform::PreferencesStore> prefs_;
+  platform::SqlitePreferencesStore* sqlite_ = nullptr;  // prefs_, when it is the SQLite store
   std::unique_ptr<platform::BackupShelf> shelf_;
   std::unique_ptr<platform::DirectorySaveAccess> save_access_;
   std::unique_ptr<platform::SaveKeeper> keeper_;

@@ -15,6 +15,16 @@ namespace platform {
 
 enum class PrefType { Int, Float, Text };
 
+// "int", "float" or "text": how log lines name a type.
+inline const char* PrefTypeName(PrefType t) {
+  switch (t) {
+    case PrefType::Int: return "int";
+    case PrefType::Float: return "float";
+    case PrefType::Text: return "text";
+  }
+  return "?";
+}
+
 class PreferencesStore {
  public:
   virtual ~PreferencesStore() = default;

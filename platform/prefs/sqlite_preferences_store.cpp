@@ -63,15 +63,6 @@ constexpr auto kLazyInterval = std::chrono::seconds(1);
 // How long Open waits for a store that another program holds locked.
 constexpr auto kBusyWait = std::chrono::seconds(5);
 
-const char* TypeName(PrefType t) {
-  switch (t) {
-    case PrefType::Int: return "int";
-    case PrefType::Float: return "float";
-    case PrefType::Text: return "text";
-  }
-  return "?";
-}
-
 struct StringHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const noexcept {
@@ -398,9 +389,9 @@ struct SqlitePreferencesStore::Impl {
   // Once per key and type asked until the key is written again: a component that reads a key
   // every frame must not repeat the line.
   void WrongType(std::string_view key, PrefType stored, PrefType asked) const {
-    if (!wrong_type_logged.insert(std::string(key) + '\0' + TypeName(asked)).second) return;
-    log.Warn("Prefs: key \"" + std::string(key) + "\" holds " + TypeName(stored) +
-             ", read as " + TypeName(asked) + "; gave " + TypeName(asked) + " zero");
+    if (!wrong_type_logged.insert(std::string(key) + '\0' + PrefTypeName(asked)).second) return;
+    log.Warn("Prefs: key \"" + std::string(key) + "\" holds " + PrefTypeName(stored) +
+             ", read as " + PrefTypeName(asked) + "; gave " + PrefTypeName(asked) + " zero");
   }
 
   // --- writing (the owner's side) ----------------------------------------------------------
@@ -408,7 +399,7 @@ struct SqlitePreferencesStore::Impl {
   Entry& Slot(std::string_view key) {
     if (!wrong_type_logged.empty()) {
       for (PrefType t : {PrefType::Int, PrefType::Float, PrefType::Text})
-        wrong_type_logged.erase(std::string(key) + '\0' + TypeName(t));
+        wrong_type_logged.erase(std::string(key) + '\0' + PrefTypeName(t));
     }
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(std::string(key), Entry{}).first;

@@ -1,5 +1,7 @@
 #include "platform/save/save_archive.h"
 
+#include "platform/text/number_format.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -27,10 +29,16 @@ Json FloatValue(float v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
   // The float's own shortest digits, so that it reads back as the very same float.
+  double d = 0;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   char buf[32];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
-  double d = 0;
   std::from_chars(buf, res.ptr, d);
+#else
+  // A library without floating-point to_chars (the browser build, which keeps no backups).
+  ParseDouble(FormatGeneral(v), d);
+  if (v == 0 && std::signbit(v)) d = -0.0;
+#endif
   return d;
 }
 

@@ -1,7 +1,9 @@
 #include "platform/storage/set_aside.h"
 
 #include <fcntl.h>
+#if defined(__linux__)
 #include <linux/fs.h>
+#endif
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +20,10 @@ namespace {
 // rename(2) that refuses to replace an existing entry; where the file system cannot do that
 // atomically, a check just before the rename (the data directory is locked to one game).
 int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#if defined(__linux__)
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif  // elsewhere (the browser's in-memory files) only the check below
   struct stat st {};
   if (::lstat(to.c_str(), &st) == 0) return EEXIST;
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;

@@ -1,10 +1,15 @@
 #include "platform/text/number_format.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
+
+#if !(defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L)
+#include <fmt/format.h>
+#endif
 
 namespace platform {
 
@@ -18,6 +23,7 @@ struct Digits {
   int exponent = 0;    // of the first digit
 };
 
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 template <class T>
 Digits ShortestDigits(T value) {
   char buf[64];
@@ -37,6 +43,34 @@ Digits ShortestDigits(T value) {
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   return d;
 }
+#else
+// A standard library without floating-point to_chars (the browser build's): fmt's "{}" is the
+// same shortest round-trip digits, laid out plainly or with an exponent.
+template <class T>
+Digits ShortestDigits(T value) {
+  std::string s = fmt::format("{}", value);
+  Digits d;
+  std::string_view text(s);
+  if (!text.empty() && text.front() == '-') {
+    d.negative = true;
+    text.remove_prefix(1);
+  }
+  std::size_t e_pos = text.find_first_of("eE");
+  int exp10 = e_pos == std::string_view::npos ? 0 : std::atoi(std::string(text.substr(e_pos + 1)).c_str());
+  std::string_view mantissa = text.substr(0, e_pos);
+  std::size_t point = mantissa.find('.');
+  std::string_view whole = mantissa.substr(0, point);
+  d.digits.assign(whole);
+  if (point != std::string_view::npos) d.digits.append(mantissa.substr(point + 1));
+  d.exponent = exp10 + static_cast<int>(whole.size()) - 1;
+  while (d.digits.size() > 1 && d.digits.front() == '0') {
+    d.digits.erase(0, 1);
+    --d.exponent;
+  }
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+#endif
 
 // Lays out the shortest round-trip digits of `value` plainly or as d.dddE±XX.
 template <class T>
@@ -200,8 +234,26 @@ bool ParseDouble(std::string_view text, double& out) {
     if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
       return false;  // no "nan", "inf" spellings other than the ones above, no hex
   double value = 0;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   auto res = std::from_chars(body.data(), body.data() + body.size(), value,
                              std::chars_format::general);
+#else
+  // Without floating-point from_chars: strtod on the same characters (checked above, so no
+  // spaces, hex or other spellings reach it), in the "C" locale the game runs in.
+  struct {
+    const char* ptr;
+    std::errc ec;
+  } res{body.data(), std::errc()};
+  {
+    std::string copy(body);
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(copy.c_str(), &end);
+    res.ptr = body.data() + (end - copy.c_str());
+    if (end == copy.c_str()) res.ec = std::errc::invalid_argument;
+    else if (errno == ERANGE && (value == 0 || std::isinf(value))) res.ec = std::errc::result_out_of_range;
+  }
+#endif
   if (res.ptr != body.data() + body.size()) return false;
   if (res.ec == std::errc::result_out_of_range) {
     // Too large or too small for a double: the nearest representable magnitude.

@@ -1,0 +1,223 @@
+// The browser page's side of the game: one GameSession on the page's in-memory save, driven by
+// the page's script (site/tapkitchen.js) through the functions exported below. The script runs
+// the frames on a timer, asks for an animation frame only when tk_frame says the picture changed,
+// forwards pointer, wheel and keys, pauses on hide, and writes the change sets this side hands it
+// to IndexedDB. Built only for the browser (scripts/web).
+#include <emscripten.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/game_session.h"
+#include "app/script_runner.h"
+#include "platform/ads/local_ad_service.h"
+#include "platform/engine/engine.h"
+#include "platform/input/player_input.h"
+#include "platform/media/click_samples.h"
+#include "platform/media/play_counter.h"
+#include "platform/paint/letterbox.h"
+#include "platform/prefs/memory_preferences_store.h"
+#include "platform/time/clock.h"
+#include "platform/web/canvas_backend.h"
+#include "platform/web/web_save.h"
+
+EM_JS(void, tk_js_persist, (const char* json, int len), {
+  tkSave.persist(UTF8ToString(json, len));
+});
+EM_JS(void, tk_js_click, (), { tkSound.click(); });
+
+namespace {
+
+constexpr const char* kSaveDir = "/save";
+constexpr const char* kBootKeys = "/boot/keys.json";
+
+struct Page {
+  std::unique_ptr<app::GameSession> session;
+  platform::MemoryPreferencesStore* store = nullptr;
+  std::unique_ptr<platform::PlayerInput> input;
+  platform::web::CanvasBackend canvas;
+  platform::PlayCounter sounds;
+  std::vector<int16_t> click;
+  bool paused = false;
+  std::string answer;  // the last script's answer, returned to the script as a C string
+};
+Page* page = nullptr;
+
+platform::LocalAdService* LocalAds() {
+  return dynamic_cast<platform::LocalAdService*>(&page->session->ads());
+}
+
+std::optional<platform::AdOverlay> Card() {
+  auto* local = LocalAds();
+  return local ? local->overlay() : std::nullopt;
+}
+
+std::string ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Ends the present unit of changes (the engine ends one at every frame by itself).
+void Commit() { page->session->prefs().CommitChanges(); }
+
+void ToCanvas(float px, float py, int w, int h, float& x, float& y) {
+  auto box = platform::paint::Letterbox::Fit(w, h);
+  x = box.ToCanvasX(px);
+  y = box.ToCanvasY(py);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game on the save the script has put in place; 0, or 2 when it cannot start.
+EMSCRIPTEN_KEEPALIVE int tk_start(double seed) {
+  page = new Page;
+  app::SessionConfig config;
+  config.data_dir = kSaveDir;
+  config.seed = static_cast<uint64_t>(seed);
+  config.ads = app::AdMode::Local;  // the offline ad cards, drawn by the painter
+  config.log_level = platform::LogLevel::Warn;
+  config.open_store = [](platform::DebugLog& log) {
+    auto store = std::make_unique<platform::MemoryPreferencesStore>(log);
+    platform::web::LoadKeys(ReadFile(kBootKeys), *store, log);
+    // Each committed unit goes to the page's script, which writes it in one transaction.
+    store->SetCommitSink([](const platform::MemoryPreferencesStore::Unit& unit) {
+      std::string json = platform::web::UnitJson(unit);
+      tk_js_persist(json.data(), static_cast<int>(json.size()));
+    });
+    page->store = store.get();
+    platform::MemoryPreferencesStore* journal = store.get();
+    return app::SessionConfig::OwnStore{std::move(store), journal};
+  };
+  std::string error;
+  page->session = app::GameSession::Open(std::move(config), &error);
+  if (!page->session) {
+    EM_ASM({ console.warn('tapkitchen: ' + UTF8ToString($0)); }, error.c_str());
+    return 2;
+  }
+  page->session->Boot();  // ends with the boot's unit: a new save's first keys and files
+  page->input = std::make_unique<platform::PlayerInput>(
+      page->session->engine(),
+      platform::PlayerInput::Overlay{Card, [](float x, float y) {
+                                       if (auto* local = LocalAds()) local->OverlayClickedAt(x, y);
+                                     }});
+  return 0;
+}
+
+// One frame of `dt` seconds. Bit 0 of the answer: the picture changed (draw); bit 1: a click
+// was played.
+EMSCRIPTEN_KEEPALIVE int tk_frame(double dt) {
+  if (!page || !page->session->running() || page->paused) return 0;
+  page->session->RunFrame(static_cast<float>(dt));
+  platform::Scene* scene = page->session->engine().scene();
+  if (!scene) return 0;
+  int flags = 0;
+  if (page->sounds.Poll(*scene) > 0) {
+    tk_js_click();
+    flags |= 2;
+  }
+  auto card = Card();
+  if (page->canvas.NeedsDraw(*scene, card ? &*card : nullptr)) flags |= 1;
+  return flags;
+}
+
+// Draws the present picture into the canvas of `w` x `h` device pixels.
+EMSCRIPTEN_KEEPALIVE int tk_draw(int w, int h) {
+  if (!page || !page->session->engine().scene()) return 0;
+  auto card = Card();
+  return page->canvas.Draw(*page->session->engine().scene(), w, h, card ? &*card : nullptr);
+}
+
+EMSCRIPTEN_KEEPALIVE void tk_resized() {
+  if (page) page->canvas.Resized();
+}
+
+// A pointer: kind 0 down, 1 move, 2 up; device pixels of a `w` x `h` canvas.
+EMSCRIPTEN_KEEPALIVE void tk_pointer(int kind, float px, float py, int w, int h) {
+  if (!page || !page->input || page->paused) return;
+  float x = 0, y = 0;
+  ToCanvas(px, py, w, h, x, y);
+  if (kind == 0) page->input->Press(x, y);
+  else if (kind == 1) page->input->Move(x, y);
+  else page->input->Release(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void tk_wheel(float px, float py, int w, int h, float notches) {
+  if (!page || !page->input) return;
+  float x = 0, y = 0;
+  ToCanvas(px, py, w, h, x, y);
+  page->input->Wheel(x, y, notches);
+}
+
+EMSCRIPTEN_KEEPALIVE void tk_key(const char* name, int repeat, int types_text) {
+  if (page && page->input) page->input->Key(name, repeat != 0, types_text != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void tk_text(const char* utf8) {
+  if (page && page->input) page->input->Text(utf8);
+}
+
+EMSCRIPTEN_KEEPALIVE int tk_wants_text() { return page && page->input && page->input->WantsText(); }
+
+// The page was hidden (1) or shown again (0): the same pause as minimising the window. Hiding
+// hands over what changed at once.
+EMSCRIPTEN_KEEPALIVE void tk_pause(int paused) {
+  if (!page || !page->session->running() || page->paused == (paused != 0)) return;
+  page->paused = paused != 0;
+  page->session->engine().Pause(page->paused);
+  Commit();
+  if (!page->paused) page->canvas.Resized();  // the canvas may have been dropped meanwhile
+}
+
+// Hands over what changed now (the script calls it at pagehide).
+EMSCRIPTEN_KEEPALIVE void tk_flush() {
+  if (page && page->session) Commit();
+}
+
+// The click's samples at `rate` (16-bit mono); the count through tk_click_count.
+EMSCRIPTEN_KEEPALIVE const int16_t* tk_click_samples(int rate) {
+  if (!page) return nullptr;
+  page->click = platform::MakeClickSamples(rate);
+  return page->click.data();
+}
+EMSCRIPTEN_KEEPALIVE int tk_click_count() { return page ? static_cast<int>(page->click.size()) : 0; }
+
+// Runs lines of the automation language against the live game; the answer lines, and at a line
+// that cannot run "error: line N: reason" (the lines after it do not run).
+EMSCRIPTEN_KEEPALIVE const char* tk_script(const char* text) {
+  if (!page || !page->session) return "error: the game is not running";
+  std::istringstream in(text);
+  std::ostringstream out;
+  app::ScriptRunner runner(*page->session, out);
+  std::string line, error;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    app::ScriptParse parsed = app::ParseScriptLine(line);
+    error = parsed.error;
+    if (parsed.command) {
+      using K = app::ScriptCommand::Kind;
+      K kind = parsed.command->kind;
+      if (kind == K::Repeat && !parsed.command->body.empty()) kind = parsed.command->body[0].kind;
+      if (kind == K::Relaunch || kind == K::WriteFile || kind == K::Quit) {
+        error = std::string(kind == K::Relaunch ? "relaunch" : kind == K::Quit ? "quit" : "write file") +
+                ": not in the page (reload the page to start anew; the save is the browser's)";
+      } else if (runner.Execute(*parsed.command, &error)) {
+        continue;
+      }
+    }
+    out << "error: line " << number << ": " << error << "\n";
+    break;
+  }
+  Commit();
+  page->answer = out.str();
+  return page->answer.c_str();
+}
+
+}  // extern "C"
+
+int main() { return 0; }  // the script calls tk_start once the save is in place

@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""The home-screen icons as PNG (192 and 512 px): an egg in a pan on the game's cream, drawn
+here with the standard library so the build needs no image tool."""
+
+import os
+import struct
+import sys
+import zlib
+
+
+def png(path, size):
+    cream, pan, rim, white, yolk = (255, 248, 235), (70, 70, 78), (40, 40, 46), (250, 250, 250), (255, 170, 20)
+    rows = bytearray()
+    c = size / 2
+    for y in range(size):
+        rows.append(0)
+        for x in range(size):
+            dx, dy = x + 0.5 - c, y + 0.5 - c
+            d = (dx * dx + dy * dy) ** 0.5
+            colour = cream
+            if d < size * 0.40:
+                colour = rim
+            if d < size * 0.36:
+                colour = pan
+            ex, ey = dx + size * 0.02, dy + size * 0.02
+            if (ex / 0.27) ** 2 + (ey / 0.23) ** 2 < (size) ** 2:
+                colour = white
+            if ((dx + size * 0.02) ** 2 + (dy + size * 0.03) ** 2) ** 0.5 < size * 0.10:
+                colour = yolk
+            rows += bytes(colour)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+for size in (192, 512):
+    png(os.path.join(sys.argv[1], f"icon-{size}.png"), size)

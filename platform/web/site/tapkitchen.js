@@ -1,0 +1,412 @@
+// Tap Kitchen in the browser: the page around the game's WebAssembly (tapkitchen-wasm.js). It
+// keeps the save in IndexedDB, sizes the canvas to the viewport at the device's pixel ratio,
+// carries out the painter's drawing commands on the canvas, forwards pointer, wheel and keys,
+// pauses when the page is hidden, plays the tap click through WebAudio and offers
+// window.tapkitchen.script(text) for scripted play.
+'use strict';
+
+const canvas = document.getElementById('game');
+const ctx = canvas.getContext('2d', {alpha: false});
+const stats = {frames: 0, draws: 0, emptyDraws: 0, regions: 0, persisted: 0, persistMs: [],
+               started: 0, firstDraw: 0};
+let running = false;
+
+// ---- drawing ---------------------------------------------------------------------------------
+
+const tkCanvas = (() => {
+  const measure = document.createElement('canvas').getContext('2d');
+  const widths = new Map();
+  const lines = new Map();
+  const emoji = new Map();
+  const decoder = new TextDecoder();
+  const font = (bold, px) => (bold ? 'bold ' : '') + px + 'px sans-serif';
+  const emojiFont = (px) => px + 'px "Noto Color Emoji", "Apple Color Emoji", "Segoe UI Emoji", sans-serif';
+  const rgba = (ops, i) => 'rgba(' + ops[i] + ',' + ops[i + 1] + ',' + ops[i + 2] + ',' + (ops[i + 3] / 255) + ')';
+
+  function line(bold, px) {
+    const key = bold + ':' + px;
+    let l = lines.get(key);
+    if (!l) {
+      measure.font = font(bold, px);
+      const m = measure.measureText('HgЯй');
+      const ascent = m.fontBoundingBoxAscent || px * 0.93;
+      const descent = m.fontBoundingBoxDescent || px * 0.24;
+      l = {ascent, height: Math.ceil(ascent + descent)};
+      lines.set(key, l);
+    }
+    return l;
+  }
+
+  function textWidth(text, bold, px) {
+    const key = bold + ':' + px + ':' + text;
+    let w = widths.get(key);
+    if (w === undefined) {
+      if (widths.size > 20000) widths.clear();
+      measure.font = font(bold, px);
+      w = measure.measureText(text).width;
+      widths.set(key, w);
+    }
+    return w;
+  }
+
+  // An emoji drawn once per size (and grey for a disabled button), then copied.
+  function picture(text, w, h, grey) {
+    const key = text + ':' + w + 'x' + h + (grey ? ':g' : '');
+    let c = emoji.get(key);
+    if (!c) {
+      if (emoji.size > 400) emoji.clear();
+      c = document.createElement('canvas');
+      c.width = Math.max(1, w);
+      c.height = Math.max(1, h);
+      const e = c.getContext('2d');
+      const px = Math.floor(Math.min(w, h) * 0.84);
+      e.font = emojiFont(px);
+      e.textAlign = 'center';
+      e.textBaseline = 'middle';
+      if (grey) e.filter = 'grayscale(1) opacity(0.85)';
+      e.fillText(text, w / 2, h / 2 + px * 0.06);
+      emoji.set(key, c);
+    }
+    return c;
+  }
+
+  function run(ops, strings) {
+    let clipped = false;
+    const str = (i) => decoder.decode(strings.subarray(ops[i], ops[i] + ops[i + 1]));
+    for (let i = 0; i < ops.length;) {
+      switch (ops[i]) {
+        case 1:  // region: clip to it and clear it
+          if (clipped) ctx.restore();
+          ctx.save();
+          ctx.beginPath();
+          ctx.rect(ops[i + 1], ops[i + 2], ops[i + 3], ops[i + 4]);
+          ctx.clip();
+          ctx.fillStyle = rgba(ops, i + 5);
+          ctx.fillRect(ops[i + 1], ops[i + 2], ops[i + 3], ops[i + 4]);
+          clipped = true;
+          i += 9;
+          break;
+        case 2:  // clip, inside the region
+          ctx.restore();
+          ctx.save();
+          ctx.beginPath();
+          ctx.rect(ops[i + 1], ops[i + 2], ops[i + 3], ops[i + 4]);
+          ctx.clip();
+          i += 5;
+          break;
+        case 3:  // fill, rounded or square
+          ctx.fillStyle = rgba(ops, i + 5);
+          if (ops[i + 9] >= 0.5) {
+            ctx.beginPath();
+            ctx.roundRect(ops[i + 1], ops[i + 2], ops[i + 3], ops[i + 4], ops[i + 9]);
+            ctx.fill();
+          } else {
+            ctx.fillRect(ops[i + 1], ops[i + 2], ops[i + 3], ops[i + 4]);
+          }
+          i += 10;
+          break;
+        case 4: {  // one line of text at its line box's top-left corner
+          const bold = ops[i + 3], px = ops[i + 4];
+          ctx.font = font(bold, px);
+          ctx.fillStyle = rgba(ops, i + 7);
+          ctx.fillText(str(i + 1), ops[i + 5], ops[i + 6] + line(bold, px).ascent);
+          i += 11;
+          break;
+        }
+        case 5: {  // a colour emoji in its rectangle
+          const x = ops[i + 3], y = ops[i + 4];
+          const w = Math.round(ops[i + 5]), h = Math.round(ops[i + 6]);
+          const r = ops[i + 7], g = ops[i + 8], b = ops[i + 9], a = ops[i + 10];
+          const grey = !(r === 255 && g === 255 && b === 255) && r === g && g === b;
+          ctx.globalAlpha = a / 255;
+          ctx.drawImage(picture(str(i + 1), w, h, grey), Math.round(x), Math.round(y));
+          ctx.globalAlpha = 1;
+          i += 11;
+          break;
+        }
+        default:
+          console.warn('tapkitchen: unknown drawing command ' + ops[i]);
+          i = ops.length;
+      }
+    }
+    if (clipped) ctx.restore();
+  }
+
+  return {textWidth, lineHeight: (bold, px) => line(bold, px).height, run};
+})();
+
+// ---- sound -----------------------------------------------------------------------------------
+
+const tkSound = (() => {
+  let audio = null, buffer = null;
+  return {
+    // Browsers start sound only after the player touched the page.
+    unlock() {
+      if (audio || !running) return;
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      audio = new Context();
+      const at = Module._tk_click_samples(audio.sampleRate), n = Module._tk_click_count();
+      buffer = audio.createBuffer(1, n, audio.sampleRate);
+      const data = buffer.getChannelData(0);
+      for (let k = 0; k < n; ++k) data[k] = Module.HEAP16[(at >> 1) + k] / 32768;
+      audio.resume();
+    },
+    click() {
+      if (!audio || !buffer || audio.state !== 'running') return;
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      source.start();
+    },
+  };
+})();
+
+// ---- the save --------------------------------------------------------------------------------
+
+const tkSave = (() => {
+  let db = null, inFlight = false;
+  const pendingKeys = new Map(), pendingFiles = new Map();
+
+  function open() {
+    return new Promise((resolve, reject) => {
+      const req = indexedDB.open('tapkitchen', 1);
+      req.onupgradeneeded = () => {
+        req.result.createObjectStore('keys');
+        req.result.createObjectStore('files');
+      };
+      req.onsuccess = () => resolve(req.result);
+      req.onerror = () => reject(req.error);
+    });
+  }
+
+  function readAll(store) {
+    return new Promise((resolve, reject) => {
+      const out = {};
+      const tx = db.transaction(store, 'readonly');
+      const req = tx.objectStore(store).openCursor();
+      req.onsuccess = () => {
+        const c = req.result;
+        if (!c) return resolve(out);
+        out[String(c.key)] = c.value;
+        c.continue();
+      };
+      req.onerror = () => reject(req.error);
+    });
+  }
+
+  // Writes everything waiting in one transaction: keys and files of the same moments together.
+  function flush() {
+    if (!db || inFlight || (pendingKeys.size === 0 && pendingFiles.size === 0)) return;
+    const keys = new Map(pendingKeys), files = new Map(pendingFiles);
+    pendingKeys.clear();
+    pendingFiles.clear();
+    const began = performance.now();
+    const tx = db.transaction(['keys', 'files'], 'readwrite', {durability: 'strict'});
+    const k = tx.objectStore('keys'), f = tx.objectStore('files');
+    for (const [name, value] of keys) value === null ? k.delete(name) : k.put(value, name);
+    for (const [name, value] of files) value === null ? f.delete(name) : f.put(value, name);
+    inFlight = true;
+    tx.oncomplete = () => {
+      inFlight = false;
+      stats.persisted++;
+      stats.persistMs.push(performance.now() - began);
+      if (stats.persistMs.length > 1000) stats.persistMs.shift();
+      flush();
+    };
+    tx.onabort = tx.onerror = () => {
+      inFlight = false;
+      console.warn('tapkitchen: the save could not be written (' + (tx.error && tx.error.name) + '); trying again');
+      // Put back what no later change replaced, and try again in a moment.
+      for (const [name, value] of keys) if (!pendingKeys.has(name)) pendingKeys.set(name, value);
+      for (const [name, value] of files) if (!pendingFiles.has(name)) pendingFiles.set(name, value);
+      setTimeout(flush, 1000);
+    };
+  }
+
+  return {
+    async load() {
+      db = await open();
+      return {keys: await readAll('keys'), files: await readAll('files')};
+    },
+    persist(json) {
+      const set = JSON.parse(json);
+      for (const [name, value] of Object.entries(set.keys || {})) pendingKeys.set(name, value);
+      for (const [name, value] of Object.entries(set.files || {})) pendingFiles.set(name, value);
+      flush();
+    },
+    idle: () => !inFlight && pendingKeys.size === 0 && pendingFiles.size === 0,
+  };
+})();
+
+// ---- the page --------------------------------------------------------------------------------
+
+let drawPending = false;
+function requestDraw() {
+  if (drawPending) return;
+  drawPending = true;
+  requestAnimationFrame(() => {
+    drawPending = false;
+    if (!running) return;
+    const regions = Module._tk_draw(canvas.width, canvas.height);
+    stats.regions += regions;
+    stats.draws++;
+    if (regions === 0) stats.emptyDraws++;
+    if (!stats.firstDraw) stats.firstDraw = performance.now();
+  });
+}
+
+function fit() {
+  const dpr = window.devicePixelRatio || 1;
+  const w = Math.max(1, Math.round(window.innerWidth * dpr));
+  const h = Math.max(1, Math.round(window.innerHeight * dpr));
+  if (canvas.width !== w || canvas.height !== h) {
+    canvas.width = w;
+    canvas.height = h;
+    if (running) {
+      Module._tk_resized();
+      requestDraw();
+    }
+  }
+}
+
+let last = 0;
+function tick() {
+  if (!running) return;
+  const now = performance.now();
+  const dt = Math.min((now - last) / 1000, 1 / 3);
+  last = now;
+  const flags = Module._tk_frame(dt);
+  stats.frames++;
+  if (flags & 1) requestDraw();
+}
+
+function devicePoint(e) {
+  const r = canvas.getBoundingClientRect();
+  return [(e.clientX - r.left) * canvas.width / r.width, (e.clientY - r.top) * canvas.height / r.height];
+}
+
+function pointer(kind) {
+  return (e) => {
+    if (!running || !e.isPrimary) return;
+    e.preventDefault();
+    if (kind === 0) {
+      tkSound.unlock();
+      canvas.focus();
+      try { canvas.setPointerCapture(e.pointerId); } catch (_) { /* already released */ }
+    }
+    if (kind === 1 && e.buttons === 0 && e.pointerType === 'mouse') return;
+    const [x, y] = devicePoint(e);
+    Module._tk_pointer(kind, x, y, canvas.width, canvas.height);
+    tick();  // the press acts at once, not at the next timer
+  };
+}
+
+const KEY_NAMES = {Escape: 'escape', Enter: 'return', Backspace: 'backspace', ' ': 'space', Tab: 'tab',
+                   ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right'};
+function key(e) {
+  if (!running || e.ctrlKey || e.metaKey || e.altKey) return;
+  const name = KEY_NAMES[e.key] || (e.key.length === 1 ? e.key.toLowerCase() : e.key.toLowerCase());
+  const types = e.key.length === 1;
+  if (types && Module._tk_wants_text()) Module.ccall('tk_text', null, ['string'], [e.key]);
+  Module.ccall('tk_key', null, ['string', 'number', 'number'], [name, e.repeat ? 1 : 0, types ? 1 : 0]);
+  if (!/^F\d+$/.test(e.key) || e.key === 'F1') e.preventDefault();
+  tick();
+}
+
+function setPaused(paused) {
+  if (!running) return;
+  Module._tk_pause(paused ? 1 : 0);
+  if (!paused) {
+    last = performance.now();
+    requestDraw();
+  }
+}
+
+function note(text) {
+  const n = document.getElementById('note');
+  n.textContent = text;
+  n.style.display = 'flex';
+  canvas.style.display = 'none';
+}
+
+async function start() {
+  const saved = await tkSave.load();
+  await runtimeReady;
+  const FS = Module.FS;
+  FS.mkdirTree('/save');
+  FS.mkdirTree('/boot');
+  for (const [name, content] of Object.entries(saved.files)) FS.writeFile('/save/' + name, content);
+  FS.writeFile('/boot/keys.json', JSON.stringify(saved.keys));
+  fit();
+  if (Module._tk_start(Date.now() % 2147483647) !== 0) {
+    note('Игру не удалось запустить. / The game could not start.');
+    return;
+  }
+  running = true;
+  stats.started = performance.now();
+  last = performance.now();
+  setInterval(tick, 1000 / 60);
+  requestDraw();
+}
+
+canvas.addEventListener('pointerdown', pointer(0));
+canvas.addEventListener('pointermove', pointer(1));
+canvas.addEventListener('pointerup', pointer(2));
+canvas.addEventListener('pointercancel', pointer(2));
+canvas.addEventListener('wheel', (e) => {
+  if (!running) return;
+  e.preventDefault();
+  const [x, y] = devicePoint(e);
+  const notches = -e.deltaY / (e.deltaMode === 1 ? 3 : 100);
+  Module._tk_wheel(x, y, canvas.width, canvas.height, notches);
+  tick();
+}, {passive: false});
+for (const type of ['contextmenu', 'selectstart', 'dragstart', 'gesturestart', 'dblclick'])
+  document.addEventListener(type, (e) => e.preventDefault());
+document.addEventListener('touchmove', (e) => e.preventDefault(), {passive: false});
+window.addEventListener('keydown', key);
+window.addEventListener('resize', fit);
+document.addEventListener('visibilitychange', () => setPaused(document.hidden));
+window.addEventListener('pagehide', () => setPaused(true));
+window.addEventListener('pageshow', () => { if (!document.hidden) setPaused(false); });
+
+let runtimeResolve;
+const runtimeReady = new Promise((resolve) => { runtimeResolve = resolve; });
+var Module = {
+  noInitialRun: true,
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),  // the game's log lines: warnings, not page errors
+  onRuntimeInitialized: () => runtimeResolve(),
+};
+
+window.tapkitchen = {
+  stats,
+  saveIdle: () => tkSave.idle(),
+  // Lines of the automation language against the live game; its answer lines.
+  script(text) {
+    if (!running) return ['error: the game is not running'];
+    const answer = Module.UTF8ToString(Module.ccall('tk_script', 'number', ['string'], [String(text)]));
+    requestDraw();
+    const lines = answer.split('\n');
+    if (lines[lines.length - 1] === '') lines.pop();
+    return lines;
+  },
+};
+
+// One copy of the game per save: a second tab says so and neither plays nor writes.
+if (navigator.locks) {
+  navigator.locks.request('tapkitchen-save', {ifAvailable: true}, (lock) => {
+    if (!lock) {
+      window.tapkitchen.openElsewhere = true;
+      note('Игра уже открыта в другой вкладке.\nThe game is open in another tab.');
+      return undefined;
+    }
+    start().catch((e) => { console.warn('tapkitchen: ' + e); note('Игру не удалось запустить. / The game could not start.'); });
+    return new Promise(() => {});  // held while this page lives
+  });
+} else {
+  start();
+}
+
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
