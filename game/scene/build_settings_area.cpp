@@ -48,6 +48,19 @@ void BuildSettingsArea(SceneContext& ctx) {
                          platform::TextAlign::Left);
   statistics.fields().Set("statistics_text", list.gameObject());
 
+  // The save code: the whole save as text, to move it to another machine or keep it somewhere.
+  auto half = [&panel](const char* name, float x, const char* operation, const char* ru,
+                       const char* en) {
+    auto& b = MakeButton(panel, name, x, 760, 245, 64, ru, std::string(operation), std::nullopt,
+                         theme::kButton);
+    b.gameObject().Find("Text")->AddComponent<LocalizedLabel>(ru, en);
+  };
+  half("CopySaveCodeButton", 20, "SettingsHandler.CopySaveCode", "Копировать код", "Copy save code");
+  half("PasteSaveCodeButton", 275, "SettingsHandler.PasteSaveCode", "Вставить код",
+       "Paste save code");
+  auto& said = MakeLabel(panel, "SaveCodeText", 20, 836, 500, 80, {}, 20, theme::kText);
+  f.Set("save_code_text", said.gameObject());
+
   // The hint above the product's name, until the first tap.
   auto& hint = MakeLabel(*ctx.main_screen, "TapHint", 20, 180, 500, 44, {}, 26, theme::kButton);
   hint.bold = true;

@@ -5,6 +5,7 @@
 #include "game/shell/lang_changer.h"
 #include "game/shell/number_notation.h"
 #include "game/shell/panels_controller.h"
+#include "game/shell/save_code.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
@@ -18,6 +19,7 @@ void SettingsHandler::DescribeFields(platform::SceneFields& f) {
   f.Ref("sound_text", sound_text);
   f.Ref("language_text", language_text);
   f.Ref("notation_text", notation_text);
+  f.Ref("save_code_text", save_code_text);
   f.Ref("tap_sound", tap_sound);
   f.Ref("lang_changer", lang_changer);
 }
@@ -26,6 +28,8 @@ void SettingsHandler::DescribeOperations(platform::OperationTable& ops) {
   ops.Add("ToggleSound", [this] { ToggleSound(); });
   ops.Add("ChangeLanguage", [this] { ChangeLanguage(); });
   ops.Add("ChangeNotation", [this] { ChangeNotation(); });
+  ops.Add("CopySaveCode", [this] { CopySaveCode(); });
+  ops.Add("PasteSaveCode", [this] { PasteSaveCode(); });
 }
 
 bool SettingsHandler::SoundOn(const platform::PreferencesStore& prefs) {
@@ -57,6 +61,39 @@ void SettingsHandler::ChangeNotation() {
   LangChanger::lang_changed = true;
   reopen_panel = true;
   engine().LoadScene(kSampleScene);
+}
+
+void SettingsHandler::CopySaveCode() {
+  const bool en = prefs().GetString(kLang) == "en";
+  const std::string code = SaveCodeOf(*this);
+  std::string said;
+  if (code.empty())
+    said = en ? "This game keeps no save code" : "Код сохранения здесь недоступен";
+  else if (!engine().clipboard().SetText(code))
+    said = en ? "The clipboard cannot be reached" : "Буфер обмена недоступен";
+  else
+    said = en ? "Save code copied" : "Код сохранения скопирован";
+  if (save_code_text) save_code_text->SetText(said);
+}
+
+void SettingsHandler::PasteSaveCode() {
+  const bool en = prefs().GetString(kLang) == "en";
+  std::string code = engine().clipboard().GetText();
+  // A code copied from a chat or a note often comes with a line break or spaces around it.
+  const auto first = code.find_first_not_of(" \t\r\n");
+  const auto last = code.find_last_not_of(" \t\r\n");
+  code = first == std::string::npos ? std::string() : code.substr(first, last - first + 1);
+  if (code.empty()) {
+    if (save_code_text)
+      save_code_text->SetText(en ? "The clipboard holds no save code" : "В буфере обмена нет кода");
+    return;
+  }
+  if (const auto refused = ImportSaveCode(*this, code)) {
+    if (save_code_text)
+      save_code_text->SetText((en ? "Code refused: " : "Код не принят: ") + *refused);
+    return;
+  }
+  // The scene reloads on the pasted save at the end of this frame, as a new start of that save.
 }
 
 void SettingsHandler::ShowSettings() {

@@ -1,6 +1,7 @@
 // SettingsHandler: the settings panel behind the gear on the main screen. Sound on or off
 // ("SoundOn", which the product's tap sound follows), the language (the language switch of the
-// rules), the notation of numbers ("Notation"), and the statistics (StatisticsHandler draws them).
+// rules), the notation of numbers ("Notation"), the save code (the whole save as text, copied to
+// the clipboard and pasted back), and the statistics (StatisticsHandler draws them).
 // A change of language or notation reloads the scene, as the language switch always has, so
 // every label is built again; the panel opens again after such a reload.
 #pragma once
@@ -25,6 +26,8 @@ class SettingsHandler final : public platform::Component {
   platform::Text* sound_text = nullptr;
   platform::Text* language_text = nullptr;
   platform::Text* notation_text = nullptr;
+  // What the last copy or paste of the save code did, in the player's language.
+  platform::Text* save_code_text = nullptr;
   platform::AudioSource* tap_sound = nullptr;
   LangChanger* lang_changer = nullptr;
 
@@ -36,6 +39,8 @@ class SettingsHandler final : public platform::Component {
   void ToggleSound();
   void ChangeLanguage();
   void ChangeNotation();
+  void CopySaveCode();
+  void PasteSaveCode();
 
   static bool SoundOn(const platform::PreferencesStore& prefs);
   static void ResetStatics() { reopen_panel = false; }

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "platform/engine/pointer_event.h"
+#include "platform/ui/clipboard.h"
 
 namespace platform {
 
@@ -127,6 +128,10 @@ class Engine {
   Random& random() const { return *services_.random; }
   DebugLog& log() const { return *services_.log; }
   AdService& ads() const { return *services_.ads; }
+  // The desktop's clipboard where a window has set one (set_clipboard), else one in memory.
+  Clipboard& clipboard() const { return clipboard_ ? *clipboard_ : memory_clipboard_; }
+  // nullptr goes back to the one in memory.
+  void set_clipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
 
  private:
   void CarryOutLoad(const std::string& name, const std::function<void()>& between = {});
@@ -135,6 +140,8 @@ class Engine {
   void Click(GameObject& obj);
 
   Services services_;
+  Clipboard* clipboard_ = nullptr;
+  mutable MemoryClipboard memory_clipboard_;
   std::map<std::string, SceneBuilder, std::less<>> builders_;
   std::unique_ptr<Scene> scene_;
   std::optional<std::string> pending_load_;

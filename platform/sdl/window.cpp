@@ -19,6 +19,7 @@
 #include "platform/sdl/tap_sound.h"
 #include "platform/input/player_input.h"
 #include "platform/paint/redraw_gate.h"
+#include "platform/sdl/sdl_clipboard.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scroll_view.h"
 
@@ -400,8 +401,13 @@ int RunWindow(const std::function<Engine*()>& boot, const WindowConfig& config) 
   }
   booting.join();
   if (!engine) return 2;
+  // The save code's copy and paste reach the desktop's clipboard while the window runs.
+  SdlClipboard clipboard;
+  engine->set_clipboard(&clipboard);
   Window window(*engine, config);
-  return window.Run();
+  const int code = window.Run();
+  engine->set_clipboard(nullptr);
+  return code;
 }
 
 }  // namespace platform::sdl

@@ -226,6 +226,55 @@ TEST(SaveImport, APastedCodeReplacesTheSaveOfTheRunningGameAtTheNextReload) {
   EXPECT_EQ(listed[0].archive->save.FindKey(game::kMoney)->float_value, 5);
 }
 
+// The settings panel's two buttons: the code goes to the clipboard and comes back from it, between
+// two games as between two machines; a code that is damaged on the way changes nothing.
+TEST(SaveCode, CopiedFromTheSettingsAndPastedIntoAnotherGameReplacesItsSave) {
+  std::string code;
+  {
+    GameHarness from(WithBackups());
+    Play(from, 31337);
+    from.Call("PanelsController.SetPanel", 5);
+    from.Frames(1);
+    ASSERT_TRUE(from.Click("SettingsPanel/CopySaveCodeButton"));
+    EXPECT_EQ(from.TextOf("SettingsPanel/SaveCodeText"), "Код сохранения скопирован");
+    code = from.engine().clipboard().GetText();
+    ASSERT_FALSE(code.empty());
+  }
+  GameHarness game(WithBackups());
+  Play(game, 5);
+  game.prefs().SetString(game::kLang, "en");
+  game.Reload();
+  game.Frames(1);
+  game.Call("PanelsController.SetPanel", 5);
+  game.Frames(1);
+
+  struct Case {
+    std::string clipboard;
+    std::string said;
+  };
+  const Case refused[] = {
+      {"", "The clipboard holds no save code"},
+      {" \n\t ", "The clipboard holds no save code"},
+      {code.substr(0, code.size() - 8), "Code refused: "},
+      {"AAAA" + code, "Code refused: "},
+  };
+  for (const Case& c : refused) {
+    game.engine().clipboard().SetText(c.clipboard);
+    ASSERT_TRUE(game.Click("SettingsPanel/PasteSaveCodeButton"));
+    game.Frames(2);
+    EXPECT_EQ(game.TextOf("SettingsPanel/SaveCodeText").rfind(c.said, 0), 0u)
+        << game.TextOf("SettingsPanel/SaveCodeText");
+    EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 5) << "a refused code changes nothing";
+  }
+
+  game.engine().clipboard().SetText("\n" + code + "\n");  // as it comes out of a note
+  ASSERT_TRUE(game.Click("SettingsPanel/PasteSaveCodeButton"));
+  game.Frames(3);
+  EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 31337);
+  EXPECT_EQ(game.prefs().GetInt(game::kHatLevel), 3);
+  EXPECT_FALSE(game.Active("SettingsPanel")) << "the pasted save starts as a new start does";
+}
+
 TEST(SaveImport, ACleanExportPlaysOnIdenticallyInANewDataDirectory) {
   TempDir first, second;
   platform::LocalTime left_at;

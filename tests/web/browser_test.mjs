@@ -104,11 +104,6 @@ const PANELS = [
   ['MainScreen/BottomBar/BankruptcyButton', 'BankruptcyPanel', 'bankruptcy'],
 ];
 
-// Two labels the game's handlers write in Russian in both languages (the same in the window):
-// the orders' "Уровень: N" (OrdersHandler) and the recipe book's "Страница N"
-// (DishesPanelInfoHandler). Reported; not the page's to change.
-const KNOWN_RUSSIAN = ['OrdersPanel/CoockingLevelText', 'RecipesPanel/PageText'];
-
 let server;
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tapkitchen-web-'));
 after(async () => {
@@ -180,8 +175,7 @@ for (const phone of PHONES) {
         assert.ok(labels.length > 50, `${labels.length} labels`);
         const russianShown = async () => {
           const answers = await run(page, labels.map((p) => `active ${p}\ntext ${p}`).join('\n'));
-          return labels.filter((p, i) => answers[2 * i] === 'true' && /[А-Яа-яЁё]/.test(answers[2 * i + 1]) &&
-                                         !KNOWN_RUSSIAN.includes(p));
+          return labels.filter((p, i) => answers[2 * i] === 'true' && /[А-Яа-яЁё]/.test(answers[2 * i + 1]));
         };
         assert.deepEqual(await russianShown(), [], 'the main screen');
         for (const [button, panel] of PANELS) {
