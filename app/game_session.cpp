@@ -78,6 +78,7 @@ GameSession::GameSession(SessionConfig config)
 
 GameSession::~GameSession() {
   engine_.reset();
+  TraceLastUnit();
   if (files_) files_->UseJournal(nullptr);
   CloseStore();
   shelf_.reset();  // writes the backups still waiting
@@ -169,6 +170,14 @@ bool GameSession::OpenStore(std::string* error) {
 #endif
 }
 
+void GameSession::TraceLastUnit() {
+  // The store commits what is left as it closes, with its observer already gone: the crash
+  // tests' trace gets that last state here, while the files' pending contents are still seen.
+  if (!trace_ || !sqlite_) return;
+  sqlite_->SetUnitObserver(nullptr);
+  trace_->State(*prefs_, *files_);
+}
+
 void GameSession::CloseStore() {
   keeper_.reset();
   save_access_.reset();
@@ -245,6 +254,7 @@ bool GameSession::Relaunch(double seconds_away, std::string* error) {
   Quit();
   engine_.reset();
   ads_.reset();
+  TraceLastUnit();
   files_->UseJournal(nullptr);
   CloseStore();
   if (fake_clock_ && seconds_away > 0) fake_clock_->Advance(seconds_away);

@@ -123,6 +123,7 @@ class GameSession {
   explicit GameSession(SessionConfig config);
   bool OpenStore(std::string* error);
   void CloseStore();
+  void TraceLastUnit();
   void MakeAdService();
   void MakeEngine();
 
