@@ -173,9 +173,11 @@ bool GameSession::OpenStore(std::string* error) {
 void GameSession::TraceLastUnit() {
   // The store commits what is left as it closes, with its observer already gone: the crash
   // tests' trace gets that last state here, while the files' pending contents are still seen.
+#ifndef __EMSCRIPTEN__
   if (!trace_ || !sqlite_) return;
   sqlite_->SetUnitObserver(nullptr);
   trace_->State(*prefs_, *files_);
+#endif
 }
 
 void GameSession::CloseStore() {
