@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -45,7 +46,8 @@ StoreFileShape CheckStoreFile(const std::filesystem::path& path, std::string* wh
   }
   static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                        'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  char head[sizeof kHeader] = {};
+  // The header, then (bytes 18 and 19) the file format's write and read versions.
+  char head[20] = {};
   ssize_t n;
   do {
     n = ::pread(fd, head, sizeof head, 0);
@@ -59,6 +61,13 @@ StoreFileShape CheckStoreFile(const std::filesystem::path& path, std::string* wh
   if (n == 0) return StoreFileShape::Candidate;  // an empty file: SQLite makes a store in it
   if (static_cast<std::size_t>(n) < sizeof kHeader || std::memcmp(head, kHeader, sizeof kHeader) != 0) {
     *why = "has no SQLite header, so it is not a store";
+    return StoreFileShape::SetAside;
+  }
+  // Versions other than 1 (rollback journal) and 2 (WAL) open read-only at best: a store the
+  // game could read but never save to, which is damage, not a save.
+  if (n >= 20 && ((head[18] != 1 && head[18] != 2) || (head[19] != 1 && head[19] != 2))) {
+    *why = "has a damaged header (file format versions " + std::to_string(static_cast<unsigned char>(head[18])) + "/" +
+           std::to_string(static_cast<unsigned char>(head[19])) + "), so it cannot be saved to";
     return StoreFileShape::SetAside;
   }
   return StoreFileShape::Candidate;
