@@ -45,6 +45,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::filesystem::path& path);
+
 struct HarnessOptions {
   uint64_t seed = 1;
   game::SceneOptions scene;
