@@ -334,20 +334,57 @@ struct SqlitePreferencesStore::Impl {
       }
     }
     sqlite3_finalize(st);
+    if (rc == SQLITE_OK && mode == SqliteOpenMode::Normal) rc = ProbeWrite();
     return rc;
+  }
+
+  // A file can pass the check and still refuse every write: a table made with other columns or
+  // constraints, a trigger that aborts, a damaged page only a write reaches. One trial row in
+  // each table, undone at once (nothing reaches the disk), tells before the game relies on it.
+  // SQLITE_CORRUPT when the store cannot take a write; a busy or read-only file says so; a
+  // disk or memory error is not the file's fault and is left to the game's retries.
+  int ProbeWrite() {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return IsBusy(rc) || (rc & 0xff) == SQLITE_READONLY ? rc : SQLITE_OK;
+    rc = sqlite3_exec(db,
+                      "INSERT OR REPLACE INTO prefs(key, type, ivalue, fvalue, tvalue) "
+                      "VALUES(' write probe', 2, 0, 0.0, ' write probe');"
+                      "INSERT OR REPLACE INTO save_files(name, gen, content) "
+                      "VALUES(' write probe', 0, x'00')",
+                      nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    switch (rc & 0xff) {
+      case SQLITE_OK:
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+      case SQLITE_READONLY:
+        return rc;
+      case SQLITE_CORRUPT:
+      case SQLITE_NOTADB:
+      case SQLITE_ERROR:
+      case SQLITE_CONSTRAINT:
+      case SQLITE_MISMATCH:
+      case SQLITE_TOOBIG:
+      case SQLITE_RANGE:
+      case SQLITE_SCHEMA:
+        return SQLITE_CORRUPT;
+      default:
+        return SQLITE_OK;
+    }
   }
 
   // A store made with larger pages (older versions made 4 KiB) is rewritten once with the small
   // ones. VACUUM cannot change the page size of a WAL file, so it runs under a rollback journal
   // (crash-safe as any transaction); nothing else has the file open yet.
-  void ShrinkPages() {
+  // True when the file was rewritten.
+  bool ShrinkPages() {
     sqlite3_stmt* st = nullptr;
     int page = kPageSize;
     if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
       page = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
-    if (page == kPageSize) return;
+    if (page == kPageSize) return false;
     const bool ok = SqliteExec(db, "PRAGMA journal_mode=DELETE") &&
                     SqliteExec(db, ("PRAGMA page_size=" + std::to_string(kPageSize)).c_str()) &&
                     SqliteExec(db, "VACUUM");
@@ -355,6 +392,7 @@ struct SqlitePreferencesStore::Impl {
     if (!ok)
       log.Warn("Prefs: " + path.string() + " keeps its " + std::to_string(page) +
                "-byte pages (" + sqlite3_errmsg(db) + ")");
+    return true;
   }
 
   // Puts keys read from a damaged file into this (new) store and writes them in one transaction.
@@ -804,6 +842,12 @@ int SetupWaiting(ImplPtr& impl, const fs::path& path, DebugLog& log) {
     impl = std::make_unique<SqlitePreferencesStore::Impl>(path, log);
     int rc = impl->Setup();
     if (rc == SQLITE_OK) rc = impl->CheckIntact();
+    if (rc == SQLITE_OK && impl->ShrinkPages()) {
+      // Rewriting a file whose header is damaged can lose a table or the text encoding: then
+      // what was read before the rewrite is salvaged into a new store.
+      rc = impl->CheckIntact();
+      if (rc != SQLITE_OK && !IsBusy(rc)) rc = SQLITE_CORRUPT;
+    }
     if (!IsBusy(rc) || std::chrono::steady_clock::now() >= deadline) return rc;
     impl.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -922,7 +966,6 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
     return refuse(reason);
   }
   if (impl->mode == SqliteOpenMode::Normal) {
-    impl->ShrinkPages();
     // The files of commits a crash left unwritten are written before anything reads them.
     impl->WriteUnwritten();
     impl->StartCheckpointer();

@@ -3,6 +3,8 @@
 // and lose the session at quit.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "platform/log/debug_log.h"
@@ -151,6 +153,68 @@ TEST(PrefsDamage, RowThatCannotBeReadDoesNotStopTheStore) {
   s = SqlitePreferencesStore::Open(path, log, &error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->GetInt("HatLevel"), 5);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Files that pass SQLite's own check and read well, yet refuse every write the game makes: a
+// tampered schema or a trigger. The store must notice at open, keep what it read and save again.
+TEST(PrefsDamage, StoreThatReadsButRefusesWritesIsReplacedWithItsKeys) {
+  struct Case {
+    const char* name;
+    const char* tamper;
+  };
+  const Case cases[] = {
+      {"a trigger aborts every key write",
+       "CREATE TRIGGER no_keys BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END"},
+      {"a trigger aborts every journal write",
+       "CREATE TRIGGER no_files BEFORE INSERT ON save_files BEGIN SELECT RAISE(ABORT, 'no'); END"},
+      {"the key table gained a column no write fills",
+       "ALTER TABLE prefs RENAME TO old_prefs;"
+       "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ivalue INTEGER,"
+       " fvalue REAL, tvalue TEXT, extra NOT NULL) WITHOUT ROWID;"
+       "INSERT INTO prefs SELECT key, type, ivalue, fvalue, tvalue, 0 FROM old_prefs;"
+       "DROP TABLE old_prefs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const fs::path path = dir.path() / "prefs.sqlite3";
+    DebugLog log(LogLevel::Off);
+    {
+      auto s = SqlitePreferencesStore::Open(path, log);
+      ASSERT_TRUE(s);
+      s->SetFloat("Money", 125);
+      s->SetString("Lang", "en");
+    }
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+      char* err = nullptr;
+      EXPECT_EQ(sqlite3_exec(db, c.tamper, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+      sqlite3_free(err);
+      sqlite3_close(db);
+    }
+    {
+      std::string error;
+      auto s = SqlitePreferencesStore::Open(path, log, &error);
+      ASSERT_TRUE(s) << error;
+      EXPECT_EQ(s->GetFloat("Money"), 125);
+      EXPECT_EQ(s->GetString("Lang"), "en");
+      s->SetInt("HatLevel", 5);
+      s->Checkpoint();
+      EXPECT_FALSE(s->write_failing());
+      EXPECT_TRUE(fs::exists(path.string() + ".corrupt"));
+    }
+    auto s = SqlitePreferencesStore::Open(path, log);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->GetFloat("Money"), 125);
+    EXPECT_EQ(s->GetInt("HatLevel"), 5);
+  }
 }
 
 }  // namespace
