@@ -12,11 +12,14 @@
 
 #include <filesystem>
 
+#include "platform/time/start_marks.h"
+
 namespace {
 
 // The window and --screenshot live in a module beside the executable (app/window_module.cpp),
 // loaded only here, so that the other modes do not load SDL and its libraries at start.
 int RunWindowModule(const app::AppOptions& options) {
+  platform::MarkStart("main");
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::filesystem::path module = (ec ? std::filesystem::path() : exe.parent_path()) / TK_WINDOW_MODULE;
@@ -25,6 +28,7 @@ int RunWindowModule(const app::AppOptions& options) {
     std::cerr << "tapkitchen: cannot load the window (" << dlerror() << ")\n";
     return 2;
   }
+  platform::MarkStart("module loaded");
   using Entry = int (*)(const app::AppOptions*);
   auto entry = reinterpret_cast<Entry>(dlsym(handle, "tapkitchen_window_main"));
   if (!entry) {

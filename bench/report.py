@@ -26,9 +26,10 @@ import sys
 import tempfile
 import time
 
+import window_start  # bench/window_start.py, beside this file
+
 ONE_FRAME = "0.016666666666666666"  # --headless: exactly one frame of 1/60 s
 HEADLESS_MARKER = "headless: played 1 frames; quitting"  # on stderr at --log-level info
-FIRST_PRESENT = "first frame presented"  # the window's and the bare window's, with TK_WINDOW_STATS
 
 # A save with helpers hired and some progress, made by playing it: money is given through the
 # store before the first start, then the script hires helpers and taps. The existing-save figures
@@ -260,23 +261,6 @@ def has_window(app, work, env):
     return b"has no window" not in proc.stderr
 
 
-class Xvfb:
-    """One virtual display for all windowed runs (so its own start-up is not counted)."""
-
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            self.display = ":" + f.readline().strip()
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
-
-
 def cpu_share(app, data_dir, env, seconds):
     """Runs the window for `seconds` and returns the share of one core it used (0..1)."""
     proc = subprocess.Popen([app, "--data-dir", data_dir, "--seed", "7", "--no-ads"], env=env,
@@ -346,32 +330,17 @@ def run_processes(app, runs, idle_seconds, work, bare_window=None):
     if shutil.which("Xvfb") is None:
         print("  (no Xvfb: no window figures)", file=sys.stderr)
         return results
-    x = Xvfb()
+    x = window_start.Xvfb()
     try:
         xenv = dict(env, DISPLAY=x.display, SDL_AUDIODRIVER="dummy")
         try:
             game_cmd = [app, "--data-dir", saved, "--seed", "1", "--no-ads",
                         "--quit-after-frames", "1"]
             if bare_window and os.path.exists(bare_window):
-                # Paired: the game's window and a bare SDL window in turn, so both see the same
-                # machine load.
-                game_walls, bare_walls = [], []
-                stats_env = dict(xenv, TK_WINDOW_STATS="1")
-                for i in range(runs):
-                    game_walls.append(direct_run(game_cmd, stats_env, FIRST_PRESENT)[2])
-                    bare_walls.append(direct_run([bare_window], stats_env, FIRST_PRESENT)[2])
-                if None in game_walls or None in bare_walls:
-                    raise RuntimeError("no 'first frame presented' line")
-                results["bare_window_first_frame"] = {
-                    "runs": runs, "wall_ns": bare_walls,
-                    "wall_median_ns": statistics.median(bare_walls)}
-                results["window_vs_bare"] = {
-                    "game_median_ns": statistics.median(game_walls),
-                    "bare_median_ns": statistics.median(bare_walls),
-                    "ratio": statistics.median(game_walls) / statistics.median(bare_walls)}
-                print(f"  window first frame {fmt_time(statistics.median(game_walls))} against a "
-                      f"bare SDL window {fmt_time(statistics.median(bare_walls))} (paired): "
-                      f"{results['window_vs_bare']['ratio']:.2f}×", file=sys.stderr)
+                # Paired with a bare SDL window, on quiet cores at real-time priority where
+                # allowed, on a display of its own (bench/window_start.py).
+                results["window_vs_bare"] = window_start.measure(
+                    app, bare_window, saved, pairs=2 * runs - 1)
             results["window_first_frame"] = median_runs(
                 "window first frame (Xvfb)", runs, lambda i: game_cmd, env=xenv)
         except RuntimeError as e:
@@ -413,12 +382,14 @@ def process_table(p):
         120, "≤ 120 MB")
     if "window_vs_bare" in p:
         v = p["window_vs_bare"]
-        rows.append(("window start → first frame presented, Xvfb, paired",
+        rows.append((f"window start → first frame presented, Xvfb, paired (median of {v['pairs']})",
                      fmt_time(v["game_median_ns"]), "—", "—"))
-        rows.append(("bare SDL window start → first frame presented, Xvfb, paired",
-                     fmt_time(v["bare_median_ns"]), "—", "—"))
-        rows.append(("window first frame against the bare SDL window, paired",
-                     f"{v['ratio']:.2f}×", "≤ 1.2×", met(v["ratio"], 1.2, "max")))
+        rows.append((f"bare SDL window start → first frame presented, Xvfb, paired "
+                     f"(median of {v['pairs']})", fmt_time(v["bare_median_ns"]), "—", "—"))
+        low, high = v["ratio_quartiles"]
+        rows.append((f"window first frame against the bare SDL window: median of {v['pairs']} "
+                     f"pairs' ratios (quartiles {low:.2f} to {high:.2f})",
+                     f"{v['ratio_median']:.2f}×", "≤ 1.2×", met(v["ratio_median"], 1.2, "max")))
     if "window_idle_cpu" in p:
         share = p["window_idle_cpu"]
         rows.append(("idle window with helpers hitting, Xvfb: CPU", f"{share * 100:.2f} % of a core",

@@ -20,6 +20,7 @@
 #include "platform/input/player_input.h"
 #include "platform/paint/redraw_gate.h"
 #include "platform/sdl/sdl_clipboard.h"
+#include "platform/time/start_marks.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scroll_view.h"
 
@@ -98,16 +99,19 @@ bool Window::Open() {
   window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return false;
+  MarkStart("window made");
   SDL_SetWindowMinimumSize(window_, 270, 480);
   const char* choice = std::getenv("TK_RENDERER");
   use_surface_ = !(choice && std::string(choice) == "gpu");
   if (!MakeRenderer()) return false;
+  MarkStart("renderer and fonts");
   // The window's icon: a frying pan with an egg.
   if (SDL_Surface* icon = painter_->PictureSurface("emoji:1F373")) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
   sound_ = std::make_unique<TapSound>();  // opens its device at the first click
+  MarkStart("window open");
   return true;
 }
 
@@ -342,10 +346,11 @@ int Window::Run() {
     if (redraw_.Changed(scene, card) && !minimised_) {
       bool whole = redraw_.forced() || !use_surface_;
       auto painted = painter_->Draw(scene, out_w_, out_h_, card, !whole);
+      if (redraws == 0) MarkStart("first picture drawn");
       Present(painted, whole);
       redraw_.Drawn(scene, card);
-      // The moment the start-up timings measure (bench/report.py).
-      if (++redraws == 1 && stats_env_) std::fprintf(stderr, "tapkitchen: first frame presented\n");
+      // The moment the start-up timings measure (bench/window_start.py).
+      if (++redraws == 1) MarkStart("first frame presented");
     }
     if (config_.on_frame) config_.on_frame(frames);
     if (config_.max_frames && frames >= config_.max_frames) break;
@@ -378,7 +383,10 @@ int RunWindow(const std::function<Engine*()>& boot, const WindowConfig& config) 
   }
   // The game boots while SDL connects to the display; joined before anything else runs.
   Engine* engine = nullptr;
-  std::thread booting([&] { engine = boot(); });
+  std::thread booting([&] {
+    engine = boot();
+    MarkStart("game booted");
+  });
   struct Join {
     std::thread& t;
     ~Join() {
@@ -386,6 +394,7 @@ int RunWindow(const std::function<Engine*()>& boot, const WindowConfig& config) 
     }
   } join{booting};
   SdlVideo video;
+  MarkStart("display connected");
   if (!video.ok) {
     std::fprintf(stderr, "tapkitchen: cannot open a window (no display?): %s\n", SDL_GetError());
     return 2;
@@ -400,6 +409,7 @@ int RunWindow(const std::function<Engine*()>& boot, const WindowConfig& config) 
     return 2;
   }
   booting.join();
+  MarkStart("boot joined");
   if (!engine) return 2;
   // The save code's copy and paste reach the desktop's clipboard while the window runs.
   SdlClipboard clipboard;
