@@ -13,6 +13,16 @@
 
 namespace app {
 
+namespace {
+
+// The window's output in pixels when it last opened: the next start prepares its first picture
+// at that size while the display connects (platform/sdl/sdl_backend.h). Not progress: a missing
+// or odd value only means the preparing was for another size.
+constexpr const char* kWindowOutputWidth = "WindowOutputWidth";
+constexpr const char* kWindowOutputHeight = "WindowOutputHeight";
+
+}  // namespace
+
 int RunWindowed(const AppOptions& options) {
   std::unique_ptr<GameSession> session;
   platform::sdl::WindowConfig window;
@@ -26,6 +36,17 @@ int RunWindowed(const AppOptions& options) {
     if (auto* local = dynamic_cast<platform::LocalAdService*>(&session->ads()))
       local->OverlayClickedAt(x, y);
   };
+  window.last_output = [&session]() -> std::optional<std::pair<int, int>> {
+    auto& prefs = session->prefs();
+    if (prefs.TypeOf(kWindowOutputWidth) != platform::PrefType::Int ||
+        prefs.TypeOf(kWindowOutputHeight) != platform::PrefType::Int)
+      return std::nullopt;
+    return std::pair{prefs.GetInt(kWindowOutputWidth), prefs.GetInt(kWindowOutputHeight)};
+  };
+  window.output_changed = [&session](int w, int h) {
+    session->prefs().SetInt(kWindowOutputWidth, w);
+    session->prefs().SetInt(kWindowOutputHeight, h);
+  };
   // The save opens and the game boots while the window opens.
   auto boot = [&]() -> platform::Engine* {
     std::string error;
@@ -38,6 +59,9 @@ int RunWindowed(const AppOptions& options) {
     auto env = [](const char* name) { const char* v = std::getenv(name); return v ? v : ""; };
     game::ChooseFirstLanguage(session->prefs(), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
     session->Boot();
+    // Its first frame too (no time has passed, and no input can come before the window shows),
+    // so that the picture the window prepares while the display connects is the first one shown.
+    session->RunFrame(0);
     return &session->engine();
   };
   int code = platform::sdl::RunWindow(boot, window);

@@ -3,6 +3,8 @@
 //   BM_RedrawScene/S   a redraw with warm caches, as the window does after a change; S = pixels
 //                      per canvas unit x 10 (10: 540 x 960, 20: 1080 x 1920)
 //   BM_FirstDraw       a new painter on the scene: fonts opened, every text and picture made
+//   BM_FirstDrawPrepared  the same after the painter prepared that picture without a renderer
+//                      (as the window's boot thread does): textures made from it, and the copies
 //   BM_PulseFrame      one frame of the hit pulse drawn incrementally, as the window does: only
 //                      the product's rectangle is repainted
 //   BM_IdleRedraw      the idle window with helpers hitting: one incremental redraw of what a hit
@@ -13,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+
+#include <memory>
 
 #include "game/data/keys.h"
 #include "platform/engine/scene.h"
@@ -61,6 +65,28 @@ void BM_FirstDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstDraw)->Unit(benchmark::kMillisecond);
+
+// The window's first drawing when its boot thread prepared the picture at the output's size
+// (lines, pictures and panels made as surfaces while the display connected): only what is left
+// on the window's thread is timed.
+void BM_FirstDrawPrepared(benchmark::State& state) {
+  testing_support::GameHarness game;
+  game.Frames(2);
+  Offscreen out(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto painter = std::make_unique<platform::sdl::ScenePainter>();
+    painter->Prepare(*game.engine().scene(), out.surface->w, out.surface->h);
+    state.ResumeTiming();
+    painter->Attach(out.renderer);
+    painter->Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
+    SDL_RenderFlush(out.renderer);
+    state.PauseTiming();
+    painter.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstDrawPrepared)->Unit(benchmark::kMillisecond);
 
 void BM_PulseFrame(benchmark::State& state) {
   testing_support::GameHarness game;

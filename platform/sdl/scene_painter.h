@@ -15,7 +15,20 @@ namespace platform::sdl {
 
 class ScenePainter {
  public:
-  explicit ScenePainter(SDL_Renderer* renderer) : sink_(renderer), painter_(sink_) {}
+  // Without a renderer the painter can only Prepare until one is attached.
+  explicit ScenePainter(SDL_Renderer* renderer = nullptr) : sink_(renderer), painter_(sink_) {}
+
+  // Draws on `renderer` from now on; what was prepared or drawn for another one is kept as far
+  // as it can be (fonts, decoded pictures, prepared surfaces).
+  void Attach(SDL_Renderer* renderer) { sink_.Attach(renderer); }
+
+  // Without a renderer: lays the scene out at `out_w` x `out_h` pixels and makes what drawing
+  // it there needs (faces at their sizes, lines of text, pictures, rounded panels) as plain
+  // surfaces, so that the first Draw after Attach at that size only copies them. Needs no
+  // display; the window runs it on its boot thread while SDL connects to the display.
+  void Prepare(const Scene& scene, int out_w, int out_h) {
+    if (!sink_.attached()) painter_.Draw(scene, out_w, out_h, nullptr, sink_, false);
+  }
 
   // Draws the scene (and the ad card above it, when given), letterboxed into `out_w` x `out_h`
   // pixels, and returns the rectangles of the output it painted: everything, or incrementally

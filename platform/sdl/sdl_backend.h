@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ads/ad_overlay.h"
@@ -86,6 +87,12 @@ struct WindowConfig {
   // The ad service's placeholder while it covers the screen, and where clicks on it go.
   std::function<std::optional<AdOverlay>()> overlay;
   std::function<void(float x, float y)> overlay_click;
+  // The output's size in pixels when the window last opened, if known (called once, on the boot
+  // thread, after the game booted): the first picture is prepared at that size while the display
+  // connects. A wrong size costs only the preparing.
+  std::function<std::optional<std::pair<int, int>>()> last_output;
+  // Told the output's size in pixels when the window opens and whenever it changes.
+  std::function<void(int w, int h)> output_changed;
   // Stop after this many frames (0: run until closed); for tests under a virtual display.
   uint64_t max_frames = 0;
   // Called after every frame with its number (1, 2, ...): tests feed events to the window here.

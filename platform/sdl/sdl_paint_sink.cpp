@@ -89,12 +89,63 @@ SdlPaintSink::SdlPaintSink(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SdlPaintSink::~SdlPaintSink() {
-  for (auto& [key, t] : lines_) SDL_DestroyTexture(t.texture);
-  for (auto& [key, t] : scaled_) SDL_DestroyTexture(t.texture);
-  for (auto& [key, t] : rounded_) SDL_DestroyTexture(t.texture);
+  DropTextures();
   for (auto& [key, surface] : emoji_) SDL_FreeSurface(surface);
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
   if (emoji_font_) TTF_CloseFont(emoji_font_);
+}
+
+void SdlPaintSink::DropTextures() {
+  auto drop = [](auto& cache) {
+    for (auto& [key, t] : cache) {
+      if (t.texture) SDL_DestroyTexture(t.texture);
+      if (t.surface) SDL_FreeSurface(t.surface);
+    }
+    cache.clear();
+  };
+  drop(lines_);
+  drop(scaled_);
+  drop(rounded_);
+}
+
+void SdlPaintSink::Attach(SDL_Renderer* renderer) {
+  if (renderer == renderer_) return;
+  // Prepared surfaces wait for the new renderer; textures of the old one go.
+  auto keep_surfaces = [](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (it->second.texture) {
+        SDL_DestroyTexture(it->second.texture);
+        it = cache.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  if (renderer_) {
+    keep_surfaces(lines_);
+    keep_surfaces(scaled_);
+    keep_surfaces(rounded_);
+  }
+  renderer_ = renderer;
+}
+
+const SdlPaintSink::Texture* SdlPaintSink::Keep(Texture& t, SDL_Surface* surface) {
+  if (surface) {
+    t.w = surface->w;
+    t.h = surface->h;
+    t.surface = surface;
+  }
+  return Ready(t);
+}
+
+const SdlPaintSink::Texture* SdlPaintSink::Ready(Texture& t) {
+  if (!t.texture && t.surface && renderer_) {
+    t.texture = SDL_CreateTextureFromSurface(renderer_, t.surface);
+    if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(t.surface);
+    t.surface = nullptr;
+  }
+  return t.texture ? &t : nullptr;
 }
 
 TTF_Font* SdlPaintSink::Font(bool bold, int px) {
@@ -136,6 +187,7 @@ bool SdlPaintSink::PictureSize(std::string_view utf8, float& w, float& h) {
 }
 
 void SdlPaintSink::BeginRegion(const paint::PixelRect& region, paint::Rgba8 background) {
+  if (!renderer_) return;
   SDL_Rect r = ToSdl(region);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderSetClipRect(renderer_, &r);
@@ -145,6 +197,7 @@ void SdlPaintSink::BeginRegion(const paint::PixelRect& region, paint::Rgba8 back
 }
 
 void SdlPaintSink::Clip(const paint::PixelRect& clip) {
+  if (!renderer_) return;
   SDL_Rect r = ToSdl(clip);
   SDL_RenderSetClipRect(renderer_, &r);
 }
@@ -153,11 +206,14 @@ void SdlPaintSink::Fill(const Rect& rect, paint::Rgba8 c, float radius) {
   if (radius >= 1) {
     SDL_Rect at = Snap(rect);
     if (at.w <= 0 || at.h <= 0) return;
-    if (const Texture* t = Rounded(at.w, at.h, radius, c)) {
+    const Texture* t = Rounded(at.w, at.h, radius, c);
+    if (!renderer_) return;
+    if (t) {
       SDL_RenderCopy(renderer_, t->texture, nullptr, &at);
       return;
     }
   }
+  if (!renderer_) return;
   SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
   // Opaque fills need no blending (much cheaper for the software renderer).
   bool opaque = c.a == 255;
@@ -172,8 +228,8 @@ const SdlPaintSink::Texture* SdlPaintSink::Rounded(int w, int h, float radius, p
   RoundedKey key{w, h, quarter_px, (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a};
   auto it = rounded_.find(key);
   if (it == rounded_.end()) {
-    Texture t;
-    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s) {
       // Coverage of each pixel by the shape, from its centre's distance to the corner's arc.
       const float r = std::min({quarter_px / 4.0f, w / 2.0f, h / 2.0f});
       SDL_LockSurface(s);
@@ -191,16 +247,13 @@ const SdlPaintSink::Texture* SdlPaintSink::Rounded(int w, int h, float radius, p
         }
       }
       SDL_UnlockSurface(s);
-      t.texture = SDL_CreateTextureFromSurface(renderer_, s);
-      t.w = w;
-      t.h = h;
-      SDL_FreeSurface(s);
-      if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     }
-    it = rounded_.emplace(key, t).first;
+    it = rounded_.emplace(key, Texture{}).first;
+    it->second.last_used = frame_;
+    return Keep(it->second, s);
   }
   it->second.last_used = frame_;
-  return it->second.texture ? &it->second : nullptr;
+  return Ready(it->second);
 }
 
 void SdlPaintSink::Copy(const Texture& t, const SDL_FRect& dst, paint::Rgba8 c) {
@@ -213,23 +266,19 @@ const SdlPaintSink::Texture* SdlPaintSink::LineTexture(std::string_view text, bo
   LineKey key{std::string(text), bold, px};
   auto it = lines_.find(key);
   if (it == lines_.end()) {
-    Texture t;
-    if (TTF_Font* font = Font(bold, px))
-      if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, std::get<0>(key).c_str(), kWhite)) {
-        t.texture = SDL_CreateTextureFromSurface(renderer_, s);
-        t.w = s->w;
-        t.h = s->h;
-        SDL_FreeSurface(s);
-        if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-      }
-    it = lines_.emplace(std::move(key), t).first;
+    SDL_Surface* s = nullptr;
+    if (TTF_Font* font = Font(bold, px)) s = TTF_RenderUTF8_Blended(font, std::get<0>(key).c_str(), kWhite);
+    it = lines_.emplace(std::move(key), Texture{}).first;
+    it->second.last_used = frame_;
+    return Keep(it->second, s);
   }
   it->second.last_used = frame_;
-  return it->second.texture ? &it->second : nullptr;
+  return Ready(it->second);
 }
 
 void SdlPaintSink::Text(std::string_view text, bool bold, int px, float x, float y, paint::Rgba8 c) {
-  if (const Texture* t = LineTexture(text, bold, px))
+  const Texture* t = LineTexture(text, bold, px);
+  if (t && renderer_)
     Copy(*t, {x, y, static_cast<float>(t->w), static_cast<float>(t->h)}, c);
 }
 
@@ -252,28 +301,28 @@ const SdlPaintSink::Texture* SdlPaintSink::ScaledEmoji(std::string_view utf8, in
   ScaledKey key{std::string(utf8), w, h};
   auto it = scaled_.find(key);
   if (it == scaled_.end()) {
-    Texture t;
+    SDL_Surface* s = nullptr;
     if (SDL_Surface* source = EmojiSurface(utf8))
-      if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+      if ((s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888))) {
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        if (SDL_SoftStretchLinear(source, nullptr, s, nullptr) == 0) {
-          t.texture = SDL_CreateTextureFromSurface(renderer_, s);
-          t.w = w;
-          t.h = h;
-          if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        if (SDL_SoftStretchLinear(source, nullptr, s, nullptr) != 0) {
+          SDL_FreeSurface(s);
+          s = nullptr;
         }
-        SDL_FreeSurface(s);
       }
-    it = scaled_.emplace(std::move(key), t).first;
+    it = scaled_.emplace(std::move(key), Texture{}).first;
+    it->second.last_used = frame_;
+    return Keep(it->second, s);
   }
   it->second.last_used = frame_;
-  return it->second.texture ? &it->second : nullptr;
+  return Ready(it->second);
 }
 
 void SdlPaintSink::Picture(std::string_view utf8, const Rect& dst, paint::Rgba8 c) {
   SDL_Rect at = Snap(dst);
   if (at.w <= 0 || at.h <= 0 || at.w > 4096 || at.h > 4096) return;
-  if (const Texture* t = ScaledEmoji(utf8, at.w, at.h))
+  const Texture* t = ScaledEmoji(utf8, at.w, at.h);
+  if (t && renderer_)
     Copy(*t, {float(at.x), float(at.y), float(at.w), float(at.h)}, c);
 }
 
@@ -284,12 +333,13 @@ SDL_Surface* SdlPaintSink::PictureSurface(const std::string& picture) {
 }
 
 void SdlPaintSink::EndFrame() {
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (renderer_) SDL_RenderSetClipRect(renderer_, nullptr);
   auto trim = [this](auto& cache, std::size_t limit) {
     if (cache.size() <= limit) return;
     for (auto it = cache.begin(); it != cache.end();) {
       if (it->second.last_used < frame_) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.surface) SDL_FreeSurface(it->second.surface);
         it = cache.erase(it);
       } else {
         ++it;

@@ -7,6 +7,12 @@
 // radius and colour (antialiased) and then copied. So an idle redraw only copies textures 1:1,
 // the cheapest thing the software renderer does. Textures the last frames did not use are dropped
 // once the caches grow large.
+//
+// Without a renderer (before the window exists, or on another thread) the sink still measures,
+// and what a drawing would copy (lines, pictures, panels) is made as plain surfaces, turned into
+// textures when a renderer is attached and they are first drawn. So the window's first picture
+// can be prepared while the display connects. The fonts and decoded pictures outlive a change of
+// renderer (a resized window); textures do not.
 #pragma once
 
 #include <SDL.h>
@@ -58,7 +64,7 @@ class MappedFont {
 
 class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
  public:
-  explicit SdlPaintSink(SDL_Renderer* renderer);
+  explicit SdlPaintSink(SDL_Renderer* renderer = nullptr);
   ~SdlPaintSink() override;
   SdlPaintSink(const SdlPaintSink&) = delete;
   SdlPaintSink& operator=(const SdlPaintSink&) = delete;
@@ -75,6 +81,10 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   void Picture(std::string_view utf8, const Rect& dst, paint::Rgba8 colour) override;
   void EndFrame() override;
 
+  // Draws on `renderer` from now on (nullptr: prepares surfaces only). Textures made for another
+  // renderer are dropped.
+  void Attach(SDL_Renderer* renderer);
+  bool attached() const { return renderer_ != nullptr; }
   // The picture ("emoji:1F373") as a new surface for the caller to free, or nullptr.
   SDL_Surface* PictureSurface(const std::string& picture);
   bool have_emoji_font() const { return emoji_font_ != nullptr; }
@@ -83,6 +93,7 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
  private:
   struct Texture {
     SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;  // made without a renderer, not yet a texture
     int w = 0, h = 0;
     uint64_t last_used = 0;
   };
@@ -96,6 +107,12 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   const Texture* ScaledEmoji(std::string_view utf8, int w, int h);
   const Texture* Rounded(int w, int h, float radius, paint::Rgba8 colour);
   void Copy(const Texture& t, const SDL_FRect& dst, paint::Rgba8 colour);
+  // Takes `surface` (may be nullptr) as the entry's pixels and makes its texture when a renderer
+  // is attached; the entry when it can be drawn, else nullptr.
+  const Texture* Keep(Texture& t, SDL_Surface* surface);
+  // Makes the texture of an entry prepared without a renderer.
+  const Texture* Ready(Texture& t);
+  void DropTextures();
 
   SDL_Renderer* renderer_;
   TtfLibrary ttf_;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -45,8 +47,12 @@ struct SdlVideo {
 
 class Window {
  public:
-  Window(Engine& engine, const WindowConfig& config)
-      : engine_(engine), config_(config), input_(engine, {config.overlay, config.overlay_click}) {}
+  // `prepared`: a painter that has already laid out the scene (or nullptr).
+  Window(Engine& engine, const WindowConfig& config, std::unique_ptr<ScenePainter> prepared)
+      : engine_(engine),
+        config_(config),
+        painter_(std::move(prepared)),
+        input_(engine, {config.overlay, config.overlay_click}) {}
   ~Window() {
     painter_.reset();
     sound_.reset();
@@ -59,6 +65,7 @@ class Window {
  private:
   bool Open();
   bool MakeRenderer();
+  void SetIcon();
   void Present(const std::vector<SDL_Rect>& painted, bool whole);
   void Handle(const SDL_Event& e);
   void HandleWindowEvent(const SDL_WindowEvent& e);
@@ -105,18 +112,22 @@ bool Window::Open() {
   use_surface_ = !(choice && std::string(choice) == "gpu");
   if (!MakeRenderer()) return false;
   MarkStart("renderer and fonts");
-  // The window's icon: a frying pan with an egg.
-  if (SDL_Surface* icon = painter_->PictureSurface("emoji:1F373")) {
-    SDL_SetWindowIcon(window_, icon);
-    SDL_FreeSurface(icon);
-  }
   sound_ = std::make_unique<TapSound>();  // opens its device at the first click
   MarkStart("window open");
   return true;
 }
 
+void Window::SetIcon() {
+  // A frying pan with an egg.
+  if (SDL_Surface* icon = painter_->PictureSurface("emoji:1F373")) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+}
+
 bool Window::MakeRenderer() {
-  painter_.reset();
+  // The textures go with the old renderer; the fonts and prepared surfaces stay.
+  if (painter_) painter_->Attach(nullptr);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
   SDL_GetWindowSize(window_, &win_w_, &win_h_);
@@ -138,7 +149,9 @@ bool Window::MakeRenderer() {
     if (!renderer_) return false;
     SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
   }
-  painter_ = std::make_unique<ScenePainter>(renderer_);
+  if (painter_) painter_->Attach(renderer_);
+  else painter_ = std::make_unique<ScenePainter>(renderer_);
+  if (config_.output_changed) config_.output_changed(out_w_, out_h_);
   redraw_.Force();
   return true;
 }
@@ -350,7 +363,10 @@ int Window::Run() {
       Present(painted, whole);
       redraw_.Drawn(scene, card);
       // The moment the start-up timings measure (bench/window_start.py).
-      if (++redraws == 1) MarkStart("first frame presented");
+      if (++redraws == 1) {
+        MarkStart("first frame presented");
+        SetIcon();  // not part of the first picture, so it comes after it
+      }
     }
     if (config_.on_frame) config_.on_frame(frames);
     if (config_.max_frames && frames >= config_.max_frames) break;
@@ -383,9 +399,22 @@ int RunWindow(const std::function<Engine*()>& boot, const WindowConfig& config) 
   }
   // The game boots while SDL connects to the display; joined before anything else runs.
   Engine* engine = nullptr;
+  std::unique_ptr<ScenePainter> prepared;
   std::thread booting([&] {
     engine = boot();
     MarkStart("game booted");
+    if (!engine || !engine->scene()) return;
+    // The first picture laid out and its lines, pictures and panels made at the size the output
+    // had last time, while the display connects: the window's first drawing then only copies.
+    int w = 0, h = 0;
+    if (config.last_output) std::tie(w, h) = config.last_output().value_or(std::pair{0, 0});
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {  // the canvas's own size, that of most desktops
+      w = static_cast<int>(kCanvasWidth);
+      h = static_cast<int>(kCanvasHeight);
+    }
+    prepared = std::make_unique<ScenePainter>();
+    prepared->Prepare(*engine->scene(), w, h);
+    MarkStart("first picture prepared");
   });
   struct Join {
     std::thread& t;
@@ -414,7 +443,7 @@ int RunWindow(const std::function<Engine*()>& boot, const WindowConfig& config) 
   // The save code's copy and paste reach the desktop's clipboard while the window runs.
   SdlClipboard clipboard;
   engine->set_clipboard(&clipboard);
-  Window window(*engine, config);
+  Window window(*engine, config, std::move(prepared));
   const int code = window.Run();
   engine->set_clipboard(nullptr);
   return code;
