@@ -13,6 +13,7 @@
 #include "platform/ads/disabled_ad_service.h"
 #include "platform/ads/fake_ad_service.h"
 #include "platform/ads/local_ad_service.h"
+#include "platform/prefs/grouped_commit_store.h"
 
 namespace app {
 
@@ -151,7 +152,10 @@ bool GameSession::OpenStore(std::string* error) {
     return false;
   }
   sqlite_ = sqlite.get();
-  prefs_ = std::move(sqlite);
+  if (config_.frames_per_commit > 1)
+    prefs_ = std::make_unique<platform::GroupedCommitStore>(std::move(sqlite), config_.frames_per_commit);
+  else
+    prefs_ = std::move(sqlite);
   // Each frame's keys and data files reach the disk together, committed and written by the
   // store's thread, so an action is saved whole or not at all and a frame never waits for the
   // disk.
@@ -214,6 +218,7 @@ void GameSession::MakeEngine() {
   game::SceneOptions scene;
   scene.dev_tools = config_.dev;
   scene.ad_game_id = config_.ad_game_id;
+  scene.effects = config_.effects;
   game::RegisterSampleScene(*engine_, scene);
   quit_ = false;
 }

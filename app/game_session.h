@@ -60,6 +60,13 @@ struct SessionConfig {
     platform::FileJournal* journal = nullptr;
   };
   std::function<OwnStore(platform::DebugLog&)> open_store;
+  // Frames whose changes the SQLite store commits as one (platform/prefs/grouped_commit_store.h):
+  // 1, one commit a frame, as the window plays; more only for a headless run that plays much
+  // faster than a player and needs the save complete on disk only now and then (and at quit).
+  int64_t frames_per_commit = 1;
+  // The hit and level-up effects (floating numbers, bursts, the flourish): only how the game
+  // looks, so a run nobody watches may go without them and plays the same.
+  bool effects = true;
 
   // The settings of the command line. `windowed` picks the local ad stand-in unless --no-ads.
   static SessionConfig From(const AppOptions& options, bool windowed);

@@ -388,6 +388,8 @@ SimulateOutcome RunSimulation(const SimulateConfig& config,
   session_config.seed = config.seed;
   session_config.ads = AdMode::Disabled;
   session_config.log_level = platform::LogLevel::Error;
+  session_config.frames_per_commit = config.frames_per_commit;
+  session_config.effects = config.effects;
   session_config.fake_clock_start =
       platform::LocalTime{std::chrono::sys_seconds(std::chrono::seconds(kStartUnixSeconds)), 0};
   auto session = GameSession::Open(session_config, &outcome.error);

@@ -200,10 +200,20 @@ void Engine::PointerUp(float x, float y) {
   if (handler && IsSelfOrDescendant(now, handler)) Click(*handler);
 }
 
+void Engine::PressAndRelease(float x, float y, GameObject* hit) {
+  // PointerDown and PointerUp at one point; nothing runs between them (the press calls no
+  // component), so both would find `hit` again: a tap walks the tree once, not three times.
+  press_.reset();
+  GameObject* handler = ClickHandlerFor(hit);
+  click_x_ = x;
+  click_y_ = y;
+  if (handler && IsSelfOrDescendant(hit, handler)) Click(*handler);
+}
+
 bool Engine::TapAt(float x, float y) {
-  GameObject* target = ClickHandlerFor(HitTest(x, y));
-  PointerDown(x, y);
-  PointerUp(x, y);
+  GameObject* hit = HitTest(x, y);
+  GameObject* target = ClickHandlerFor(hit);
+  PressAndRelease(x, y, hit);
   return target != nullptr;
 }
 
@@ -211,8 +221,7 @@ bool Engine::Tap(GameObject& obj) {
   Rect r = obj.WorldRect();
   GameObject* hit = HitTest(r.cx(), r.cy());
   bool reaches = IsSelfOrDescendant(hit, &obj) || IsSelfOrDescendant(&obj, ClickHandlerFor(hit));
-  PointerDown(r.cx(), r.cy());
-  PointerUp(r.cx(), r.cy());
+  PressAndRelease(r.cx(), r.cy(), hit);
   return reaches && hit != nullptr;
 }
 

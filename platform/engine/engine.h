@@ -138,6 +138,9 @@ class Engine {
   void DestroyScene();
   GameObject* DragHandlerFor(GameObject* obj);
   void Click(GameObject& obj);
+  // A press and release at (x, y) over `hit`, what HitTest(x, y) gives: a tap changes nothing
+  // between its press and its release, so one hit test serves both.
+  void PressAndRelease(float x, float y, GameObject* hit);
 
   Services services_;
   Clipboard* clipboard_ = nullptr;

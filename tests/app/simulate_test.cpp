@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "game/data/keys.h"
@@ -112,6 +113,55 @@ TEST(Simulate, GreedyNeverSpendsMoreThanItHasAndItsLastRowIsTheSave) {
   EXPECT_EQ(last[10], FormatGeneral(prefs->GetFloat(game::kDishesCoockedFixed)));
   EXPECT_EQ(last[12], std::to_string(prefs->GetInt(game::kCoockingLevel) - 1));
   EXPECT_EQ(last[13], FormatGeneral(prefs->GetFloat(game::kRestartPoints)));
+}
+
+// Everything a run saved: each key with its type and value, and each data file and backup.
+std::map<std::string, std::string> SavedState(const std::filesystem::path& save) {
+  std::map<std::string, std::string> out;
+  platform::DebugLog log(platform::LogLevel::Off);
+  std::string why;
+  auto prefs = platform::SqlitePreferencesStore::Open(save / "prefs.sqlite3", log, &why);
+  EXPECT_TRUE(prefs) << why;
+  if (!prefs) return out;
+  for (const std::string& key : prefs->Keys()) {
+    switch (*prefs->TypeOf(key)) {
+      case platform::PrefType::Int: out["key " + key] = "int " + std::to_string(prefs->GetInt(key)); break;
+      case platform::PrefType::Float:
+        out["key " + key] = "float " + platform::FormatGeneral(prefs->GetFloat(key));
+        break;
+      case platform::PrefType::Text: out["key " + key] = "text " + prefs->GetString(key); break;
+    }
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(save)) {
+    const std::string name = std::filesystem::relative(entry.path(), save).string();
+    if (entry.is_regular_file() && name.rfind("prefs.sqlite3", 0) != 0)
+      out["file " + name] = Slurp(entry.path());
+  }
+  return out;
+}
+
+TEST(Simulate, CommitsInGroupsAndWithoutEffectsItPlaysAndSavesExactlyAsTheWindowWould) {
+  // The window's way: a commit a frame, the effects shown. The simulation's own way must give
+  // the same game, the same records and the same save, down to the backups.
+  TempDir dir;
+  for (const char* strategy : {"greedy", "casual"}) {
+    SCOPED_TRACE(strategy);
+    auto window = Config(strategy, 0.25, dir.path() / strategy / "window");
+    window.frames_per_commit = 1;
+    window.effects = true;
+    const auto simulated = Config(strategy, 0.25, dir.path() / strategy / "simulated");
+    ASSERT_GT(simulated.frames_per_commit, 1);
+    ASSERT_FALSE(simulated.effects);
+    for (const auto& config : {window, simulated}) {
+      auto outcome = app::RunSimulation(config);
+      ASSERT_TRUE(outcome.ok) << outcome.error;
+    }
+    for (const char* file : {"series.csv", "events.csv", "summary.json"})
+      EXPECT_EQ(Slurp(window.out / file), Slurp(simulated.out / file)) << file;
+    const auto saved = SavedState(simulated.out / "save");
+    EXPECT_GT(saved.size(), 50u);
+    EXPECT_EQ(SavedState(window.out / "save"), saved);
+  }
 }
 
 TEST(Simulate, ARunThatMayNotBuyStallsAndSaysWhatItWaitedFor) {
