@@ -20,6 +20,8 @@ const KeyboardShortcuts::Layer* KeyboardShortcuts::Topmost() const {
 }
 
 void KeyboardShortcuts::Update() {
+  // Most frames have no key at all, and every shortcut below needs one.
+  if (!engine().AnyKeyDownThisFrame()) return;
   // The ad card covers the game; it takes clicks only.
   if (ads().showing()) return;
   if ((Pressed("f1") || Pressed("?")) && help) {

@@ -112,6 +112,7 @@ class Engine {
   // Keyboard: a key name in lower case ("d", "escape", "space").
   void KeyDown(std::string_view key);
   bool KeyDownThisFrame(std::string_view key) const;
+  bool AnyKeyDownThisFrame() const { return !keys_down_.empty(); }
 
   // The application loses (true) or regains (false) the foreground.
   void Pause(bool paused);
