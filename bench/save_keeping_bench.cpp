@@ -16,8 +16,10 @@ using testing_support::GameHarness;
 using testing_support::HarnessOptions;
 
 // A late game: every product and dish unlocked with large stocks, every tool and cook hired,
-// the upgrades near their tops, the counters in the millions.
-void MakeLateGame(GameHarness& game) {
+// the upgrades near their tops, the counters in the millions. `other` makes a second late game
+// whose every data file differs (other stocks, some of other lengths).
+void MakeLateGame(GameHarness& game, bool other = false) {
+  const double scale = other ? 0.087 : 1;
   auto& p = game.prefs();
   p.SetInt(game::kHatLevel, 22);
   p.SetFloat(game::kMoney, 8.5e12f);
@@ -30,8 +32,9 @@ void MakeLateGame(GameHarness& game) {
   for (int k = 0; k < game::kRestartUpgradeCount; ++k) p.SetFloat(game::RestartUpgradeKey(k), 20);
   game.Relaunch(0);
   for (int id = 0; id < game::kProductCount; ++id)
-    kitchen_test::GrantProduct(game, id, 1.234567e9 + id);
-  for (int id = 0; id < game::kDishCount; ++id) kitchen_test::SetStock(game, id, 7.654321e6 + id);
+    kitchen_test::GrantProduct(game, id, 1.234567e9 * scale + id);
+  for (int id = 0; id < game::kDishCount; ++id)
+    kitchen_test::SetStock(game, id, 7.654321e6 * scale + id);
   game.Frames(2);
   game.files().Flush();
 }
@@ -73,20 +76,23 @@ void BM_ExportLateGame(benchmark::State& state) {
 BENCHMARK(BM_ExportLateGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An import into a data directory with a save of its own: checked, the old save backed up, the
-// new one written (keys committed, every file replaced and synced).
+// new one written (keys committed, every file written and synced). Two late games take turns,
+// so every import changes every file, as an import from another machine does.
 void BM_ImportLateGame(benchmark::State& state) {
-  std::string file;
-  {
+  std::string files[2];
+  for (int k = 0; k < 2; ++k) {
     GameHarness game(LateGame());
-    MakeLateGame(game);
-    file = game.saves().ExportFile();
+    MakeLateGame(game, k == 1);
+    files[k] = game.saves().ExportFile();
   }
   GameHarness target(LateGame());
   target.Relaunch(0);
   target.Pause(true);
   std::string error;
+  int turn = 0;
   for (auto _ : state) {
-    if (!target.saves().ImportFile(file, &error)) state.SkipWithError(error.c_str());
+    if (!target.saves().ImportFile(files[turn], &error)) state.SkipWithError(error.c_str());
+    turn ^= 1;
   }
 }
 BENCHMARK(BM_ImportLateGame)->Unit(benchmark::kMillisecond)->UseRealTime();

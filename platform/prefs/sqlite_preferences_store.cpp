@@ -628,7 +628,9 @@ struct SqlitePreferencesStore::Impl {
   }
 
   // Writes the committed file contents to their files; each one written leaves the held set
-  // (unless a newer content came meanwhile) and its row is deleted at the next commit.
+  // (unless a newer content came meanwhile) and its row is deleted at the next commit. Their
+  // rows keep them until then, so the files are overwritten in place and synced together
+  // rather than replaced one by one: a crash that tears one leaves its row to write it again.
   void WriteUnwritten() {
     if (unwritten.empty()) return;
     std::vector<FileChange> changes;
@@ -639,7 +641,7 @@ struct SqlitePreferencesStore::Impl {
       gens.push_back(change.gen);
     }
     std::vector<std::string> why;
-    const std::vector<bool> ok = DataDirectory::WriteBatch(dir, changes, why);
+    const std::vector<bool> ok = DataDirectory::WriteJournaled(dir, changes, why);
     std::size_t failed = 0;
     {
       std::lock_guard lock(held_mu);

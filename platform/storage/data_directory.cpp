@@ -114,6 +114,34 @@ struct Replace {
   }
 };
 
+// Runs sync(i) for i in [0, n), several at once: syncs whose waits overlap share the file
+// system's journal commits instead of paying one each.
+template <class Sync>
+void SyncInParallel(std::size_t n, Sync sync) {
+  const std::size_t helpers = std::min<std::size_t>(n > 0 ? n - 1 : 0, 7);
+  auto work = [&](std::size_t first) {
+    for (std::size_t j = first; j < n; j += helpers + 1) sync(j);
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t <= helpers; ++t) threads.emplace_back(work, t);
+  work(0);
+  for (std::thread& t : threads) t.join();
+}
+
+// Writes all of `data` at the start of `fd`, riding out short writes and signals.
+bool PwriteAll(int fd, std::string_view data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 // The background writer: what waits to be written, what is being written, and the passes.
@@ -129,21 +157,6 @@ struct DataDirectory::Writer {
   bool failing = false;
   std::vector<std::string> problems;  // logged by the owner's thread (DebugLog is not shared)
   std::thread thread;
-
-  // fsync of every temporary file of the pass, several at once: waits that overlap share the
-  // file system's journal commits.
-  static void SyncAll(std::vector<Replace>& batch, std::vector<char>& ok) {
-    const std::size_t n = batch.size();
-    const std::size_t helpers = std::min<std::size_t>(n > 0 ? n - 1 : 0, 7);
-    auto work = [&](std::size_t first) {
-      for (std::size_t j = first; j < n; j += helpers + 1)
-        if (ok[j]) ok[j] = batch[j].Sync();
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t <= helpers; ++t) threads.emplace_back(work, t);
-    work(0);
-    for (std::thread& t : threads) t.join();
-  }
 
   void Run(const DataDirectory& dir) {
     std::unique_lock lock(mutex);
@@ -256,7 +269,9 @@ std::vector<bool> DataDirectory::WriteBatch(const fs::path& root,
     batch[i].record = record;
     if (changes[i].content) ok[i] = batch[i].Begin(root, changes[i].name, *changes[i].content);
   }
-  Writer::SyncAll(batch, ok);
+  SyncInParallel(n, [&](std::size_t j) {
+    if (ok[j]) ok[j] = batch[j].Sync();
+  });
   std::vector<bool> done(n, false);
   bool touched = false;
   for (std::size_t i = 0; i < n; ++i) {
@@ -500,6 +515,87 @@ bool DataDirectory::ReplaceNow(std::string_view name, std::string_view content,
   if (sync_directory && !FsyncDirectory(root_, &record_))
     *problem = "DataDirectory: cannot sync directory " + root_.string() + ": " + ErrnoText(errno);
   return true;
+}
+
+std::vector<bool> DataDirectory::WriteJournaled(const fs::path& root,
+                                                const std::vector<FileChange>& changes,
+                                                std::vector<std::string>& problems,
+                                                const StepRecorder* record) {
+  const std::size_t n = changes.size();
+  std::vector<int> fds(n, -1);
+  std::vector<char> ok(n, 0);  // not vector<bool>: the syncs write it at once
+  std::vector<std::size_t> atomic;  // changes made the way of WriteBatch
+  bool touched_directory = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const fs::path path = root / fs::path(changes[i].name);
+    if (!changes[i].content) {
+      ok[i] = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+      if (!ok[i]) problems.push_back("DataDirectory: cannot remove " + path.string() + ": " +
+                                     ErrnoText(errno));
+      touched_directory = touched_directory || ok[i];
+      continue;
+    }
+    // Only a plain regular file of its own is overwritten: anything else in the file's place (a
+    // symbolic link, a hard link to another name, a FIFO, a directory) is replaced, or refused,
+    // as an atomic replace does.
+    struct stat st {};
+    int fd = -1;
+    bool created = false;
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      created = fd >= 0;
+    } else if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+      fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+      ::close(fd);
+      fd = -1;
+    }
+    if (fd < 0) {
+      atomic.push_back(i);
+      continue;
+    }
+    const std::string& content = *changes[i].content;
+    if (!PwriteAll(fd, content) || ::ftruncate(fd, static_cast<off_t>(content.size())) != 0) {
+      problems.push_back("DataDirectory: cannot write " + path.string() + ": " + ErrnoText(errno));
+      ::close(fd);
+      continue;
+    }
+    Note(record, Step::Write, path);
+    fds[i] = fd;
+    touched_directory = touched_directory || created;
+  }
+  // The data (and a changed length) reach the disk before the caller lets its copies go.
+  std::vector<int> sync_errors(n, 0);
+  SyncInParallel(n, [&](std::size_t j) {
+    if (fds[j] < 0) return;
+    if (::fdatasync(fds[j]) == 0) {
+      ok[j] = 1;
+      Note(record, Step::Sync, root / fs::path(changes[j].name));
+    } else {
+      sync_errors[j] = errno;
+    }
+  });
+  for (std::size_t i = 0; i < n; ++i) {
+    if (fds[i] < 0) continue;
+    ::close(fds[i]);
+    if (sync_errors[i] != 0)
+      problems.push_back("DataDirectory: cannot sync " + (root / fs::path(changes[i].name)).string() +
+                         ": " + ErrnoText(sync_errors[i]));
+  }
+  // A new file's or a removed one's directory entry is durable once the directory is synced.
+  if (touched_directory && !FsyncDirectory(root, record))
+    problems.push_back("DataDirectory: cannot sync directory " + root.string() + ": " +
+                       ErrnoText(errno));
+  std::vector<bool> done(ok.begin(), ok.end());
+  if (!atomic.empty()) {
+    std::vector<FileChange> rest;
+    rest.reserve(atomic.size());
+    for (std::size_t i : atomic) rest.push_back(changes[i]);
+    const std::vector<bool> rest_done = WriteBatch(root, rest, problems, record);
+    for (std::size_t k = 0; k < atomic.size(); ++k) done[atomic[k]] = rest_done[k];
+  }
+  return done;
 }
 
 bool DataDirectory::MoveAside(std::string_view name) const {

@@ -94,6 +94,19 @@ class DataDirectory {
                                       std::vector<std::string>& problems,
                                       const StepRecorder* record = nullptr);
 
+  // Writes a batch whose contents a journal keeps until it knows them written (the store's
+  // save_files table): each file is overwritten in place, with no temporary file and no rename,
+  // and all are synced together (fdatasync), then the directory once if a file was made or
+  // removed. A crash midway can leave a file torn, which the journal writes again at the next
+  // start. It costs far less than one replace per file: an overwrite needs no new inode, and
+  // one of the same length no journal commit of the file system, only its data. A name whose place holds anything but a regular
+  // file with one link (a symbolic or hard link, a FIFO, a directory) goes the way of
+  // WriteBatch. Per change, whether it reached the disk; what went wrong goes to `problems`.
+  static std::vector<bool> WriteJournaled(const std::filesystem::path& root,
+                                          const std::vector<FileChange>& changes,
+                                          std::vector<std::string>& problems,
+                                          const StepRecorder* record = nullptr);
+
   // The regular files of the directory with plain names that do not start with a dot, together
   // with what a writer or journal holds (a held removal hides the file); sorted.
   std::vector<std::string> Names() const;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,8 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+using testing_support::ReadFile;
 
 class DataDirectoryTest : public ::testing::Test {
  protected:
@@ -198,6 +201,71 @@ TEST(DataDirectorySteps, WriteSyncRenameThenSyncTheDirectory) {
       EXPECT_TRUE(directory_synced_after);
     }
   }
+}
+
+// A journal's batch overwrites plain files in place (a shorter content cut to its length, a new
+// file made, a removal) and syncs each one; whatever else stands in a file's place is handled as
+// an atomic replace handles it: a symbolic link or a FIFO replaced by a file, a hard link's other
+// name left alone, a directory refused and kept.
+TEST_F(DataDirectoryTest, AJournalsBatchWritesInPlaceOnlyOverPlainFiles) {
+  using Step = DataDirectory::Step;
+  const fs::path root = files_.root();
+  const fs::path outside = temp_.path() / "outside.txt";
+  { std::ofstream(outside) << "not the game's"; }
+  { std::ofstream(root / "longer.json") << "an old content, longer than the new"; }
+  { std::ofstream(root / "gone.json") << "x"; }
+  { std::ofstream(root / "linked.json") << "shared"; }
+  fs::create_hard_link(root / "linked.json", temp_.path() / "other_name.json");
+  fs::create_symlink(outside, root / "symlink.json");
+  ASSERT_EQ(::mkfifo((root / "fifo.json").c_str(), 0644), 0);
+  fs::create_directory(root / "dir.json");
+  struct stat before {};
+  ASSERT_EQ(::lstat((root / "longer.json").c_str(), &before), 0);
+
+  const std::vector<FileChange> changes = {
+      {"longer.json", "new"},     {"fresh.json", "made"},      {"gone.json", std::nullopt},
+      {"missing.json", std::nullopt}, {"linked.json", "mine"}, {"symlink.json", "file now"},
+      {"fifo.json", "file now"},  {"dir.json", "refused"},
+  };
+  std::vector<std::pair<Step, fs::path>> steps;
+  std::mutex mutex;
+  const DataDirectory::StepRecorder record = [&](Step step, const fs::path& path) {
+    std::lock_guard lock(mutex);
+    steps.emplace_back(step, path);
+  };
+  std::vector<std::string> problems;
+  const std::vector<bool> done = DataDirectory::WriteJournaled(root, changes, problems, &record);
+  EXPECT_EQ(done, (std::vector<bool>{true, true, true, true, true, true, true, false}));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("dir.json"), std::string::npos) << problems[0];
+
+  EXPECT_EQ(ReadFile(root / "longer.json"), "new");
+  struct stat after {};
+  ASSERT_EQ(::lstat((root / "longer.json").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // written in place, not replaced
+  EXPECT_EQ(ReadFile(root / "fresh.json"), "made");
+  EXPECT_FALSE(fs::exists(root / "gone.json"));
+  EXPECT_EQ(ReadFile(root / "linked.json"), "mine");
+  EXPECT_EQ(ReadFile(temp_.path() / "other_name.json"), "shared");
+  EXPECT_FALSE(fs::is_symlink(root / "symlink.json"));
+  EXPECT_EQ(ReadFile(root / "symlink.json"), "file now");
+  EXPECT_EQ(ReadFile(outside), "not the game's");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "fifo.json")));
+  EXPECT_EQ(ReadFile(root / "fifo.json"), "file now");
+  EXPECT_TRUE(fs::is_directory(root / "dir.json"));
+
+  // Every in-place file is written, then synced; the directory is synced after them for the
+  // file made and the one removed.
+  for (const char* name : {"longer.json", "fresh.json"}) {
+    SCOPED_TRACE(name);
+    std::vector<Step> own;
+    for (const auto& [step, path] : steps)
+      if (path == root / name) own.push_back(step);
+    EXPECT_EQ(own, (std::vector<Step>{Step::Write, Step::Sync}));
+  }
+  EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const auto& s) {
+    return s.first == Step::SyncDirectory && s.second == root;
+  }));
 }
 
 // A writer killed at a random moment while it replaces the file over and over: the file is always

@@ -101,7 +101,8 @@ TEST_F(SaveJournalTest, AJournalLeftByACrashIsWrittenAtOpen) {
   OpenBoth(false);
   store_->SetFloat("Money", 1);
   CloseBoth();
-  { std::ofstream(dir_.path() / "dish_4.json") << "old"; }
+  // Torn by the crash in the middle of its write: longer than the content it is to hold.
+  { std::ofstream(dir_.path() / "dish_4.json") << "nex, torn and longer"; }
   { std::ofstream(dir_.path() / "order.json") << "old order"; }
   {
     sqlite3* db = nullptr;
