@@ -879,6 +879,37 @@ bool SetAsideStore(const fs::path& path, std::string* error) {
   return true;
 }
 
+// SQLite's own files beside the store: a directory, FIFO or device there holds nothing of the
+// save, and would make SQLite fail or wait for ever, so it is moved aside and the store kept; a
+// symbolic link is refused. False with the line naming the file when the store must not open.
+bool MoveOddCompanionsAside(const fs::path& path, DebugLog& log, std::string* error) {
+  for (const char* suffix : kStoreCompanionSuffixes) {
+    fs::path companion = path;
+    companion += suffix;
+    std::string why;
+    switch (CheckStoreCompanion(companion, &why)) {
+      case StoreFileShape::Refuse:
+        *error = companion.string() + " " + why;
+        return false;
+      case StoreFileShape::SetAside: {
+        std::string problem;
+        const auto aside = SetAside(companion, &problem);
+        if (!aside) {
+          *error = "cannot move " + companion.string() + " aside: " + problem;
+          return false;
+        }
+        log.Warn("Prefs: " + companion.string() + " " + why + "; moved aside as " +
+                 aside->filename().string());
+        break;
+      }
+      case StoreFileShape::Missing:
+      case StoreFileShape::Candidate:
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::path& path,
@@ -902,16 +933,10 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
   };
 
   std::string why;
-  switch (CheckStoreFile(path, &why)) {
-    case StoreFileShape::Refuse:
-      return refuse(path.string() + " " + why);
-    case StoreFileShape::SetAside:
-      if (!set_aside(why)) return nullptr;
-      break;
-    case StoreFileShape::Missing:
-    case StoreFileShape::Candidate:
-      break;
-  }
+  const StoreFileShape shape = CheckStoreFile(path, &why);
+  if (shape == StoreFileShape::Refuse) return refuse(path.string() + " " + why);
+  if (!MoveOddCompanionsAside(path, log, &why)) return refuse(why);
+  if (shape == StoreFileShape::SetAside && !set_aside(why)) return nullptr;
 
   ImplPtr impl;
   int rc = SetupWaiting(impl, path, log);

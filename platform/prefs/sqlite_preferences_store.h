@@ -3,8 +3,9 @@
 //
 // The store is also the journal of the data directory's files (FileJournal): a table save_files
 // holds file contents that are committed but not yet written to their files. A commit carries
-// keys and file contents together; the files are written after it, and their rows deleted at the
-// next commit. Open replays what a crash left in the table before anything reads the files, so a
+// keys and file contents together; the files are written after it (overwritten in place and
+// synced together: a crash that tears one leaves its row), and their rows deleted at the next
+// commit. Open replays what a crash left in the table before anything reads the files, so a
 // crash leaves the keys and files of before a commit or of after it, never a mix.
 //
 // Two ways of committing:
@@ -19,7 +20,9 @@
 //
 // Opening: a missing file makes a new store; a file SQLite reports as damaged, one without the
 // SQLite header, or a directory, FIFO or device in its place is set aside (NAME.corrupt, .1, ...;
-// set_aside.h) and a new store made, with what could be read of a damaged one. A store another
+// set_aside.h) and a new store made, with what could be read of a damaged one. A directory, FIFO
+// or device where SQLite keeps its own files (NAME-wal, -shm, -journal) is set aside the same
+// way and the store kept; a symbolic link there is refused. A store another
 // program holds locked is waited for a few seconds, then refused; a symbolic link, a file that
 // cannot be read (permissions) and a store whose set-aside fails are refused: Open returns
 // nullptr with one line naming the file.

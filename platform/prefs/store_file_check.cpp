@@ -12,17 +12,19 @@ namespace platform {
 
 namespace {
 
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a directory, not a store";
-  if (S_ISFIFO(mode)) return "is a FIFO, not a store";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a store";
-  if (S_ISSOCK(mode)) return "is a socket, not a store";
+// `not_it`: what the thing should have been (", not a store").
+std::string KindOf(mode_t mode, const std::string& not_it) {
+  if (S_ISDIR(mode)) return "is a directory" + not_it;
+  if (S_ISFIFO(mode)) return "is a FIFO" + not_it;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device" + not_it;
+  if (S_ISSOCK(mode)) return "is a socket" + not_it;
   return "is not a regular file";
 }
 
-}  // namespace
-
-StoreFileShape CheckStoreFile(const std::filesystem::path& path, std::string* why) {
+// What kind of thing stands at `path`, without following a link: Candidate for a regular file.
+// `link`: the reason a symbolic link is refused.
+StoreFileShape CheckKind(const std::filesystem::path& path, const std::string& not_it,
+                         const char* link, std::string* why) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return StoreFileShape::Missing;
@@ -30,14 +32,28 @@ StoreFileShape CheckStoreFile(const std::filesystem::path& path, std::string* wh
     return StoreFileShape::Refuse;
   }
   if (S_ISLNK(st.st_mode)) {
-    // Following it would make the game write its table into whatever the link names.
-    *why = "is a symbolic link; the game keeps its store only in a regular file there";
+    *why = link;
     return StoreFileShape::Refuse;
   }
   if (!S_ISREG(st.st_mode)) {
-    *why = KindOf(st.st_mode);
+    *why = KindOf(st.st_mode, not_it);
     return StoreFileShape::SetAside;
   }
+  return StoreFileShape::Candidate;
+}
+
+}  // namespace
+
+StoreFileShape CheckStoreCompanion(const std::filesystem::path& path, std::string* why) {
+  return CheckKind(path, ", not one of the store's files",
+                   "is a symbolic link; the store's files are kept only in regular files there", why);
+}
+
+StoreFileShape CheckStoreFile(const std::filesystem::path& path, std::string* why) {
+  // Following a link would make the game write its table into whatever the link names.
+  const StoreFileShape kind = CheckKind(
+      path, ", not a store", "is a symbolic link; the game keeps its store only in a regular file there", why);
+  if (kind != StoreFileShape::Candidate) return kind;
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     // Permissions (or a file system error) are not damage: the save is probably fine.

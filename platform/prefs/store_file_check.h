@@ -13,4 +13,13 @@ enum class StoreFileShape { Missing, Candidate, SetAside, Refuse };
 // `why` gets the reason for SetAside and Refuse ("is a directory", "is a symbolic link ...").
 StoreFileShape CheckStoreFile(const std::filesystem::path& path, std::string* why);
 
+// The same for a file SQLite keeps beside the store (NAME-wal, NAME-shm, NAME-journal), whose
+// content is SQLite's own: Missing or Candidate (a regular file), SetAside for a directory, FIFO
+// or device (SQLite would fail on it, or wait for ever reading a FIFO; none can hold a byte of
+// the save), Refuse for a symbolic link (SQLite would write through it).
+StoreFileShape CheckStoreCompanion(const std::filesystem::path& path, std::string* why);
+
+// The suffixes of those files.
+inline constexpr const char* kStoreCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
 }  // namespace platform

@@ -102,6 +102,82 @@ TEST_F(StoreOpening, ASymbolicLinkIsRefusedAndWhatItNamesIsLeftAlone) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir_.path() / "prefs.sqlite3.corrupt")));
 }
 
+// SQLite's own files beside the store (its write-ahead log, shared memory and rollback journal)
+// hold nothing of the save when something else stands in their place: opening moves that aside
+// and keeps the store, whether there is one yet or not. Each opening runs in a child with an
+// alarm, so an opening that waits for ever on a FIFO fails the test instead of hanging it.
+TEST_F(StoreOpening, ADirectoryOrFifoInPlaceOfTheStoresOwnFilesIsSetAsideAndTheStoreKept) {
+  const Damage kinds[] = {
+      {"a directory", [](const fs::path& p) {
+         fs::create_directory(p);
+         std::ofstream(p / "inside") << "x";
+       }},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+  };
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    for (const Damage& kind : kinds) {
+      for (bool with_store : {true, false}) {
+        SCOPED_TRACE(std::string(kind.name) + " as " + suffix + (with_store ? "" : ", no store yet"));
+        for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry.path());
+        if (with_store) MakeStoreWith(41);
+        const fs::path odd = fs::path(path().string() + suffix);
+        fs::remove(odd);
+        kind.make(odd);
+        const fs::file_type made = fs::symlink_status(odd).type();
+        const std::string aside = odd.filename().string() + ".corrupt";
+        pid_t pid = ::fork();
+        if (pid == 0) {
+          ::alarm(20);
+          DebugLog log(LogLevel::Off);
+          log.SetCapture(true);
+          auto s = SqlitePreferencesStore::Open(path(), log);
+          if (!s) ::_exit(1);
+          if (s->GetInt("Kept") != (with_store ? 41 : 0)) ::_exit(2);
+          const auto lines = log.TakeCaptured();
+          if (lines.size() != 1 || lines[0].find(aside) == std::string::npos) ::_exit(3);
+          s->SetInt("Kept", 42);
+          ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(fs::symlink_status(dir_.path() / aside).type(), made);  // kept as it was
+        EXPECT_FALSE(fs::exists(dir_.path() / "prefs.sqlite3.corrupt"));
+        std::string error;
+        auto s = Open(&error);
+        ASSERT_TRUE(s) << error;
+        EXPECT_EQ(s->GetInt("Kept"), 42);
+      }
+    }
+  }
+}
+
+// A symbolic link there would have SQLite write through it: refused like a linked store, naming
+// the link, with nothing written, moved or set aside.
+TEST_F(StoreOpening, ASymbolicLinkInPlaceOfTheStoresOwnFilesIsRefused) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    SCOPED_TRACE(suffix);
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry.path());
+    MakeStoreWith(41);
+    const fs::path elsewhere = dir_.path() / "elsewhere";
+    { std::ofstream(elsewhere) << "not the game's"; }
+    const std::string store_before = ReadFile(path());
+    const fs::path link = fs::path(path().string() + suffix);
+    fs::remove(link);
+    fs::create_symlink(elsewhere, link);
+    std::string error;
+    EXPECT_FALSE(Open(&error));
+    EXPECT_NE(error.find(link.string()), std::string::npos) << error;
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(elsewhere), "not the game's");
+    EXPECT_EQ(ReadFile(path()), store_before);
+    EXPECT_TRUE(fs::is_symlink(link));
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+      EXPECT_EQ(entry.path().string().find(".corrupt"), std::string::npos) << entry.path();
+  }
+}
+
 TEST_F(StoreOpening, AStoreLockedByAnotherProgramIsWaitedOnThenRefusedAndNeverSetAside) {
   MakeStoreWith(77);
   sqlite3* holder = nullptr;
