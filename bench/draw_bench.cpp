@@ -27,13 +27,15 @@
 
 namespace {
 
+// In the format of the window's own surface on X11 (no alpha channel): SDL blends into it on
+// faster paths than into a surface with alpha, so that is what the window's figures need.
 struct Offscreen {
   SDL_Surface* surface;
   SDL_Renderer* renderer;
   explicit Offscreen(float scale)
       : surface(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(540 * scale),
                                                static_cast<int>(960 * scale), 32,
-                                               SDL_PIXELFORMAT_RGBA32)),
+                                               SDL_PIXELFORMAT_RGB888)),
         renderer(SDL_CreateSoftwareRenderer(surface)) {}
   ~Offscreen() {
     SDL_DestroyRenderer(renderer);

@@ -188,21 +188,41 @@ bool SdlPaintSink::PictureSize(std::string_view utf8, float& w, float& h) {
 
 void SdlPaintSink::BeginRegion(const paint::PixelRect& region, paint::Rgba8 background) {
   if (!renderer_) return;
-  SDL_Rect r = ToSdl(region);
+  FillPendingBackground();  // an empty region before this one
+  region_ = clip_ = ToSdl(region);
+  background_ = background;
+  background_pending_ = true;
+  SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+void SdlPaintSink::FillPendingBackground() {
+  if (!background_pending_) return;
+  background_pending_ = false;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_RenderSetClipRect(renderer_, &r);
-  SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
-  SDL_RenderFillRect(renderer_, &r);
+  if (!SDL_RectEquals(&clip_, &region_)) SDL_RenderSetClipRect(renderer_, &region_);
+  SDL_SetRenderDrawColor(renderer_, background_.r, background_.g, background_.b, 255);
+  SDL_RenderFillRect(renderer_, &region_);
+  if (!SDL_RectEquals(&clip_, &region_)) SDL_RenderSetClipRect(renderer_, &clip_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlPaintSink::Clip(const paint::PixelRect& clip) {
   if (!renderer_) return;
-  SDL_Rect r = ToSdl(clip);
-  SDL_RenderSetClipRect(renderer_, &r);
+  clip_ = ToSdl(clip);
+  SDL_RenderSetClipRect(renderer_, &clip_);
 }
 
 void SdlPaintSink::Fill(const Rect& rect, paint::Rgba8 c, float radius) {
+  if (background_pending_ && renderer_) {
+    // The whole pixels the software renderer fills for this rectangle (it truncates).
+    const int x = static_cast<int>(rect.x), y = static_cast<int>(rect.y);
+    const int w = static_cast<int>(rect.w), h = static_cast<int>(rect.h);
+    const bool covers = c.a == 255 && radius < 1 && SDL_RectEquals(&clip_, &region_) &&
+                        x <= region_.x && y <= region_.y && x + w >= region_.x + region_.w &&
+                        y + h >= region_.y + region_.h;
+    if (covers) background_pending_ = false;
+    else FillPendingBackground();
+  }
   if (radius >= 1) {
     SDL_Rect at = Snap(rect);
     if (at.w <= 0 || at.h <= 0) return;
@@ -278,6 +298,7 @@ const SdlPaintSink::Texture* SdlPaintSink::LineTexture(std::string_view text, bo
 
 void SdlPaintSink::Text(std::string_view text, bool bold, int px, float x, float y, paint::Rgba8 c) {
   const Texture* t = LineTexture(text, bold, px);
+  if (renderer_) FillPendingBackground();
   if (t && renderer_)
     Copy(*t, {x, y, static_cast<float>(t->w), static_cast<float>(t->h)}, c);
 }
@@ -322,6 +343,7 @@ void SdlPaintSink::Picture(std::string_view utf8, const Rect& dst, paint::Rgba8 
   SDL_Rect at = Snap(dst);
   if (at.w <= 0 || at.h <= 0 || at.w > 4096 || at.h > 4096) return;
   const Texture* t = ScaledEmoji(utf8, at.w, at.h);
+  if (renderer_) FillPendingBackground();
   if (t && renderer_)
     Copy(*t, {float(at.x), float(at.y), float(at.w), float(at.h)}, c);
 }
@@ -333,7 +355,10 @@ SDL_Surface* SdlPaintSink::PictureSurface(const std::string& picture) {
 }
 
 void SdlPaintSink::EndFrame() {
-  if (renderer_) SDL_RenderSetClipRect(renderer_, nullptr);
+  if (renderer_) {
+    FillPendingBackground();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+  }
   auto trim = [this](auto& cache, std::size_t limit) {
     if (cache.size() <= limit) return;
     for (auto it = cache.begin(); it != cache.end();) {

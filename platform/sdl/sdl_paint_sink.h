@@ -113,6 +113,10 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   // Makes the texture of an entry prepared without a renderer.
   const Texture* Ready(Texture& t);
   void DropTextures();
+  // The region's background, unless the first thing drawn in it is an opaque fill that covers
+  // it all (the scene's own background, in most regions): filling twice costs a third of an idle
+  // redraw.
+  void FillPendingBackground();
 
   SDL_Renderer* renderer_;
   TtfLibrary ttf_;
@@ -125,6 +129,9 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   std::map<ScaledKey, Texture> scaled_;
   std::map<RoundedKey, Texture> rounded_;
   uint64_t frame_ = 1;
+  bool background_pending_ = false;
+  SDL_Rect region_{}, clip_{};
+  paint::Rgba8 background_{};
 };
 
 }  // namespace platform::sdl

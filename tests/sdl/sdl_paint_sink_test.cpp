@@ -1,0 +1,98 @@
+// The desktop sink leaves out a region's background fill when the first thing drawn in it is an
+// opaque square fill that covers the whole region. Whatever comes first, the pixels must be
+// those of the background drawn and then the primitive.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/sdl/sdl_paint_sink.h"
+
+namespace {
+
+using platform::paint::PixelRect;
+using platform::paint::Rgba8;
+using platform::sdl::SdlPaintSink;
+
+struct Output {
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
+  Output()
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGB888)),
+        renderer(SDL_CreateSoftwareRenderer(surface)) {}
+  ~Output() {
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  uint32_t At(int x, int y) const {
+    SDL_RenderFlush(renderer);
+    return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFF;
+  }
+};
+
+constexpr Rgba8 kOld{1, 2, 3, 255}, kBack{10, 20, 30, 255}, kRed{200, 0, 0, 255};
+constexpr uint32_t kOldPx = 0x010203, kBackPx = 0x0A141E, kRedPx = 0xC80000;
+
+TEST(SdlPaintSink, ARegionsFirstFillGivesThePixelsOfTheBackgroundAndThenTheFill) {
+  ::unsetenv("DISPLAY");
+  const PixelRect region{10, 10, 20, 20};
+  struct Case {
+    const char* what;
+    platform::Rect fill;
+    Rgba8 colour;
+    float radius;
+    PixelRect clip;   // empty: the region itself
+    uint32_t corner;  // the region's top-left pixel afterwards
+  };
+  const Case cases[] = {
+      {"an opaque fill over all of it", {0, 0, 40, 40}, kRed, 0, {}, kRedPx},
+      {"exactly the region", {10, 10, 20, 20}, kRed, 0, {}, kRedPx},
+      {"one pixel short", {11, 10, 19, 20}, kRed, 0, {}, kBackPx},
+      {"starting inside the first pixel", {10.6f, 10.6f, 19.4f, 19.4f}, kRed, 0, {}, 0},
+      {"short of the far edge by a fraction", {10, 10, 19.6f, 19.6f}, kRed, 0, {}, 0},
+      {"over it with fractions", {9.4f, 9.4f, 20.7f, 20.7f}, kRed, 0, {}, 0},
+      {"rounded corners", {10, 10, 20, 20}, kRed, 6, {}, kBackPx},
+      {"translucent", {0, 0, 40, 40}, {200, 0, 0, 128}, 0, {}, 0},
+      {"drawn under a narrower clip", {0, 0, 40, 40}, kRed, 0, {20, 10, 10, 20}, kBackPx},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The same primitives, and in `reference` a text of nothing first, which always has the
+    // background drawn before it.
+    Output out, reference;
+    for (Output* o : {&out, &reference}) {
+      SdlPaintSink sink(o->renderer);
+      sink.BeginRegion({0, 0, 40, 40}, kOld);  // what the output held before
+      sink.EndFrame();
+      sink.BeginRegion(region, kBack);
+      if (!c.clip.empty()) sink.Clip(c.clip);
+      if (o == &reference) sink.Text("", false, 8, 10, 10, kRed);
+      sink.Fill(c.fill, c.colour, c.radius);
+      sink.EndFrame();
+    }
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(out.At(x, y), reference.At(x, y)) << x << "," << y;
+    if (c.corner) {
+      EXPECT_EQ(out.At(10, 10), c.corner);
+    }
+    EXPECT_EQ(out.At(5, 5), kOldPx) << "outside the region nothing changed";
+  }
+}
+
+TEST(SdlPaintSink, ARegionWithNothingDrawnOrOnlyTextStillGetsItsBackground) {
+  ::unsetenv("DISPLAY");
+  Output out;
+  SdlPaintSink sink(out.renderer);
+  sink.BeginRegion({0, 0, 40, 40}, kOld);
+  sink.BeginRegion({0, 0, 10, 10}, kBack);  // nothing drawn in it
+  sink.BeginRegion({20, 20, 10, 10}, kBack);
+  sink.Text("x", false, 8, 20, 20, kRed);   // text first: the background comes before it
+  sink.Fill({0, 0, 40, 40}, kRed, 0);
+  sink.EndFrame();
+  EXPECT_EQ(out.At(5, 5), kBackPx);
+  EXPECT_EQ(out.At(25, 25), kRedPx);
+  EXPECT_EQ(out.At(35, 5), kOldPx);
+}
+
+}  // namespace
