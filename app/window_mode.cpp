@@ -57,7 +57,8 @@ int RunWindowed(const AppOptions& options) {
     }
     // A first start speaks the desktop's language (scripts and screenshots keep the rules' "ru").
     auto env = [](const char* name) { const char* v = std::getenv(name); return v ? v : ""; };
-    game::ChooseFirstLanguage(session->prefs(), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
+    game::ChooseFirstLanguage(session->prefs(),
+                              game::DesktopLocale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG")));
     session->Boot();
     // Its first frame too (no time has passed, and no input can come before the window shows),
     // so that the picture the window prepares while the display connects is the first one shown.

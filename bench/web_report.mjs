@@ -3,7 +3,7 @@
 //   - navigation to the first drawn frame (a new profile each run: nothing cached)
 //   - a WebAssembly frame of the full scene with helpers hitting (tk_frame alone, and with the
 //     drawing of what changed)
-//   - a tap including reaching durable storage (the IndexedDB transaction complete)
+//   - a tap through a real touch, until its IndexedDB transaction is complete
 //   - the idle page with helpers hitting: pictures drawn per second, and how many drew nothing
 // Prints a Markdown table; TK_SITE is the built site (build-web/site).
 import {spawnSync} from 'node:child_process';
@@ -92,28 +92,51 @@ const frame = await page.evaluate(() => {
 rows.push(['a WebAssembly frame of the full scene, helpers hitting (tk_frame)', `${frame.alone.toFixed(1)} µs`, '≤ 60 µs', frame.alone <= 60]);
 rows.push([`the same with the drawing of what changed (${frame.drawn} of 3000 frames drew)`, `${frame.withDraw.toFixed(1)} µs`, '—', null]);
 
-// Taps: the press and release handled, then until the transaction that holds the tap is complete.
-const taps = await page.evaluate(async () => {
-  const out = [];
-  const persisted0 = window.tapkitchen.stats.persisted, hp0 = window.tapkitchen.script('pref ProdsSmashed')[0];
-  const [x, y, w, h] = window.tapkitchen.script('rect MainScreen/Product')[0].split(' ').map(Number);
-  const W = canvas.width, H = canvas.height, s = Math.min(W / 540, H / 960);
-  const px = Math.floor((W - 540 * s) / 2) + (x + w / 2) * s, py = Math.floor((H - 960 * s) / 2) + (y + h / 2) * s;
-  for (let i = 0; i < 40; ++i) {
-    await new Promise((r) => setTimeout(r, 50));
-    while (!window.tapkitchen.saveIdle()) await new Promise((r) => setTimeout(r, 1));
-    const p0 = window.tapkitchen.stats.persisted;
-    const t0 = performance.now();
-    Module._tk_pointer(0, px, py, W, H);
-    Module._tk_pointer(2, px, py, W, H);
-    Module._tk_frame(1 / 60);
-    while (!window.tapkitchen.saveIdle()) await new Promise((r) => setTimeout(r, 0));
-    const dt = performance.now() - t0;
-    if (window.tapkitchen.stats.persisted > p0) out.push(dt);  // the taps that wrote a unit
-  }
-  return {out, check: [window.tapkitchen.stats.persisted - persisted0]};
+// Taps through real touch events, on the page with helpers hitting. A tap acts at its release;
+// it is timed from the moment the page's pointerup handling begins until its unit is in
+// IndexedDB. The page learns of a completed transaction only when its main thread gets to it
+// (after a touch, Chromium presents the next picture first, up to a frame later), so a worker
+// watches instead: its read-only transaction, made right after the game made the tap's write,
+// starts only once that write is complete.
+const product = (await page.evaluate(() => window.tapkitchen.script('rect MainScreen/Product')[0])).split(' ').map(Number);
+const at = await page.evaluate(([x, y, w, h]) => {
+  const W = innerWidth, H = innerHeight, dpr = devicePixelRatio, s = Math.min(W * dpr / 540, H * dpr / 960);
+  return [(Math.floor((W * dpr - 540 * s) / 2) + (x + w / 2) * s) / dpr, (Math.floor((H * dpr - 960 * s) / 2) + (y + h / 2) * s) / dpr];
+}, product);
+await page.evaluate(async () => {
+  const watcher = new Worker(URL.createObjectURL(new Blob([`
+    let db;
+    const open = indexedDB.open('tapkitchen');
+    open.onsuccess = () => { db = open.result; postMessage(0); };
+    onmessage = () => {
+      db.transaction('keys', 'readonly').objectStore('keys').get('Money').onsuccess =
+        () => postMessage(performance.timeOrigin + performance.now());
+    };`], {type: 'text/javascript'})));
+  await new Promise((r) => { watcher.onmessage = r; });
+  const now = () => performance.timeOrigin + performance.now();
+  const taps = window.__taps = [];
+  let tap = null;
+  const persist = tkSave.persist;
+  tkSave.persist = (json) => {
+    persist(json);
+    if (tap && !tap.written) { tap.written = now(); watcher.postMessage(0); }
+  };
+  watcher.onmessage = (m) => { const t = taps.find((x) => x.written && !x.stored); if (t) t.stored = m.data; };
+  window.addEventListener('pointerup', (e) => { tap = {event: performance.timeOrigin + e.timeStamp, handled: now()}; taps.push(tap); }, true);
+  document.addEventListener('pointerup', () => { tap = null; });
 });
-rows.push([`a tap that saves, including reaching durable storage (IndexedDB transaction complete; median of ${taps.out.length} of 40 taps that wrote)`, `${median(taps.out).toFixed(2)} ms`, '≤ 2 ms', median(taps.out) <= 2]);
+for (let i = 0; i < 60; ++i) {
+  await page.touchscreen.tap(at[0], at[1]);
+  await new Promise((r) => setTimeout(r, 120));
+}
+await new Promise((r) => setTimeout(r, 500));
+const tapTimes = await page.evaluate(() => window.__taps.filter((t) => t.stored)
+  .map((t) => ({total: t.stored - t.handled, toWrite: t.written - t.handled, delivery: t.handled - t.event})));
+const p90 = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length * 0.9)]; };
+const totals = tapTimes.map((t) => t.total);
+rows.push([`a tap, including reaching durable storage (its IndexedDB transaction complete; median of ${tapTimes.length} of 60 real touches)`, `${median(totals).toFixed(2)} ms (p90 ${p90(totals).toFixed(2)} ms)`, '≤ 2 ms', median(totals) <= 2]);
+rows.push([`  of it, the page's work until the tap's write is made`, `${median(tapTimes.map((t) => t.toWrite)).toFixed(2)} ms`, '—', null]);
+rows.push([`  before it, the touch's delivery to the page (the browser's input pipeline)`, `${median(tapTimes.map((t) => t.delivery)).toFixed(2)} ms`, '—', null]);
 
 // The idle page, helpers hitting: what it draws over ten seconds.
 const idle = await page.evaluate(async () => {

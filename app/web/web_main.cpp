@@ -13,6 +13,7 @@
 
 #include "app/game_session.h"
 #include "app/script_runner.h"
+#include "game/shell/first_language.h"
 #include "platform/ads/local_ad_service.h"
 #include "platform/engine/engine.h"
 #include "platform/input/player_input.h"
@@ -73,12 +74,15 @@ void ToCanvas(float px, float py, int w, int h, float& x, float& y) {
 
 extern "C" {
 
-// Starts the game on the save the script has put in place; 0, or 2 when it cannot start.
-EMSCRIPTEN_KEEPALIVE int tk_start(double seed) {
+// Starts the game on the save the script has put in place; a first start speaks the page's
+// language (navigator.language). `dev`: the developer tools (the page's address asks with ?dev).
+// 0, or 2 when it cannot start.
+EMSCRIPTEN_KEEPALIVE int tk_start(double seed, const char* locale, int dev) {
   page = new Page;
   app::SessionConfig config;
   config.data_dir = kSaveDir;
   config.seed = static_cast<uint64_t>(seed);
+  config.dev = dev != 0;
   config.ads = app::AdMode::Local;  // the offline ad cards, drawn by the painter
   config.log_level = platform::LogLevel::Warn;
   config.open_store = [](platform::DebugLog& log) {
@@ -99,6 +103,7 @@ EMSCRIPTEN_KEEPALIVE int tk_start(double seed) {
     EM_ASM({ console.warn('tapkitchen: ' + UTF8ToString($0)); }, error.c_str());
     return 2;
   }
+  game::ChooseFirstLanguage(page->session->prefs(), locale ? locale : "");
   page->session->Boot();  // ends with the boot's unit: a new save's first keys and files
   page->input = std::make_unique<platform::PlayerInput>(
       page->session->engine(),

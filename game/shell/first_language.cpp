@@ -5,9 +5,7 @@
 
 namespace game {
 
-std::string LanguageFromLocale(std::string_view lc_all, std::string_view lc_messages,
-                               std::string_view lang) {
-  std::string_view locale = !lc_all.empty() ? lc_all : !lc_messages.empty() ? lc_messages : lang;
+std::string LanguageOfLocale(std::string_view locale) {
   const bool russian = locale.size() >= 2 && (locale[0] == 'r' || locale[0] == 'R') &&
                        (locale[1] == 'u' || locale[1] == 'U') &&
                        (locale.size() == 2 || locale[2] == '_' || locale[2] == '-' ||
@@ -15,10 +13,14 @@ std::string LanguageFromLocale(std::string_view lc_all, std::string_view lc_mess
   return russian ? "ru" : "en";
 }
 
-void ChooseFirstLanguage(platform::PreferencesStore& prefs, std::string_view lc_all,
-                         std::string_view lc_messages, std::string_view lang) {
+std::string_view DesktopLocale(std::string_view lc_all, std::string_view lc_messages,
+                               std::string_view lang) {
+  return !lc_all.empty() ? lc_all : !lc_messages.empty() ? lc_messages : lang;
+}
+
+void ChooseFirstLanguage(platform::PreferencesStore& prefs, std::string_view locale) {
   if (prefs.HasKey(kLang)) return;
-  prefs.SetString(kLang, LanguageFromLocale(lc_all, lc_messages, lang));
+  prefs.SetString(kLang, LanguageOfLocale(locale));
 }
 
 }  // namespace game

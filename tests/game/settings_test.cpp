@@ -50,7 +50,7 @@ TEST(FirstLanguage, ComesFromTheFirstLocaleVariableSet) {
       {"C.UTF-8", "", "ru_RU.UTF-8", "en"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(game::LanguageFromLocale(c.lc_all, c.lc_messages, c.lang), c.expected)
+    EXPECT_EQ(game::LanguageOfLocale(game::DesktopLocale(c.lc_all, c.lc_messages, c.lang)), c.expected)
         << c.lc_all << " | " << c.lc_messages << " | " << c.lang;
 }
 
@@ -59,9 +59,9 @@ TEST(FirstLanguage, OnlyWhenNoLanguageIsSaved) {
   platform::DebugLog log;
   auto prefs = platform::SqlitePreferencesStore::Open(dir.path() / "prefs.sqlite3", log);
   ASSERT_TRUE(prefs);
-  game::ChooseFirstLanguage(*prefs, "", "", "en_US.UTF-8");
+  game::ChooseFirstLanguage(*prefs, "en_US.UTF-8");
   EXPECT_EQ(prefs->GetString(game::kLang), "en");
-  game::ChooseFirstLanguage(*prefs, "", "", "ru_RU.UTF-8");
+  game::ChooseFirstLanguage(*prefs, "ru_RU.UTF-8");
   EXPECT_EQ(prefs->GetString(game::kLang), "en");  // the player's choice stays
 }
 

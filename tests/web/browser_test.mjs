@@ -1,11 +1,14 @@
 // Tap Kitchen's page in headless Chromium at phone viewports, through real touch events: the
 // first screen, breaking the product, every panel of the bottom bar, the language, cooking, a
-// reload, a killed browser, offline play from the service worker, a second tab. The page's
-// script API (window.tapkitchen.script) reads the scene by the names the rules use.
+// reload, a killed browser, offline play from the service worker, a second tab, the offline
+// earnings, the ad cards and the developer tools; and, in a browser speaking English, the first
+// start's language, mouse, pen, wheel and keys, and stored values that are damaged or foreign.
+// The page's script API (window.tapkitchen.script) reads the scene by the names the rules use.
 //
 //   node --test tests/web/browser_test.mjs      (scripts/test-web builds the site first)
 // TK_SITE: the built site (build-web/site); TK_CHROMIUM: the browser (chromium on PATH);
-// TK_SHOTS: where the screenshots go (docs/screenshots).
+// TK_SHOTS=DIR: take the screenshots into DIR (scripts/test-web --shots: docs/screenshots);
+// without it none are taken.
 import {test, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
@@ -19,7 +22,7 @@ import puppeteer from 'puppeteer-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const site = process.env.TK_SITE || path.join(root, 'build-web/site');
-const shots = process.env.TK_SHOTS || path.join(root, 'docs/screenshots');
+const shots = process.env.TK_SHOTS || '';
 const chromium = process.env.TK_CHROMIUM ||
   spawnSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], {encoding: 'utf8'}).stdout.trim();
 
@@ -33,10 +36,16 @@ const USER_AGENT = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 
 
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.png': 'image/png'};
+const BLANK = '/test-blank.html';
 function serve() {
   const server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (name.endsWith('/')) name += 'index.html';
+    if (name === BLANK) {  // a document of the site's origin without the game (storeKeys)
+      res.writeHead(200, {'Content-Type': 'text/html'});
+      res.end('<!doctype html><link rel="icon" href="icon.svg"><title>blank</title>');
+      return;
+    }
     const file = path.join(site, path.normalize(name));
     if (!file.startsWith(site) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
     res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
@@ -57,16 +66,60 @@ async function launch(profile) {
   return puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: profile});
 }
 
-async function open(browser, url, phone) {
+// A page of the game in a browser whose language is `lang` (navigator.language); `warnings`
+// collects the page's warnings (the game's log lines) when given.
+async function open(browser, url, phone, {lang = 'ru-RU', warnings = null} = {}) {
   const page = await browser.newPage();
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`${phone.name}: console: ${m.text()}`); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`${phone.name}: console: ${m.text()}`);
+    if (warnings && m.type() === 'warn') warnings.push(m.text());
+  });
   page.on('pageerror', (e) => problems.push(`${phone.name}: page error: ${e.message}`));
+  await page.evaluateOnNewDocument((l) => {
+    Object.defineProperty(Navigator.prototype, 'language', {get: () => l});
+    Object.defineProperty(Navigator.prototype, 'languages', {get: () => [l]});
+  }, lang);
   await page.emulate({viewport: phone.viewport, userAgent: USER_AGENT});
+  await load(page, url);
+  return page;
+}
+
+async function load(page, url) {
   await page.goto(url, {waitUntil: 'load'});
   await page.waitForFunction(() => window.tapkitchen && (window.tapkitchen.stats.draws > 0 ||
                                                          window.tapkitchen.openElsewhere), {timeout: 30000});
-  return page;
 }
+
+async function snap(page, name) {
+  if (shots) await page.screenshot({path: path.join(shots, `web_${name}.png`)});
+}
+
+// Writes keys straight into the page's IndexedDB from a document of the site that is not the
+// game (the game's page is gone, so nothing writes over them), as another program or a damaged
+// disk could leave them. `keys`: name -> stored value (any structured-clone value).
+async function storeKeys(page, url, keys) {
+  await page.goto(url + BLANK.slice(1), {waitUntil: 'load'});
+  await page.evaluate((keys) => new Promise((resolve, reject) => {
+    const req = indexedDB.open('tapkitchen');
+    req.onerror = () => reject(req.error);
+    req.onsuccess = () => {
+      const tx = req.result.transaction('keys', 'readwrite');
+      for (const [k, v] of Object.entries(keys)) tx.objectStore('keys').put(v, k);
+      tx.oncomplete = () => { req.result.close(); resolve(); };
+      tx.onabort = () => reject(tx.error);
+    };
+  }), keys);
+}
+
+// How the page stores values: "f:" and the float's bits in hex, "s:" and a text, "i:" and digits.
+const storedFloat = (x) => {
+  const v = new DataView(new ArrayBuffer(4));
+  v.setFloat32(0, x);
+  return 'f:' + v.getUint32(0).toString(16).padStart(8, '0');
+};
+// A moment as the game stores it (local date and time with its offset), `seconds` ago, in UTC.
+const storedMoment = (secondsAgo) =>
+  's:' + new Date(Date.now() - secondsAgo * 1000).toISOString().slice(0, 19).replace('T', ' ') + ' +0000';
 
 const run = (page, text) => page.evaluate((t) => window.tapkitchen.script(t), text);
 const one = async (page, line) => (await run(page, line))[0];
@@ -123,7 +176,7 @@ for (const phone of PHONES) {
       await t.test('the first screen shows the egg and 10 HP; ten taps break it', async () => {
         assert.equal(await one(page, 'text MainScreen/ProductName'), 'Яйцо');
         assert.equal(await one(page, 'text TestClickOnObjectScript.product_hp_text'), '10 HP');
-        await page.screenshot({path: path.join(shots, `web_first_${phone.name}.png`)});
+        await snap(page, `first_${phone.name}`);
         for (let i = 0; i < 10; ++i) await touch(page, 'MainScreen/Product');
         assert.equal(await one(page, 'pref ProdsSmashedFixed'), 'float 1', 'one product broken');
       });
@@ -134,15 +187,20 @@ for (const phone of PHONES) {
         await page.reload({waitUntil: 'load'});
         await page.waitForFunction(() => window.tapkitchen.stats.draws > 0);
         await run(page, 'frames 30');
-        await page.screenshot({path: path.join(shots, `web_main_${phone.name}.png`)});
+        await snap(page, `main_${phone.name}`);
         for (const [button, panel, shot] of PANELS) {
           assert.equal(await one(page, `active ${panel}`), 'false', `${panel} is closed at first`);
           await touch(page, button);
           assert.equal(await one(page, `active ${panel}`), 'true', `${button} opens ${panel}`);
-          await page.screenshot({path: path.join(shots, `web_${shot}_${phone.name}.png`)});
+          await snap(page, `${shot}_${phone.name}`);
           await touch(page, `${panel}/CloseButton`);
           assert.equal(await one(page, `active ${panel}`), 'false', `${panel}'s close button closes it`);
         }
+        await touch(page, 'MainScreen/SettingsButton');
+        assert.equal(await one(page, 'active SettingsPanel'), 'true', 'the gear opens the settings');
+        await snap(page, `settings_${phone.name}`);
+        await touch(page, 'SettingsPanel/CloseButton');
+        assert.equal(await one(page, 'active SettingsPanel'), 'false');
       });
 
       await t.test('cooking a dish from the pantry pays', async () => {
@@ -155,7 +213,7 @@ for (const phone of PHONES) {
           for (let k = 0; k < 3; ++k) await touch(page, 'MainScreen/Product');
         }
         assert.equal(await one(page, 'enabled CoockingPanel/CoockButton1'), 'true', 'the pantry holds a dish');
-        await page.screenshot({path: path.join(shots, `web_cooking_${phone.name}.png`)});
+        await snap(page, `cooking_${phone.name}`);
         const before = await one(page, 'pref Money');
         await touch(page, 'CoockingPanel/CoockButton1');
         await run(page, 'frames 2');
@@ -183,11 +241,10 @@ for (const phone of PHONES) {
           assert.deepEqual(await russianShown(), [], panel);
           await touch(page, `${panel}/CloseButton`);
         }
-        await page.screenshot({path: path.join(shots, `web_main_en_${phone.name}.png`)});
+        await snap(page, `main_en_${phone.name}`);
       });
 
       await t.test('a reload keeps money, levels, the pantry and the language', async () => {
-        await settle(page);
         const keys = ['pref Money', 'pref HatLevel', 'pref Lang', 'file product_0.json', 'file product_1.json',
                       'pref Weapon0Lvl', 'pref DishesCoocked'];
         const before = await run(page, keys.join('\n'));
@@ -203,6 +260,43 @@ for (const phone of PHONES) {
         const money = await one(page, 'pref Money');
         await second.close();
         assert.equal(await one(page, 'pref Money'), money);
+      });
+
+      await t.test('coming back after two hours away pays the helpers\' work in the offline popup', async () => {
+        await storeKeys(page, url, {LastSession: storedMoment(7200), LatestSeenTime: storedMoment(7200),
+                                    Helper0Lvl: 'i:6', HelpersStrength: storedFloat(30)});
+        await load(page, url);
+        await run(page, 'frames 10');
+        assert.equal(await one(page, 'active Popups/OfflinePanel'), 'true');
+        assert.notEqual(await one(page, 'text TestClickOnObjectScript.prods_offline_text'), '');
+        await snap(page, `offline_${phone.name}`);
+        await touch(page, 'Popups/OfflinePanel/CloseButton');
+        assert.equal(await one(page, 'active Popups/OfflinePanel'), 'false');
+      });
+
+      await t.test('the ad cards and, with ?dev, the developer tools', async () => {
+        await settle(page);
+        await load(page, url + '?dev');
+        assert.equal(await one(page, 'active Popups/DevPanel'), 'false');
+        await touch(page, 'Popups/DevToggle');
+        assert.equal(await one(page, 'active Popups/DevPanel'), 'true', 'the toggle opens the tools');
+        await snap(page, `devtools_${phone.name}`);
+        await touch(page, 'Popups/DevToggle');
+        assert.equal(await one(page, 'active Popups/DevPanel'), 'false');
+        // The video button turns on once its ad has loaded.
+        await page.waitForFunction(() => window.tapkitchen.script('enabled MainScreen/VideoX2Button')[0] === 'true',
+                                   {timeout: 10000});
+        const shows = {rewarded: () => touch(page, 'MainScreen/VideoX2Button'),
+                       interstitial: () => run(page, 'call ShowInterstitial.ShowAd\nframes 80')};
+        for (const [name, show] of Object.entries(shows)) {
+          await show();
+          await run(page, 'frames 2');
+          assert.match(await one(page, 'ad'), new RegExp(`^${name} `), `the ${name} card is up`);
+          await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+          await snap(page, `ad_${name}_${phone.name}`);
+          await run(page, 'ad skip\nframes 2');
+          assert.equal(await one(page, 'ad'), 'none');
+        }
       });
 
       await t.test('killing the browser a second after a purchase loses nothing', async () => {
@@ -233,6 +327,123 @@ for (const phone of PHONES) {
     }
   });
 }
+
+// A new player in a browser speaking English, on a phone with a mouse and a pen too.
+test('a first start in English; mouse, pen, wheel and keys; damaged stored values', async (t) => {
+  server = server || await serve();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const phone = PHONES[1];
+  const profile = path.join(tmp, 'english');
+  let browser = await launch(profile);
+  try {
+    const warnings = [];
+    let page = await open(browser, url, phone, {lang: 'en-US', warnings});
+
+    const fresh = {};  // a new game's keys, as the damaged ones must read
+    await t.test('the first start speaks the browser\'s language', async () => {
+      for (const key of ['Money', 'HatLevel', 'ClickStrength']) fresh[key] = await one(page, `pref ${key}`);
+      assert.equal(await one(page, 'pref Lang'), 'text en');
+      assert.equal(await one(page, 'text MainScreen/ProductName'), 'Egg');
+    });
+
+    await t.test('touch, mouse and pen each tap the product once', async () => {
+      const cdp = await page.target().createCDPSession();
+      const inputs = {
+        touch: (x, y) => page.touchscreen.tap(x, y),
+        mouse: (x, y) => page.mouse.click(x, y),
+        pen: async (x, y) => {
+          for (const type of ['mousePressed', 'mouseReleased'])
+            await cdp.send('Input.dispatchMouseEvent', {type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0,
+                                                        clickCount: 1, pointerType: 'pen'});
+        },
+      };
+      for (const [kind, tap] of Object.entries(inputs)) {
+        const before = Number((await one(page, 'pref StatTaps')).split(' ')[1] || 0);
+        const [x, y] = await centre(page, 'MainScreen/Product');
+        await tap(x, y);
+        await run(page, 'frames 1');
+        assert.equal(await one(page, 'pref StatTaps'), `int ${before + 1}`, kind);
+      }
+    });
+
+    await t.test('the wheel scrolls the list under the pointer', async () => {
+      // Ten tools bought once each show eleven rows, more than the list holds.
+      await run(page, Array.from({length: 10}, (_, i) => `set pref Weapon${i}Lvl int 1`).join('\n'));
+      await settle(page);
+      await load(page, url);
+      await run(page, 'call PanelsController.SetUpgradePanel 0\nframes 1');
+      const top = async () => Number((await one(page, 'rect WeaponsPanel/WeaponsList/Content/WeaponRow0')).split(' ')[1]);
+      const start = await top();
+      const [x, y] = await centre(page, 'WeaponsPanel/WeaponsList');
+      await page.mouse.move(x, y);
+      await page.mouse.wheel({deltaY: 300});
+      await run(page, 'frames 2');
+      const scrolled = await top();
+      assert.ok(scrolled < start, `the rows moved up: ${start} -> ${scrolled}`);
+      await page.mouse.move(x, 40);  // above the list: the wheel scrolls nothing there
+      await page.mouse.wheel({deltaY: -300});
+      await run(page, 'frames 2');
+      assert.equal(await top(), scrolled, 'the wheel away from the list');
+      await page.mouse.move(x, y);
+      await page.mouse.wheel({deltaY: -300});
+      await run(page, 'frames 2');
+      assert.equal(await top(), start, 'and back');
+    });
+
+    await t.test('keys: a number opens a panel, Escape closes it, F1 shows the keys', async () => {
+      await page.keyboard.press('Escape');
+      await run(page, 'frames 1');
+      assert.equal(await one(page, 'active WeaponsPanel'), 'false', 'Escape closed the open panel');
+      await page.keyboard.press('1');
+      await run(page, 'frames 1');
+      const open = [];
+      for (const [, panel] of PANELS) if (await one(page, `active ${panel}`) === 'true') open.push(panel);
+      assert.equal(open.length, 1, `key 1 opened one panel: ${open}`);
+      await page.keyboard.press('Escape');
+      await run(page, 'frames 1');
+      assert.equal(await one(page, `active ${open[0]}`), 'false');
+      await page.keyboard.press('F1');
+      await run(page, 'frames 1');
+      assert.equal(await one(page, 'active Popups/KeysHelp'), 'true');
+      await page.keyboard.press('Escape');
+      await run(page, 'frames 1');
+      assert.equal(await one(page, 'active Popups/KeysHelp'), 'false');
+    });
+
+    await t.test('a damaged or foreign stored value gives the default and one log line', async () => {
+      const cases = [
+        // key, what is stored, what the game reads
+        ['Money', 'f:not-hex', fresh.Money],                  // damaged
+        ['HatLevel', 12, fresh.HatLevel],                     // foreign: a number, not a stored text
+        ['ClickStrength', {f: 3}, fresh.ClickStrength],       // foreign: an object
+        ['Lang', 'q:ru', 'text en'],                          // damaged: the first start chooses again
+      ];
+      await settle(page);
+      await storeKeys(page, url, Object.fromEntries(cases.map(([k, v]) => [k, v])));
+      warnings.length = 0;
+      await load(page, url);
+      for (const [key, , expected] of cases) {
+        assert.equal(await one(page, `pref ${key}`), expected, key);
+        const lines = warnings.filter((w) => w.includes(`key "${key}"`));
+        assert.equal(lines.length, 1, `one line for ${key}: ${JSON.stringify(lines)}`);
+      }
+      assert.equal(await one(page, 'text MainScreen/ProductName'), 'Egg', 'the game plays on');
+    });
+
+    await t.test('a change the browser has stored survives the browser killed at once', async () => {
+      // Stored, not yet flushed to the disk: a killed browser keeps what its storage took.
+      await run(page, 'set pref Money float 777');
+      await settle(page);
+      browser.process().kill('SIGKILL');
+      await new Promise((r) => browser.process().once('exit', r));
+      browser = await launch(profile);
+      page = await open(browser, url, phone, {lang: 'en-US'});
+      assert.equal(await one(page, 'pref Money'), 'float 777');
+    });
+  } finally {
+    await browser.close();
+  }
+});
 
 test('the console showed no error', () => {
   assert.deepEqual(problems, []);

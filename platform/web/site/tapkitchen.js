@@ -165,8 +165,20 @@ const tkSound = (() => {
 // ---- the save --------------------------------------------------------------------------------
 
 const tkSave = (() => {
-  let db = null, inFlight = false;
-  const pendingKeys = new Map(), pendingFiles = new Map();
+  // Every frame's unit is written at once in a transaction of its own, with 'relaxed' durability
+  // (complete once the browser's storage holds it, which survives a killed browser, without
+  // waiting for the disk) and committed without waiting for the requests' answers. IndexedDB
+  // carries out transactions over the same stores in the order they were made, and each one
+  // holds every change not yet confirmed stored, so a transaction that fails is covered by the
+  // next: what is stored is always the state after some frame. A 'strict' transaction, which
+  // makes the browser flush its storage to the disk (and the relaxed ones before it with it),
+  // follows within half a second of the first write not yet flushed, and at once when the page
+  // is paused or hidden.
+  const SYNC_AFTER_MS = 500, RETRY_MS = 1000;
+  let db = null, unit = 0, writing = 0, unsynced = false, syncTimer = 0, retryTimer = 0;
+  let syncAsked = false;  // a pause asked for the disk while nothing could be rewritten yet
+  let lastWrite = null;  // [store, name, value]: rewritten by a flush that has nothing new
+  const unconfirmed = {keys: new Map(), files: new Map()};  // name -> [value, unit]
 
   function open() {
     return new Promise((resolve, reject) => {
@@ -195,32 +207,61 @@ const tkSave = (() => {
     });
   }
 
-  // Writes everything waiting in one transaction: keys and files of the same moments together.
-  function flush() {
-    if (!db || inFlight || (pendingKeys.size === 0 && pendingFiles.size === 0)) return;
-    const keys = new Map(pendingKeys), files = new Map(pendingFiles);
-    pendingKeys.clear();
-    pendingFiles.clear();
+  const pending = () => unconfirmed.keys.size > 0 || unconfirmed.files.size > 0;
+
+  function write(strict) {
+    if (!db) return;
+    const upTo = unit, changes = pending();
+    if (!changes && !(strict && lastWrite)) return;
+    const tx = db.transaction(['keys', 'files'], 'readwrite', {durability: strict ? 'strict' : 'relaxed'});
+    let newest = lastWrite;
+    for (const name of ['keys', 'files']) {
+      const store = tx.objectStore(name);
+      for (const [key, [value]] of unconfirmed[name]) {
+        if (value === null) store.delete(key);
+        else store.put(value, key);
+        newest = [name, key, value];
+      }
+    }
+    if (!changes) {  // the newest value again, only for the flush to the disk
+      const [name, key, value] = lastWrite;
+      if (value === null) tx.objectStore(name).delete(key);
+      else tx.objectStore(name).put(value, key);
+    }
+    if (tx.commit) tx.commit();
+    ++writing;
     const began = performance.now();
-    const tx = db.transaction(['keys', 'files'], 'readwrite', {durability: 'strict'});
-    const k = tx.objectStore('keys'), f = tx.objectStore('files');
-    for (const [name, value] of keys) value === null ? k.delete(name) : k.put(value, name);
-    for (const [name, value] of files) value === null ? f.delete(name) : f.put(value, name);
-    inFlight = true;
     tx.oncomplete = () => {
-      inFlight = false;
-      stats.persisted++;
-      stats.persistMs.push(performance.now() - began);
-      if (stats.persistMs.length > 1000) stats.persistMs.shift();
-      flush();
+      --writing;
+      lastWrite = newest;
+      // Stored: what no later unit changed since.
+      for (const name of ['keys', 'files'])
+        for (const [key, [, at]] of unconfirmed[name]) if (at <= upTo) unconfirmed[name].delete(key);
+      if (strict) {
+        unsynced = writing > 0 || pending();
+        clearTimeout(syncTimer);
+        syncTimer = 0;
+      } else {
+        unsynced = true;
+      }
+      if (unsynced && syncAsked && writing === 0) {
+        syncAsked = false;
+        write(true);
+      } else if (unsynced && !syncTimer) {
+        syncTimer = setTimeout(() => { syncTimer = 0; write(true); }, SYNC_AFTER_MS);
+      }
+      if (changes) {
+        stats.persisted++;
+        stats.persistMs.push(performance.now() - began);
+        if (stats.persistMs.length > 1000) stats.persistMs.shift();
+      }
     };
-    tx.onabort = tx.onerror = () => {
-      inFlight = false;
+    tx.onabort = () => {
+      --writing;
+      // The changes stay unconfirmed: the next unit's transaction or this retry writes them.
+      if (retryTimer) return;  // one line and one retry at a time
       console.warn('tapkitchen: the save could not be written (' + (tx.error && tx.error.name) + '); trying again');
-      // Put back what no later change replaced, and try again in a moment.
-      for (const [name, value] of keys) if (!pendingKeys.has(name)) pendingKeys.set(name, value);
-      for (const [name, value] of files) if (!pendingFiles.has(name)) pendingFiles.set(name, value);
-      setTimeout(flush, 1000);
+      retryTimer = setTimeout(() => { retryTimer = 0; write(strict || unsynced); }, RETRY_MS);
     };
   }
 
@@ -229,13 +270,22 @@ const tkSave = (() => {
       db = await open();
       return {keys: await readAll('keys'), files: await readAll('files')};
     },
+    // One committed unit of the game: {"keys": {name: value or null}, "files": {...}}.
     persist(json) {
       const set = JSON.parse(json);
-      for (const [name, value] of Object.entries(set.keys || {})) pendingKeys.set(name, value);
-      for (const [name, value] of Object.entries(set.files || {})) pendingFiles.set(name, value);
-      flush();
+      ++unit;
+      for (const name of ['keys', 'files'])
+        for (const [key, value] of Object.entries(set[name] || {})) unconfirmed[name].set(key, [value, unit]);
+      write(false);
     },
-    idle: () => !inFlight && pendingKeys.size === 0 && pendingFiles.size === 0,
+    // Everything written so far goes to the disk now (the page is paused or hidden).
+    sync() {
+      if (!unsynced && writing === 0 && !pending()) return;
+      if (pending() || lastWrite) write(true);
+      else syncAsked = true;  // the first write is still on its way: once it is stored
+    },
+    idle: () => writing === 0 && !pending(),
+    synced: () => writing === 0 && !pending() && !unsynced,
   };
 })();
 
@@ -316,7 +366,8 @@ function key(e) {
 
 function setPaused(paused) {
   if (!running) return;
-  Module._tk_pause(paused ? 1 : 0);
+  Module._tk_pause(paused ? 1 : 0);  // hands over what changed
+  if (paused) tkSave.sync();
   if (!paused) {
     last = performance.now();
     requestDraw();
@@ -339,7 +390,10 @@ async function start() {
   for (const [name, content] of Object.entries(saved.files)) FS.writeFile('/save/' + name, content);
   FS.writeFile('/boot/keys.json', JSON.stringify(saved.keys));
   fit();
-  if (Module._tk_start(Date.now() % 2147483647) !== 0) {
+  // A first start speaks the browser's language; ?dev in the address opens the developer tools.
+  const dev = new URLSearchParams(location.search).has('dev') ? 1 : 0;
+  if (Module.ccall('tk_start', 'number', ['number', 'string', 'number'],
+                   [Date.now() % 2147483647, navigator.language || '', dev]) !== 0) {
     note('Игру не удалось запустить. / The game could not start.');
     return;
   }
@@ -383,6 +437,7 @@ var Module = {
 window.tapkitchen = {
   stats,
   saveIdle: () => tkSave.idle(),
+  saveSynced: () => tkSave.synced(),
   // Lines of the automation language against the live game; its answer lines.
   script(text) {
     if (!running) return ['error: the game is not running'];
