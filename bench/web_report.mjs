@@ -121,6 +121,14 @@ await page.evaluate(async () => {
     persist(json);
     if (tap && !tap.written) { tap.written = now(); watcher.postMessage(0); }
   };
+  // The watcher's own cost: its read when no write is waiting.
+  const alone = [];
+  for (let i = 0; i < 20; ++i) {
+    const t0 = now();
+    alone.push(await new Promise((r) => { watcher.onmessage = (m) => r(m.data - t0); watcher.postMessage(0); }));
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  window.__watcherAlone = alone;
   watcher.onmessage = (m) => { const t = taps.find((x) => x.written && !x.stored); if (t) t.stored = m.data; };
   window.addEventListener('pointerup', (e) => { tap = {event: performance.timeOrigin + e.timeStamp, handled: now()}; taps.push(tap); }, true);
   document.addEventListener('pointerup', () => { tap = null; });
@@ -136,6 +144,8 @@ const p90 = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.flo
 const totals = tapTimes.map((t) => t.total);
 rows.push([`a tap, including reaching durable storage (its IndexedDB transaction complete; median of ${tapTimes.length} of 60 real touches)`, `${median(totals).toFixed(2)} ms (p90 ${p90(totals).toFixed(2)} ms)`, '≤ 2 ms', median(totals) <= 2]);
 rows.push([`  of it, the page's work until the tap's write is made`, `${median(tapTimes.map((t) => t.toWrite)).toFixed(2)} ms`, '—', null]);
+const watcherAlone = await page.evaluate(() => window.__watcherAlone);
+rows.push([`  the watcher's own read, with no write waiting (included above)`, `${median(watcherAlone).toFixed(2)} ms`, '—', null]);
 rows.push([`  before it, the touch's delivery to the page (the browser's input pipeline)`, `${median(tapTimes.map((t) => t.delivery)).toFixed(2)} ms`, '—', null]);
 
 // The idle page, helpers hitting: what it draws over ten seconds.

@@ -302,9 +302,13 @@ for (const phone of PHONES) {
       await t.test('killing the browser a second after a purchase loses nothing', async () => {
         await run(page, 'call PanelsController.SetUpgradePanel 0\nframes 1');
         const level = await one(page, 'pref Weapon0Lvl');
-        await touch(page, 'WeaponsPanel/WeaponsList/Content/WeaponRow0/Buy');
+        const buy = 'WeaponsPanel/WeaponsList/Content/WeaponRow0/Buy';
+        // Once the panel is in place, a tap on the button reaches it.
+        await page.waitForFunction((b) => window.tapkitchen.script(`hit ${b}`)[0].startsWith(b), {timeout: 5000}, buy);
+        const where = await run(page, `hit ${buy}\nad\nenabled ${buy}\npref Money`);
+        await touch(page, buy);
         const bought = await run(page, 'pref Weapon0Lvl\npref Money');
-        assert.notEqual(bought[0], level, 'the purchase happened');
+        assert.notEqual(bought[0], level, `the purchase happened (${where.join(' | ')})`);
         await new Promise((r) => setTimeout(r, 1000));
         browser.process().kill('SIGKILL');
         await new Promise((r) => browser.process().once('exit', r));

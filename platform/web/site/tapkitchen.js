@@ -306,7 +306,9 @@ function requestDraw() {
   });
 }
 
+let canvasBox = null;  // the canvas's place on the page, asked once per layout (input reads it)
 function fit() {
+  canvasBox = null;
   const dpr = window.devicePixelRatio || 1;
   const w = Math.max(1, Math.round(window.innerWidth * dpr));
   const h = Math.max(1, Math.round(window.innerHeight * dpr));
@@ -332,7 +334,7 @@ function tick() {
 }
 
 function devicePoint(e) {
-  const r = canvas.getBoundingClientRect();
+  const r = canvasBox || (canvasBox = canvas.getBoundingClientRect());
   return [(e.clientX - r.left) * canvas.width / r.width, (e.clientY - r.top) * canvas.height / r.height];
 }
 
