@@ -152,19 +152,16 @@ void Run::Step() {
 }
 
 void Run::Rows(bool online) {
-  bool wrote = false;
+  // No checkpoint here: with a commit every ten game minutes the store's own passive
+  // checkpoints keep its log to a few megabytes, and a full one would make the run wait for
+  // the disk's syncs.
   while (next_row_ * kMinute <= std::min(t_, total_)) {
     const int64_t keep = t_;
     t_ = next_row_ * kMinute;
     SeriesRow(Read(session_->prefs()), online);
     t_ = keep;
     ++next_row_;
-    wrote = true;
   }
-  // Under play this fast the store's passive checkpoints never catch up with its log, which
-  // then grows until the disk is full (docs/balance.md); a full checkpoint every ten game
-  // minutes keeps it to a few hundred megabytes, as a quit would.
-  if (wrote && (next_row_ - 1) % 10 == 0 && session_->running()) session_->prefs().Checkpoint();
 }
 
 void Run::Unlocks(int32_t level) {

@@ -29,8 +29,8 @@ struct SimulateConfig {
   std::filesystem::path out;  // DIR; the save goes to DIR/save
   // How many frames the save commits as one. The game plays exactly the same whatever this is
   // (it reads and writes the store in memory); a commit a frame, as the window makes, would cost
-  // more than the frames themselves. The save is complete on disk at each group's end, at every
-  // full checkpoint (also every ten game minutes) and at the end.
+  // more than the frames themselves. The save is complete on disk at each group's end and at the
+  // end of the run (and of each stretch the game is closed).
   int64_t frames_per_commit = 10 * 60 * 60;  // ten game minutes
   // The hit effects nobody sees here (floating numbers, bursts); the game plays the same without.
   bool effects = false;

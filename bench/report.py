@@ -95,6 +95,7 @@ COUNTER_RULES = [
     (r"^BM_OfflineGrantAllProducts/", "start_ms", 1e6, None, "max", "—"),
     (r"^BM_OfflineRatio\w*/100000(/|$)", "speedup", None, 1000, "min", "≥ 1000×"),
     (r"^BM_OfflineRatio\w*/1000(/|$)", "speedup", None, None, "min", "—"),
+    (r"^BM_SimulateGreedy/hours:100", "cpu_s", 1e9, 120e9, "max", "≤ 2 min of CPU on one core"),
 ]
 
 
