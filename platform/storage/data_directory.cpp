@@ -295,7 +295,25 @@ std::vector<bool> DataDirectory::WriteBatch(const fs::path& root,
 }
 
 std::vector<std::string> DataDirectory::Names() const {
-  std::map<std::string, bool, std::less<>> names;  // name -> present
+  // What the writer or the journal holds is taken before the directory is listed: a listing
+  // can miss a file that is renamed into place while it runs (tmpfs does), and every file
+  // written during the listing was held when it began, since only the caller's thread hands
+  // new changes over.
+  std::map<std::string, bool, std::less<>> held;  // name -> present
+  if (writer_) {
+    std::lock_guard lock(writer_->mutex);
+    for (const auto* waiting : {&writer_->in_flight, &writer_->pending})
+      for (const auto& entry : *waiting) held[entry.first] = true;
+  }
+  if (journal_) {
+    for (const std::string& name : journal_->HeldNames()) {
+      // Written since it was named: the file on disk is current, and the listing below has it.
+      // (Only a held removal hides a file.)
+      std::optional<std::optional<std::string>> file = journal_->HeldFile(name);
+      if (file) held[name] = file->has_value();
+    }
+  }
+  std::map<std::string, bool, std::less<>> names;
   std::error_code ec;
   for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -303,15 +321,7 @@ std::vector<std::string> DataDirectory::Names() const {
     if (!name.empty() && name[0] != '.' && IsPlainName(name) && it->is_regular_file(type_ec))
       names[name] = true;
   }
-  if (writer_) {
-    std::lock_guard lock(writer_->mutex);
-    for (const auto* held : {&writer_->in_flight, &writer_->pending})
-      for (const auto& entry : *held) names[entry.first] = true;
-  }
-  if (journal_) {
-    for (const std::string& name : journal_->HeldNames())
-      names[name] = journal_->HeldFile(name).value_or(std::nullopt).has_value();
-  }
+  for (const auto& [name, present] : held) names[name] = present;
   std::vector<std::string> out;
   for (const auto& [name, present] : names)
     if (present) out.push_back(name);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/log/debug_log.h"
+#include "platform/storage/file_journal.h"
 #include "support/game_harness.h"
 #include "support/small_disk.h"
 
@@ -266,6 +267,31 @@ TEST_F(DataDirectoryTest, AJournalsBatchWritesInPlaceOnlyOverPlainFiles) {
   EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const auto& s) {
     return s.first == Step::SyncDirectory && s.second == root;
   }));
+}
+
+// A journal whose thread writes a held file between the moment the directory asks for the held
+// names and the moment it asks for one of them, as the store's thread can.
+class WrittenMeanwhileJournal final : public FileJournal {
+ public:
+  void StageFile(std::string_view, std::optional<std::string>) override {}
+  std::optional<std::optional<std::string>> HeldFile(std::string_view name) const override {
+    if (name == "gone.json") return std::optional<std::string>();  // a held removal
+    return std::nullopt;  // "written.json": on disk now, no longer held
+  }
+  std::vector<std::string> HeldNames() const override { return {"gone.json", "written.json"}; }
+  bool FlushFiles() override { return true; }
+  bool files_failing() const override { return false; }
+};
+
+TEST_F(DataDirectoryTest, NamesKeepAFileTheJournalWroteWhileItWasListed) {
+  // Leaving such a file out made a backup or an export taken while the store's thread wrote
+  // files lose them (found in a 100-hour simulation: a backup with 40 of 76 data files).
+  for (const char* name : {"written.json", "gone.json", "kept.json"})
+    ASSERT_TRUE(files_.ReplaceAtomically(name, "{}"));
+  WrittenMeanwhileJournal journal;
+  files_.UseJournal(&journal);
+  EXPECT_EQ(files_.Names(), (std::vector<std::string>{"kept.json", "written.json"}));
+  files_.UseJournal(nullptr);
 }
 
 // A writer killed at a random moment while it replaces the file over and over: the file is always
