@@ -434,6 +434,36 @@ test('a first start in English; mouse, pen, wheel and keys; damaged stored value
       assert.equal(await one(page, 'text MainScreen/ProductName'), 'Egg', 'the game plays on');
     });
 
+    await t.test('a write the browser refuses is made again, whole, with the later changes', async () => {
+      // The next two transactions that write Money fail instead of committing, as on a full or
+      // failing disk.
+      await page.evaluate(() => {
+        let refuse = 2;
+        const refused = new WeakSet();
+        const put = IDBObjectStore.prototype.put, commit = IDBTransaction.prototype.commit;
+        IDBObjectStore.prototype.put = function (value, key) {
+          if (key === 'Money' && refuse > 0) {
+            --refuse;
+            refused.add(this.transaction);
+          }
+          return put.call(this, value, key);
+        };
+        IDBTransaction.prototype.commit = function () {
+          if (refused.has(this)) this.abort();
+          else commit.call(this);
+        };
+        window.__refusedLeft = () => refuse;
+      });
+      warnings.length = 0;
+      await run(page, 'set pref Money float 111\nset pref HatLevel int 4');
+      await run(page, 'set pref Money float 222');
+      await settle(page);
+      assert.equal(await page.evaluate(() => window.__refusedLeft()), 0, 'both writes were refused');
+      assert.equal(warnings.filter((w) => /could not be written/.test(w)).length, 1, 'one line for the failure');
+      await load(page, url);
+      assert.deepEqual(await run(page, 'pref Money\npref HatLevel'), ['float 222', 'int 4']);
+    });
+
     await t.test('a change the browser has stored survives the browser killed at once', async () => {
       // Stored, not yet flushed to the disk: a killed browser keeps what its storage took.
       await run(page, 'set pref Money float 777');
