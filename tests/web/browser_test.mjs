@@ -272,6 +272,8 @@ for (const phone of PHONES) {
         await snap(page, `offline_${phone.name}`);
         await touch(page, 'Popups/OfflinePanel/CloseButton');
         assert.equal(await one(page, 'active Popups/OfflinePanel'), 'false');
+        // No helpers again: with them every reload below would pay the seconds it took.
+        await run(page, 'set pref Helper0Lvl int 0\nset pref HelpersStrength float 0');
       });
 
       await t.test('the ad cards and, with ?dev, the developer tools', async () => {
@@ -304,7 +306,11 @@ for (const phone of PHONES) {
         const level = await one(page, 'pref Weapon0Lvl');
         const buy = 'WeaponsPanel/WeaponsList/Content/WeaponRow0/Buy';
         // Once the panel is in place, a tap on the button reaches it.
-        await page.waitForFunction((b) => window.tapkitchen.script(`hit ${b}`)[0].startsWith(b), {timeout: 5000}, buy);
+        await page.waitForFunction((b) => window.tapkitchen.script(`hit ${b}`)[0].startsWith(b), {timeout: 5000}, buy)
+          .catch(async (e) => {
+            const state = await run(page, `hit ${buy}\nad\nactive WeaponsPanel\nactive Popups/OfflinePanel\nactive Popups/DevPanel\nrect ${buy}`);
+            throw new Error(`the button takes no taps: ${state.join(' | ')}: ${e.message}`);
+          });
         const where = await run(page, `hit ${buy}\nad\nenabled ${buy}\npref Money`);
         await touch(page, buy);
         const bought = await run(page, 'pref Weapon0Lvl\npref Money');
