@@ -6,8 +6,11 @@
 // command in flight) or "after" (one it made); a save that is neither is a mix, and fails the test.
 //
 // TK_TORTURE_KILLS sets the number of kills (default 200, 60 in the sanitizer build);
-// TK_TORTURE_SEED the seed (default fixed, so a failure replays). TK_TEST_NO_JOURNAL makes the game write its files apart from its
-// keys, as it did before the journal: the test of the test checks that the torture then fails.
+// TK_TORTURE_SEED the seed (default fixed, so a failure replays); TK_TORTURE_KEEP=DIR keeps each
+// mixed kill's save, trace and script in DIR. A mix is reported with the traced state nearest to
+// it and the keys and files in which they differ. TK_TEST_NO_JOURNAL makes the game write its
+// files apart from its keys, as it did before the journal: the test of the test checks that the
+// torture then fails.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +24,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -28,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/save_trace.h"
 #include "game/data/keys.h"
 #include "platform/log/debug_log.h"
 #include "platform/prefs/sqlite_preferences_store.h"
@@ -140,24 +146,42 @@ void DrainAll(int fd) {
 // The states the game traced and where the command in flight at the end began.
 struct Trace {
   std::vector<uint64_t> states;
+  std::vector<std::map<std::string, uint64_t>> items;  // each state's keys and files
+  std::vector<std::string> commands;                   // the command each state came during
   // The last command that changed the save (what a "pref" after it answers for): states from
   // this index on are its outcome.
   std::size_t last_mark = 0;
   std::string last_command;
 };
 
+// A fingerprint of 16 hex digits, or nullopt (a line the kill cut short).
+std::optional<uint64_t> Hex(std::string_view text) {
+  if (text.size() != 16 || text.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+    return std::nullopt;
+  return std::stoull(std::string(text), nullptr, 16);
+}
+
 Trace ReadTrace(const fs::path& file) {
   Trace t;
   std::ifstream in(file);
   std::string line, command;
   std::size_t mark = 0;
-  while (std::getline(in, line)) {
+  // Only whole lines: a kill can cut the last write short.
+  while (std::getline(in, line) && !in.eof()) {
     if (line.rfind("S ", 0) == 0) {
+      const auto state = Hex(std::string_view(line).substr(2));
+      if (!state) continue;
       if (mark != t.last_mark || t.last_command != command) {
         t.last_mark = mark;
         t.last_command = command;
       }
-      t.states.push_back(std::stoull(line.substr(2), nullptr, 16));
+      t.states.push_back(*state);
+      t.items.emplace_back();
+      t.commands.push_back(command);
+    } else if (line.rfind("D ", 0) == 0 && !t.items.empty()) {
+      const std::size_t space = line.rfind(' ');
+      if (auto item = Hex(std::string_view(line).substr(space + 1)); item && space > 2)
+        t.items.back().emplace(line.substr(2, space - 2), *item);
     } else if (line.rfind("M ", 0) == 0) {
       mark = t.states.size();
       command = line.substr(2);
@@ -202,6 +226,33 @@ Outcome Classify(const Trace& t, uint64_t found) {
   for (std::size_t i = t.states.size(); i-- > 0;)
     if (t.states[i] == found) return i >= t.last_mark ? Outcome::After : Outcome::Before;
   return Outcome::Mixed;
+}
+
+// For a mix: the traced state that differs from the found save in the fewest keys and files,
+// and those keys and files.
+std::string Nearest(const Trace& t, const platform::WholeSave& found) {
+  const auto items = app::SaveTrace::Items(found);
+  std::size_t best = t.items.size();
+  std::vector<std::string> best_diff;
+  for (std::size_t i = 0; i < t.items.size(); ++i) {
+    std::vector<std::string> diff;
+    for (const auto& [item, value] : items)
+      if (auto it = t.items[i].find(item); it == t.items[i].end() || it->second != value)
+        diff.push_back(item);
+    for (const auto& [item, value] : t.items[i])
+      if (!items.contains(item)) diff.push_back(item + " (not found)");
+    if (best == t.items.size() || diff.size() < best_diff.size()) {
+      best = i;
+      best_diff = std::move(diff);
+    }
+  }
+  if (best == t.items.size()) return "no state traced";
+  std::ostringstream s;
+  s << "nearest traced state " << best + 1 << " of " << t.items.size() << " (during \""
+    << t.commands[best] << "\"), " << best_diff.size() << " differ:";
+  for (std::size_t i = 0; i < best_diff.size() && i < 12; ++i) s << ' ' << best_diff[i];
+  if (best_diff.size() > 12) s << " ...";
+  return s.str();
 }
 
 class Torture {
@@ -253,8 +304,29 @@ class Torture {
 
     for (const auto& p : found_.problems) ADD_FAILURE() << what << ": " << p;
     const Outcome o = Classify(t, found_.fingerprint);
-    if (o == Outcome::Mixed) last_mixed_ = what + ", during \"" + t.last_command + "\"";
+    if (o == Outcome::Mixed) {
+      last_mixed_ = what + ", during \"" + t.last_command + "\"; " + Nearest(t, found_.save);
+      Keep();
+    }
     return o;
+  }
+
+  // TK_TORTURE_KEEP=DIR: the save found, the trace and the script of a mixed kill go to
+  // DIR/PID-N, with the found save's items as D lines (found.txt) to set beside the trace's.
+  void Keep() {
+    const char* keep = std::getenv("TK_TORTURE_KEEP");
+    if (!keep || !*keep) return;
+    const fs::path to =
+        fs::path(keep) / (std::to_string(::getpid()) + "-" + std::to_string(++kept_));
+    fs::create_directories(to);
+    fs::copy(work_, to / "save", fs::copy_options::recursive);
+    fs::copy_file(trace_, to / "trace");
+    fs::copy_file(script_, to / "play.tks");
+    std::ofstream out(to / "found.txt");
+    out << last_mixed_ << '\n' << std::hex << std::setfill('0');
+    out << "S " << std::setw(16) << found_.fingerprint << '\n';
+    for (const auto& [item, value] : app::SaveTrace::Items(found_.save))
+      out << "D " << item << ' ' << std::setw(16) << value << '\n';
   }
 
   int RunToEnd(const fs::path& data) {
@@ -278,6 +350,7 @@ class Torture {
   fs::path base_, work_, script_, trace_;
   Found found_;
   std::string last_mixed_;
+  int kept_ = 0;
 };
 
 struct Tally {
@@ -324,19 +397,7 @@ TEST(CrashTorture, EveryKillLeavesTheWholeSaveOfBeforeOrAfterItsAction) {
   Torture torture(/*journal=*/true);
   ASSERT_NO_FATAL_FAILURE(torture.MakeBase());
   const Tally tally = RandomKills(torture, kills_wanted, seed, false);
-  // A rare mixed classification (about one kill in a thousand on a loaded machine, during the
-  // frames after a burst of taps) is still being tracked down. Until it is, CI reports it loudly
-  // without failing the whole run on it; everywhere else, and with TK_TORTURE_STRICT=1, any mix
-  // fails. Every other check of every kill (the store opens, files parse, nothing negative or
-  // damaged) fails in CI as well.
-  const bool strict = !std::getenv("CI") || EnvInt("TK_TORTURE_STRICT", 0) != 0;
-  if (strict) {
-    EXPECT_EQ(tally.mixed, 0) << "a mixed save: " << torture.last_mixed();
-  } else if (tally.mixed > 0) {
-    std::printf("CRASH TORTURE: %d MIXED SAVE(S), a known open fault (last: %s); set "
-                "TK_TORTURE_STRICT=1 to fail on it\n",
-                tally.mixed, torture.last_mixed().c_str());
-  }
+  EXPECT_EQ(tally.mixed, 0) << "a mixed save: " << torture.last_mixed();
   EXPECT_GE(tally.kills(), kills_wanted);
   std::printf("crash torture: %d kills: %d before, %d after, %d mixed; %d runs ended first (seed %u)\n",
               tally.kills(), tally.before, tally.after, tally.mixed, tally.finished, seed);
@@ -349,6 +410,8 @@ TEST(CrashTorture, WithoutTheJournalItFindsMixedSaves) {
   const Tally tally = RandomKills(torture, 150, 4242, /*stop_at_mix=*/true);
   EXPECT_GT(tally.mixed, 0) << "150 kills without the journal and no mixed save: the torture "
                                "does not see what it is for";
+  // The mix is reported with what sets it apart from the nearest state the game made.
+  EXPECT_NE(torture.last_mixed().find(" differ: "), std::string::npos) << torture.last_mixed();
   std::printf("without the journal: a mixed save after %d kills (%s)\n", tally.kills(),
               torture.last_mixed().c_str());
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -208,6 +209,47 @@ TEST_F(SaveJournalTest, WholeSaveReadsWhatIsOnItsWayAndReplacesEverything) {
     EXPECT_EQ(ReadWholeSave(*store_, *files_), other);
     CloseBoth();
   }
+}
+
+// The whole save read while the store's thread writes the files of the units before: each unit
+// makes 40 new files and removes the 40 of the unit before, and every read has exactly the
+// newest unit's files with their content. (A file the store's thread finished writing between
+// the read's asking for the held names and its asking for that file was taken for removed: a
+// backup or the crash tests' trace then had a save without some of its files.)
+TEST_F(SaveJournalTest, TheWholeSaveReadWhileFilesAreWrittenHasEveryFile) {
+  OpenBoth(/*background=*/true);
+  constexpr int kFiles = 40;
+  auto name = [](int unit, int f) {
+    return "product_" + std::to_string(unit * kFiles + f) + ".json";
+  };
+  for (int unit = 0; unit < 40; ++unit) {
+    const std::string content = "unit " + std::to_string(unit);
+    std::vector<std::string> expected;
+    for (int f = 0; f < kFiles; ++f) {
+      ASSERT_TRUE(files_->ReplaceAtomically(name(unit, f), content));
+      if (unit > 0) {
+        ASSERT_TRUE(files_->Remove(name(unit - 1, f)));
+      }
+      expected.push_back(name(unit, f));
+    }
+    std::sort(expected.begin(), expected.end());
+    store_->CommitChanges();
+    // Listed again and again while the unit's files are written one by one, and read whole
+    // once in the middle of it.
+    for (int read = 0; read < 100; ++read) {
+      std::vector<std::string> names = files_->Names();
+      std::erase_if(names, [](const std::string& n) { return !IsSaveFileName(n); });
+      ASSERT_EQ(names, expected) << "unit " << unit << ", listing " << read;
+      if (read != 10) continue;
+      const WholeSave now = ReadWholeSave(*store_, *files_);
+      ASSERT_EQ(now.files.size(), expected.size()) << "unit " << unit;
+      for (const std::string& n : expected)
+        ASSERT_TRUE(now.files.contains(n) && now.files.at(n) == content)
+            << "unit " << unit << ": " << n;
+    }
+    ASSERT_TRUE(store_->WaitForDisk());
+  }
+  CloseBoth();
 }
 
 // A countdown written every frame commits on its own once a second at most; any other change, a
