@@ -470,6 +470,33 @@ test('a first start in English; mouse, pen, wheel and keys; damaged stored value
       assert.deepEqual(await run(page, 'pref Money\npref HatLevel'), ['float 222', 'int 4']);
     });
 
+    await t.test('a change is flushed to the disk soon after, and at once when the page is hidden', async () => {
+      await page.evaluate(() => {
+        window.__durability = [];
+        const transaction = IDBDatabase.prototype.transaction;
+        IDBDatabase.prototype.transaction = function (stores, mode, options) {
+          if (mode === 'readwrite') window.__durability.push(options && options.durability);
+          return transaction.call(this, stores, mode, options);
+        };
+      });
+      await run(page, 'set pref Money float 333');
+      await page.waitForFunction(() => window.__durability.includes('strict'), {timeout: 5000});
+      assert.equal((await page.evaluate(() => window.__durability))[0], 'relaxed', 'the change itself');
+      await settle(page);
+      const atHide = await page.evaluate(() => {
+        window.__durability.length = 0;
+        window.tapkitchen.script('set pref Money float 444');
+        Object.defineProperty(document, 'hidden', {get: () => true, configurable: true});
+        document.dispatchEvent(new Event('visibilitychange'));
+        const made = [...window.__durability];
+        delete document.hidden;
+        document.dispatchEvent(new Event('visibilitychange'));
+        return made;
+      });
+      assert.ok(atHide.includes('strict'), `hiding the page flushes at once: ${atHide}`);
+      await settle(page);
+    });
+
     await t.test('a change the browser has stored survives the browser killed at once', async () => {
       // Stored, not yet flushed to the disk: a killed browser keeps what its storage took.
       await run(page, 'set pref Money float 777');
