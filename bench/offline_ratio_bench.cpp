@@ -82,11 +82,13 @@ struct Grant {
     }
   }
 
-  // The player was away for the whole cap.
+  // The player was away for the whole cap. An absence is paid only after the latest moment the
+  // game has seen, so that moves back too: otherwise every grant after the first pays nothing.
   void ComeBack() {
     platform::LocalTime then = game->clock().Now();
     then.utc -= std::chrono::seconds(static_cast<int64_t>(kAwaySeconds) + 60);
     game->prefs().SetString(game::kLastSession, platform::FormatLocalTime(then));
+    game->prefs().SetString(game::kLatestSeenTime, platform::FormatLocalTime(then));
   }
 
   double FastGrantSeconds() {
