@@ -24,29 +24,19 @@
 #include "platform/paint/command_list.h"
 #include "platform/sdl/scene_painter.h"
 #include "support/game_harness.h"
+#include "support/software_output.h"
 
 namespace {
 
-// In the format of the window's own surface on X11 (no alpha channel): SDL blends into it on
-// faster paths than into a surface with alpha, so that is what the window's figures need.
-struct Offscreen {
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-  explicit Offscreen(float scale)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(540 * scale),
-                                               static_cast<int>(960 * scale), 32,
-                                               SDL_PIXELFORMAT_RGB888)),
-        renderer(SDL_CreateSoftwareRenderer(surface)) {}
-  ~Offscreen() {
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-};
+// 540 x 960 logical pixels at `scale`, in the window surface's format.
+testing_support::SoftwareOutput Offscreen(float scale) {
+  return {static_cast<int>(540 * scale), static_cast<int>(960 * scale)};
+}
 
 void BM_RedrawScene(benchmark::State& state) {
   testing_support::GameHarness game;
   game.Frames(2);
-  Offscreen out(state.range(0) / 10.0f);
+  auto out = Offscreen(state.range(0) / 10.0f);
   platform::sdl::ScenePainter painter(out.renderer);
   painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
   for (auto _ : state) {
@@ -59,7 +49,7 @@ BENCHMARK(BM_RedrawScene)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 void BM_FirstDraw(benchmark::State& state) {
   testing_support::GameHarness game;
   game.Frames(2);
-  Offscreen out(1);
+  auto out = Offscreen(1);
   for (auto _ : state) {
     platform::sdl::ScenePainter painter(out.renderer);
     painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
@@ -74,7 +64,7 @@ BENCHMARK(BM_FirstDraw)->Unit(benchmark::kMillisecond);
 void BM_FirstDrawPrepared(benchmark::State& state) {
   testing_support::GameHarness game;
   game.Frames(2);
-  Offscreen out(1);
+  auto out = Offscreen(1);
   for (auto _ : state) {
     state.PauseTiming();
     auto painter = std::make_unique<platform::sdl::ScenePainter>();
@@ -93,7 +83,7 @@ BENCHMARK(BM_FirstDrawPrepared)->Unit(benchmark::kMillisecond);
 void BM_PulseFrame(benchmark::State& state) {
   testing_support::GameHarness game;
   game.Frames(2);
-  Offscreen out(1);
+  auto out = Offscreen(1);
   platform::sdl::ScenePainter painter(out.renderer);
   painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
   int frame = 0;
@@ -126,7 +116,7 @@ void NextChange(testing_support::GameHarness& game) {
 void BM_IdleRedraw(benchmark::State& state) {
   testing_support::GameHarness game(HelpersHitting());
   game.Frames(2);
-  Offscreen out(1);
+  auto out = Offscreen(1);
   platform::sdl::ScenePainter painter(out.renderer);
   painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
   for (auto _ : state) {
@@ -144,7 +134,7 @@ BENCHMARK(BM_IdleRedraw)->Unit(benchmark::kMicrosecond);
 void BM_IdleRedrawPainterOnly(benchmark::State& state) {
   testing_support::GameHarness game(HelpersHitting());
   game.Frames(2);
-  Offscreen out(1);
+  auto out = Offscreen(1);
   platform::sdl::SdlPaintSink metrics(out.renderer);
   platform::paint::ScenePainter painter(metrics);
   platform::paint::CommandList list;

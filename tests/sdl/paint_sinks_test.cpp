@@ -16,6 +16,7 @@
 #include "platform/prefs/preferences_store.h"
 #include "platform/sdl/sdl_paint_sink.h"
 #include "support/game_harness.h"
+#include "support/software_output.h"
 
 namespace {
 
@@ -24,30 +25,7 @@ using platform::paint::PixelRect;
 using platform::paint::ScenePainter;
 using platform::sdl::SdlPaintSink;
 using testing_support::GameHarness;
-
-// A software-rendered picture that keeps its pixels between frames, as a window does.
-struct Surface {
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-  Surface(int w, int h)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)),
-        renderer(SDL_CreateSoftwareRenderer(surface)) {}
-  ~Surface() {
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  int DifferentPixels(const Surface& o) {
-    SDL_RenderFlush(renderer);
-    SDL_RenderFlush(o.renderer);
-    int n = 0;
-    for (int y = 0; y < surface->h; ++y) {
-      auto* a = static_cast<const uint32_t*>(surface->pixels) + y * surface->pitch / 4;
-      auto* b = static_cast<const uint32_t*>(o.surface->pixels) + y * o.surface->pitch / 4;
-      for (int x = 0; x < surface->w; ++x) n += a[x] != b[x];
-    }
-    return n;
-  }
-};
+using testing_support::SoftwareOutput;
 
 TEST(PaintSinks, DirectAndCommandListDrawingsAgreeFrameByFrame) {
   ::unsetenv("DISPLAY");
@@ -61,7 +39,9 @@ TEST(PaintSinks, DirectAndCommandListDrawingsAgreeFrameByFrame) {
   game.Frames(5);
   // A wide output, so the letterbox bars are part of the picture.
   const int w = 700, h = 900;
-  Surface direct_out(w, h), listed_out(w, h);
+  // Pictures that keep their pixels between frames, as a window does.
+  SoftwareOutput direct_out(w, h, SDL_PIXELFORMAT_RGBA32);
+  SoftwareOutput listed_out(w, h, SDL_PIXELFORMAT_RGBA32);
   SdlPaintSink direct(direct_out.renderer), listed(listed_out.renderer);
   ScenePainter direct_painter(direct), listed_painter(listed);
   CommandList list;
@@ -110,7 +90,7 @@ TEST(PaintSinks, DirectAndCommandListDrawingsAgreeFrameByFrame) {
 
 TEST(PaintSinks, AMalformedCommandListIsRefused) {
   ::unsetenv("DISPLAY");
-  Surface out(20, 20);
+  SoftwareOutput out(20, 20, SDL_PIXELFORMAT_RGBA32);
   SdlPaintSink sink(out.renderer);
   CommandList list;
   list.BeginRegion({0, 0, 20, 20}, {1, 2, 3, 255});

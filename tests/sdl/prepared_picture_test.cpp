@@ -15,38 +15,13 @@
 #include "platform/prefs/preferences_store.h"
 #include "platform/sdl/scene_painter.h"
 #include "support/game_harness.h"
+#include "support/software_output.h"
 
 namespace {
 
 using platform::sdl::ScenePainter;
 using testing_support::GameHarness;
-
-// A software-rendered output in the window surface's format (no alpha channel).
-struct Output {
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-  Output(int w, int h)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888)),
-        renderer(SDL_CreateSoftwareRenderer(surface)) {}
-  ~Output() {
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  int w() const { return surface->w; }
-  int h() const { return surface->h; }
-  int DifferentPixels(const Output& o) const {
-    SDL_RenderFlush(renderer);
-    SDL_RenderFlush(o.renderer);
-    if (w() != o.w() || h() != o.h()) return -1;
-    int n = 0;
-    for (int y = 0; y < h(); ++y) {
-      auto* a = static_cast<const uint32_t*>(surface->pixels) + y * surface->pitch / 4;
-      auto* b = static_cast<const uint32_t*>(o.surface->pixels) + y * o.surface->pitch / 4;
-      for (int x = 0; x < w(); ++x) n += (a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF);
-    }
-    return n;
-  }
-};
+using Output = testing_support::SoftwareOutput;
 
 testing_support::HarnessOptions SaveWithPanels() {
   testing_support::HarnessOptions o;

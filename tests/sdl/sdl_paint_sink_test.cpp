@@ -8,28 +8,14 @@
 #include <cstdlib>
 
 #include "platform/sdl/sdl_paint_sink.h"
+#include "support/software_output.h"
 
 namespace {
 
 using platform::paint::PixelRect;
 using platform::paint::Rgba8;
 using platform::sdl::SdlPaintSink;
-
-struct Output {
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-  Output()
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGB888)),
-        renderer(SDL_CreateSoftwareRenderer(surface)) {}
-  ~Output() {
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  uint32_t At(int x, int y) const {
-    SDL_RenderFlush(renderer);
-    return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFF;
-  }
-};
+using testing_support::SoftwareOutput;
 
 constexpr Rgba8 kOld{1, 2, 3, 255}, kBack{10, 20, 30, 255}, kRed{200, 0, 0, 255};
 constexpr uint32_t kOldPx = 0x010203, kBackPx = 0x0A141E, kRedPx = 0xC80000;
@@ -60,8 +46,8 @@ TEST(SdlPaintSink, ARegionsFirstFillGivesThePixelsOfTheBackgroundAndThenTheFill)
     SCOPED_TRACE(c.what);
     // The same primitives, and in `reference` a text of nothing first, which always has the
     // background drawn before it.
-    Output out, reference;
-    for (Output* o : {&out, &reference}) {
+    SoftwareOutput out(40, 40), reference(40, 40);
+    for (SoftwareOutput* o : {&out, &reference}) {
       SdlPaintSink sink(o->renderer);
       sink.BeginRegion({0, 0, 40, 40}, kOld);  // what the output held before
       sink.EndFrame();
@@ -82,7 +68,7 @@ TEST(SdlPaintSink, ARegionsFirstFillGivesThePixelsOfTheBackgroundAndThenTheFill)
 
 TEST(SdlPaintSink, ARegionWithNothingDrawnOrOnlyTextStillGetsItsBackground) {
   ::unsetenv("DISPLAY");
-  Output out;
+  SoftwareOutput out(40, 40);
   SdlPaintSink sink(out.renderer);
   sink.BeginRegion({0, 0, 40, 40}, kOld);
   sink.BeginRegion({0, 0, 10, 10}, kBack);  // nothing drawn in it
