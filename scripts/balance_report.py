@@ -38,6 +38,12 @@ def load(runs, name):
     return {"series": series, "events": events, "summary": summary}
 
 
+def save(fig, path):
+    fig.tight_layout()
+    fig.savefig(path, dpi=90)
+    plt.close(fig)
+
+
 def hours(rows):
     return [int(r["minute"]) / 60 for r in rows]
 
@@ -62,9 +68,7 @@ def plot_money(runs, path):
     earned.legend(fontsize=8)
     held.set_ylabel("balance (log)")
     held.set_xlabel("game hours")
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def plot_level(runs, path):
@@ -80,9 +84,7 @@ def plot_level(runs, path):
     ax.set_title("Cooking level over time")
     ax.legend()
     ax.grid(True, alpha=0.3)
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def unlock_times(summary):
@@ -107,9 +109,7 @@ def plot_unlocks(runs, path):
     ax.set_title("Time to each unlock (28 products, 47 dishes)")
     ax.legend()
     ax.grid(True, alpha=0.3)
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def plot_earnings(runs, path):
@@ -139,9 +139,7 @@ def plot_earnings(runs, path):
     ax.set_title("Earning rates online and offline, in the hour ending at each point")
     ax.legend(fontsize=8)
     ax.grid(True, axis="y", alpha=0.3)
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def sweep_rows(runs):
@@ -173,9 +171,7 @@ def plot_bankruptcy(runs, path, run_hours):
     ax.set_ylabel("game hours to cooking level 22")
     ax.set_ylim(0, run_hours * 1.35)
     ax.set_title("greedy: the bankruptcy threshold against the time to level 22")
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def fmt_h(seconds):

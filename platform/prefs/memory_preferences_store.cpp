@@ -57,17 +57,11 @@ const MemoryPreferencesStore::Entry* MemoryPreferencesStore::Find(std::string_vi
 }
 
 void MemoryPreferencesStore::WrongType(std::string_view key, PrefType stored, PrefType asked) const {
-  // Once per key and type asked until the key is written again: a component that reads a key
-  // every frame must not repeat the line.
-  if (!wrong_type_logged_.insert(std::string(key) + '\0' + PrefTypeName(asked)).second) return;
-  log_.Warn("Prefs: key \"" + std::string(key) + "\" holds " + PrefTypeName(stored) + ", read as " +
-            PrefTypeName(asked) + "; gave " + PrefTypeName(asked) + " zero");
+  wrong_types_.Report(log_, key, stored, asked);
 }
 
 MemoryPreferencesStore::Entry& MemoryPreferencesStore::Slot(std::string_view key) {
-  if (!wrong_type_logged_.empty())
-    for (PrefType t : {PrefType::Int, PrefType::Float, PrefType::Text})
-      wrong_type_logged_.erase(std::string(key) + '\0' + PrefTypeName(t));
+  wrong_types_.Forget(key);
   dirty_.emplace(key);
   auto it = entries_.find(key);
   if (it == entries_.end()) it = entries_.emplace(std::string(key), Entry{}).first;
@@ -136,7 +130,7 @@ void MemoryPreferencesStore::DeleteKey(std::string_view key) {
 void MemoryPreferencesStore::DeleteAll() {
   for (const auto& [key, e] : entries_) dirty_.insert(key);
   entries_.clear();
-  wrong_type_logged_.clear();
+  wrong_types_.Clear();
 }
 
 std::vector<std::string> MemoryPreferencesStore::Keys() const {

@@ -14,10 +14,10 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/prefs/preferences_store.h"
+#include "platform/prefs/wrong_type_log.h"
 #include "platform/storage/file_journal.h"
 
 namespace platform {
@@ -79,7 +79,7 @@ class MemoryPreferencesStore final : public PreferencesStore, public FileJournal
   std::map<std::string, std::optional<std::string>, std::less<>> staged_;  // since the last commit
   std::map<std::string, std::optional<std::string>, std::less<>> held_;    // every file handed over
   std::function<void(const Unit&)> sink_;
-  mutable std::unordered_set<std::string> wrong_type_logged_;
+  mutable WrongTypeLog wrong_types_;
 };
 
 }  // namespace platform

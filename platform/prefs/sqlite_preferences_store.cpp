@@ -12,11 +12,11 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/log/debug_log.h"
 #include "platform/prefs/sqlite_connection.h"
 #include "platform/prefs/store_file_check.h"
+#include "platform/prefs/wrong_type_log.h"
 #include "platform/prefs/whole_save.h"
 #include "platform/storage/data_directory.h"
 #include "platform/storage/data_directory_lock.h"
@@ -144,7 +144,7 @@ struct SqlitePreferencesStore::Impl {
 
   // --- the owner's side (the thread that reads and writes keys) ---------------------------
   Cache cache;
-  mutable std::unordered_set<std::string> wrong_type_logged;  // key + '\0' + type asked
+  mutable WrongTypeLog wrong_types;
   std::size_t dirty_count = 0;
   std::size_t lazy_count = 0;  // dirty entries with lazy set
   std::chrono::steady_clock::time_point last_unit = std::chrono::steady_clock::now();
@@ -424,21 +424,14 @@ struct SqlitePreferencesStore::Impl {
     return &it->second;
   }
 
-  // Once per key and type asked until the key is written again: a component that reads a key
-  // every frame must not repeat the line.
   void WrongType(std::string_view key, PrefType stored, PrefType asked) const {
-    if (!wrong_type_logged.insert(std::string(key) + '\0' + PrefTypeName(asked)).second) return;
-    log.Warn("Prefs: key \"" + std::string(key) + "\" holds " + PrefTypeName(stored) +
-             ", read as " + PrefTypeName(asked) + "; gave " + PrefTypeName(asked) + " zero");
+    wrong_types.Report(log, key, stored, asked);
   }
 
   // --- writing (the owner's side) ----------------------------------------------------------
 
   Entry& Slot(std::string_view key) {
-    if (!wrong_type_logged.empty()) {
-      for (PrefType t : {PrefType::Int, PrefType::Float, PrefType::Text})
-        wrong_type_logged.erase(std::string(key) + '\0' + PrefTypeName(t));
-    }
+    wrong_types.Forget(key);
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(std::string(key), Entry{}).first;
     return it->second;
@@ -1205,7 +1198,7 @@ bool SqlitePreferencesStore::ReplaceAll(
   }
   m.cache.clear();
   m.dirty_count = 0;
-  m.wrong_type_logged.clear();
+  m.wrong_types.Clear();
   for (auto& [key, e] : unit.keys) m.cache.emplace(key, e);
   for (auto& [name, change] : unit.files) m.unwritten.insert_or_assign(name, std::move(change));
   m.WriteUnwritten();

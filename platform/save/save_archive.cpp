@@ -1,5 +1,6 @@
 #include "platform/save/save_archive.h"
 
+#include "platform/prefs/preferences_store.h"
 #include "platform/text/number_format.h"
 
 #include <array>
@@ -15,15 +16,6 @@ namespace platform {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const char* TypeName(PrefType type) {
-  switch (type) {
-    case PrefType::Int: return "int";
-    case PrefType::Float: return "float";
-    case PrefType::Text: return "text";
-  }
-  return "text";
-}
 
 Json FloatValue(float v) {
   if (std::isnan(v)) return "nan";
@@ -147,7 +139,7 @@ std::string EncodeSaveArchive(const SaveArchive& archive) {
   for (const SavedKey& key : archive.save.keys) {
     Json k;
     k["name"] = key.name;
-    k["type"] = TypeName(key.type);
+    k["type"] = PrefTypeName(key.type);
     switch (key.type) {
       case PrefType::Int: k["value"] = key.int_value; break;
       case PrefType::Float: k["value"] = FloatValue(key.float_value); break;

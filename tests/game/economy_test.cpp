@@ -26,16 +26,11 @@ using game::MoneyHandler;
 using game::WeaponUpgradeHandler;
 using testing_support::GameHarness;
 using testing_support::HarnessOptions;
+using testing_support::SavedKeys;
 using Prefs = platform::PreferencesStore;
 
-HarnessOptions Save(std::function<void(Prefs&)> keys) {
-  HarnessOptions o;
-  o.before_boot = [keys](Prefs& p, platform::DataDirectory&) { keys(p); };
-  return o;
-}
-
 HarnessOptions WithMoney(float money, std::string lang = "ru") {
-  return Save([money, lang](Prefs& p) {
+  return SavedKeys([money, lang](Prefs& p) {
     p.SetFloat(game::kMoney, money);
     p.SetString(game::kLang, lang);
   });
@@ -166,7 +161,7 @@ TEST(Weapons, FirstLevelOfEveryWeapon) {
 }
 
 TEST(Weapons, PriceTiesGoToTheEvenNeighbour) {
-  GameHarness game(Save([](Prefs& p) {
+  GameHarness game(SavedKeys([](Prefs& p) {
     p.SetInt("Weapon3Lvl", 1);
     p.SetInt("Weapon4Lvl", 1);
   }));
@@ -184,7 +179,7 @@ TEST(Weapons, MoneyEqualToThePriceBuys) {
 }
 
 TEST(Weapons, OverflowingDamageDisablesTheButton) {
-  GameHarness game(Save([](Prefs& p) { p.SetInt("Weapon0Lvl", 1400); }));  // 1.07^1400 > 3.4e38
+  GameHarness game(SavedKeys([](Prefs& p) { p.SetInt("Weapon0Lvl", 1400); }));  // 1.07^1400 > 3.4e38
   auto* buy = game.Field("WeaponUpgradeHandler", "upgr_buttons", 0).GetComponent<platform::Button>();
   EXPECT_FALSE(buy->interactable());
   EXPECT_EQ(W(game, "w_damages_text", 0), "Клик: +Infinity");
@@ -221,7 +216,7 @@ TEST(Stats, ARaisePastTheLargestFloatSurvivesARestart) {
        game::kHelpersStrength},
   };
   for (const Case& c : cases) {
-    GameHarness game(Save(c.keys));
+    GameHarness game(SavedKeys(c.keys));
     game.Frames(1);
     c.raise(game);
     EXPECT_EQ(game.prefs().GetFloat(c.key), kMax) << c.what;
@@ -307,7 +302,7 @@ TEST(Helpers, SecondHirePrices) {
   const char* prices[13] = {"8",        "60",         "450",         "4050",      "19200",
                             "192000",   "2000000",    "10000000",    "120000000", "450000000",
                             "3250000000", "16000000000", "250000000000"};
-  GameHarness game(Save([](Prefs& p) {
+  GameHarness game(SavedKeys([](Prefs& p) {
     for (int i = 0; i < 13; ++i) p.SetInt(game::HelperLvlKey(i), 1);
   }));
   for (int i = 0; i < 13; ++i) EXPECT_EQ(H(game, "h_prices_text", i), prices[i]) << i;
@@ -323,7 +318,7 @@ TEST(Helpers, MoneyEqualToThePriceHires) {
 }
 
 TEST(Helpers, HiredHelpersHitTheProduct) {
-  GameHarness game(Save([](Prefs& p) {
+  GameHarness game(SavedKeys([](Prefs& p) {
     p.SetFloat(game::kMoney, 5);
     p.SetFloat(game::kProdHp, 100);
   }));
@@ -350,7 +345,7 @@ TEST(Helpers, StrengthEqualsTheSumOfTheDamageLabels) {
 
 // Milestones of helper 0 in the scene: +4 tap, +1 % double drop, +20 tap, +2 %, +100 tap.
 TEST(Milestones, ReachingALevelGrantsItsBonusOnce) {
-  GameHarness game(Save([](Prefs& p) {
+  GameHarness game(SavedKeys([](Prefs& p) {
     p.SetInt("Helper0Lvl", 9);
     p.SetFloat(game::kMoney, 1000);
   }));
@@ -370,7 +365,7 @@ TEST(Milestones, ReachingALevelGrantsItsBonusOnce) {
 }
 
 TEST(Milestones, PassedMilestonesAreNotGrantedAgainAfterARestart) {
-  GameHarness game(Save([](Prefs& p) { p.SetInt("Helper0Lvl", 30); }));
+  GameHarness game(SavedKeys([](Prefs& p) { p.SetInt("Helper0Lvl", 30); }));
   game.Frames(5);
   auto& bonuses = game.Get<HelpersBonusesHandler>();
   EXPECT_EQ(bonuses.alr_used, (std::vector<bool>{true, true, false, false, false}));
@@ -401,7 +396,7 @@ TEST(Milestones, ALevelSavedExactlyAtAMilestoneIsNotGrantedAgain) {
                         Case{50, {true, true, true, false, false}},
                         Case{100, {true, true, true, true, false}},
                         Case{250, {true, true, true, true, true}}}) {
-    GameHarness game(Save([c](Prefs& p) { p.SetInt("Helper0Lvl", c.level); }));
+    GameHarness game(SavedKeys([c](Prefs& p) { p.SetInt("Helper0Lvl", c.level); }));
     game.Frames(5);
     auto& bonuses = game.Get<HelpersBonusesHandler>();
     EXPECT_EQ(bonuses.alr_used, c.used) << c.level;
@@ -412,7 +407,7 @@ TEST(Milestones, ALevelSavedExactlyAtAMilestoneIsNotGrantedAgain) {
 }
 
 TEST(Milestones, AfterAResetTheyAreGrantedAgain) {
-  GameHarness game(Save([](Prefs& p) { p.SetInt("Helper0Lvl", 20); }));
+  GameHarness game(SavedKeys([](Prefs& p) { p.SetInt("Helper0Lvl", 20); }));
   EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 0);
   game.prefs().SetInt("Helper0Lvl", 25);
   game.Frames(1);

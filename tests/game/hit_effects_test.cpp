@@ -27,15 +27,13 @@ using Prefs = platform::PreferencesStore;
 constexpr const char* kLayer = "MainScreen/Effects";
 
 HarnessOptions Save(std::function<void(Prefs&)> keys) {
-  HarnessOptions o;
-  o.before_boot = [keys](Prefs& prefs, platform::DataDirectory&) {
+  return testing_support::SavedKeys([keys](Prefs& prefs) {
     prefs.SetString(game::kLang, "en");
     prefs.SetInt(game::kAdProdsMultiplier, 1);
     prefs.SetFloat(game::kClickStrength, 3);
     prefs.SetFloat(game::kProdHp, 1000);
     keys(prefs);
-  };
-  return o;
+  });
 }
 
 // A damage number on screen: its pool, text, size, centre and opacity.

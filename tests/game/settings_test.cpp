@@ -18,14 +18,8 @@
 namespace {
 
 using testing_support::GameHarness;
-using testing_support::HarnessOptions;
+using testing_support::SavedKeys;
 using Prefs = platform::PreferencesStore;
-
-HarnessOptions Save(std::function<void(Prefs&)> keys) {
-  HarnessOptions o;
-  o.before_boot = [keys](Prefs& p, platform::DataDirectory&) { keys(p); };
-  return o;
-}
 
 TEST(FirstLanguage, ComesFromTheFirstLocaleVariableSet) {
   struct Case {
@@ -67,7 +61,7 @@ TEST(FirstLanguage, OnlyWhenNoLanguageIsSaved) {
 
 // Everything the statistics count, played for real, then a bankruptcy: they all stay.
 TEST(Statistics, CountWhatHappensAndSurviveABankruptcy) {
-  GameHarness g(Save([](Prefs& p) {
+  GameHarness g(SavedKeys([](Prefs& p) {
     p.SetFloat(game::kClickStrength, 1e6f);  // every tap breaks the product
     p.SetFloat(game::kDishesCoocked, 50);
   }));
@@ -118,7 +112,7 @@ TEST(Statistics, TapsOnAnOpenPanelAreNotCounted) {
 // The notation button cycles plain, short, scientific; each change rebuilds the labels with the
 // panel still open, and that reload pays no offline earnings.
 TEST(Settings, NotationButtonCyclesAndKeepsThePanelOpen) {
-  GameHarness g(Save([](Prefs& p) {
+  GameHarness g(SavedKeys([](Prefs& p) {
     p.SetFloat(game::kMoney, 2.5e6f);
     p.SetFloat(game::kHelpersStrength, 50);
   }));
@@ -177,7 +171,7 @@ TEST(TapHint, ShowsOnANewSaveUntilTheFirstTap) {
   EXPECT_FALSE(fresh.Active("MainScreen/TapHint"));
 
   // A save from before the statistics: it has broken products, so it has been played.
-  GameHarness old(Save([](Prefs& p) {
+  GameHarness old(SavedKeys([](Prefs& p) {
     p.SetFloat(game::kProdsSmashedFixed, 3);
     p.SetString(game::kLang, "en");
   }));

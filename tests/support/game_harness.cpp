@@ -200,4 +200,12 @@ bool GameHarness::LogContains(std::string_view text) const {
   return false;
 }
 
+HarnessOptions SavedKeys(std::function<void(platform::PreferencesStore&)> keys) {
+  HarnessOptions o;
+  o.before_boot = [keys = std::move(keys)](platform::PreferencesStore& p, platform::DataDirectory&) {
+    keys(p);
+  };
+  return o;
+}
+
 }  // namespace testing_support

@@ -59,6 +59,9 @@ struct HarnessOptions {
   std::function<void(platform::PreferencesStore&, platform::DataDirectory&)> before_boot;
 };
 
+// Options for a game whose save holds what `keys` writes, before its first boot.
+HarnessOptions SavedKeys(std::function<void(platform::PreferencesStore&)> keys);
+
 class GameHarness {
  public:
   explicit GameHarness(HarnessOptions options = {});
