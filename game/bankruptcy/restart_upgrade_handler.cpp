@@ -8,7 +8,6 @@
 #include "game/data/keys.h"
 #include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
-#include "game/scene/sample_scene.h"
 #include "game/shell/number_notation.h"
 #include "game/shell/statistics.h"
 #include "platform/engine/engine.h"
@@ -175,7 +174,7 @@ void RestartUpgradeHandler::OkButton() {
   p.SetFloat(kClickStrength, 1.0f);
   p.SetFloat(kHelpersStrength, 0.0f);
 
-  engine().LoadScene(kSampleScene);
+  engine().ReloadScene();
 }
 
 }  // namespace game

@@ -17,7 +17,7 @@ void StatsSaver::Update() {
   // The developer reset: every key goes, the data files stay.
   if (!dev_keys_ || !engine().KeyDownThisFrame("d")) return;
   prefs().DeleteAll();
-  engine().LoadScene(scene().name());
+  engine().ReloadScene();
 }
 
 void StatsSaver::SaveProducts(platform::PreferencesStore& prefs, int32_t prod_num) {

@@ -1,6 +1,5 @@
 #include "game/shell/delete_player_preffs.h"
 
-#include "game/scene/sample_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/operations.h"
 #include "platform/prefs/preferences_store.h"
@@ -13,7 +12,7 @@ void DeletePlayerPreffs::DescribeOperations(platform::OperationTable& ops) {
 
 void DeletePlayerPreffs::DeletePlP() {
   prefs().DeleteAll();
-  engine().LoadScene(kSampleScene);
+  engine().ReloadScene();
 }
 
 }  // namespace game

@@ -1,7 +1,6 @@
 #include "game/shell/lang_changer.h"
 
 #include "game/data/keys.h"
-#include "game/scene/sample_scene.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
@@ -26,7 +25,7 @@ void LangChanger::ChangeLang() {
   // Anything but "en" (also an empty or unknown code) switches to English.
   prefs().SetString(kLang, prefs().GetString(kLang) == "en" ? "ru" : "en");
   lang_changed = true;
-  engine().LoadScene(kSampleScene);
+  engine().ReloadScene();
 }
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/shell/save_code.h"
 
-#include "game/scene/sample_scene.h"
 #include "game/static_state.h"
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
@@ -21,7 +20,7 @@ std::optional<std::string> ImportSaveCode(platform::Component& from, std::string
   std::optional<platform::SaveSnapshot> incoming = keeper->CheckCode(code, &error);
   if (!incoming) return "the code " + error;
   platform::DebugLog& log = from.log();
-  from.engine().LoadScene(kSampleScene, [keeper, &log, save = std::move(*incoming)] {
+  from.engine().ReloadScene([keeper, &log, save = std::move(*incoming)] {
     std::string why;
     if (!keeper->Replace(save, "import", &why)) log.Warn("save code: not put in place: " + why);
     // As for a new process: the statics are read again from the new save.

@@ -1,7 +1,6 @@
 #include "game/shell/settings_handler.h"
 
 #include "game/data/keys.h"
-#include "game/scene/sample_scene.h"
 #include "game/shell/lang_changer.h"
 #include "game/shell/number_notation.h"
 #include "game/shell/panels_controller.h"
@@ -60,7 +59,7 @@ void SettingsHandler::ChangeNotation() {
   // The same reload as a language switch: the player never left, so no offline earnings.
   LangChanger::lang_changed = true;
   reopen_panel = true;
-  engine().LoadScene(kSampleScene);
+  engine().ReloadScene();
 }
 
 void SettingsHandler::CopySaveCode() {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/ui/rect_transform.h"
+#include "platform/engine/rect_transform.h"
 
 namespace platform {
 

@@ -9,7 +9,6 @@
 #include "platform/engine/scene.h"
 #include "platform/log/debug_log.h"
 #include "platform/prefs/preferences_store.h"
-#include "platform/ui/button.h"
 
 namespace platform {
 
@@ -39,6 +38,16 @@ void Engine::LoadScene(std::string_view name) {
 void Engine::LoadScene(std::string_view name, std::function<void()> between) {
   pending_load_ = std::string(name);
   pending_between_ = std::move(between);
+}
+
+void Engine::ReloadScene() { ReloadScene(nullptr); }
+
+void Engine::ReloadScene(std::function<void()> between) {
+  if (!scene_) {
+    services_.log->Error("Engine: no scene to reload");
+    return;
+  }
+  LoadScene(scene_->name(), std::move(between));
 }
 
 void Engine::DestroyScene() {
@@ -102,7 +111,6 @@ void Engine::RunFrame(float dt) {
 namespace {
 
 bool HandlesClick(const GameObject& o) {
-  if (o.GetComponent<Button>()) return true;
   for (const auto& c : o.components())
     if (c->HandlesClick()) return true;
   return false;
@@ -151,7 +159,6 @@ GameObject* Engine::DragHandlerFor(GameObject* o) {
 
 void Engine::Click(GameObject& obj) {
   if (!obj.activeInHierarchy()) return;
-  if (auto* button = obj.GetComponent<Button>()) button->Click();
   // The click may have reloaded nothing yet (loads are queued), so the object is still alive.
   std::vector<Component*> handlers;
   for (const auto& c : obj.components())

@@ -22,7 +22,7 @@
 //                                  object's drag handler; afterwards OnDrag(delta) on every move
 //   PointerUp(p)  while dragging:  OnEndDrag(delta of this last event)
 //   PointerUp(p)  otherwise:       a click on the pressed object if the pointer is still over it:
-//                                  Button::Click and OnPointerClick of its click handlers
+//                                  OnPointerClick of its click handlers (a Button is one)
 // Hit test: the topmost (last drawn) active object under the point that is a raycast target,
 // skipping what lies outside a clipping ancestor; an open panel is a raycast target, so it blocks
 // what lies under it. A hit object without a handler passes the event to its nearest ancestor
@@ -39,8 +39,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/clipboard.h"
 #include "platform/engine/pointer_event.h"
-#include "platform/ui/clipboard.h"
 
 namespace platform {
 
@@ -83,6 +83,10 @@ class Engine {
   // The same, with `between` run after the old scene is destroyed and before the new one is
   // built: a whole other save put in place, which the new scene then reads from the start.
   void LoadScene(std::string_view name, std::function<void()> between);
+  // Queues a new build of the scene that is loaded now (a language switch, a wiped or replaced
+  // save), so that no component needs to know the scene's name.
+  void ReloadScene();
+  void ReloadScene(std::function<void()> between);
   bool load_pending() const { return pending_load_.has_value(); }
 
   void RunFrame(float dt);

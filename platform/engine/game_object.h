@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/ui/rect_transform.h"
+#include "platform/engine/rect_transform.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/rect_transform.h"
+#include "platform/engine/rect_transform.h"
 
 namespace platform::paint {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/ui/rect_transform.h"
+#include "platform/engine/rect_transform.h"
 
 namespace platform::paint {
 

@@ -20,7 +20,7 @@
 #include "platform/paint/emoji_name.h"
 #include "platform/paint/letterbox.h"
 #include "platform/paint/scene_painter.h"
-#include "platform/ui/rect_transform.h"
+#include "platform/engine/rect_transform.h"
 
 namespace platform {
 class Engine;

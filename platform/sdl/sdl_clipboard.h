@@ -2,7 +2,7 @@
 // video subsystem, so the window sets it on the engine while it runs.
 #pragma once
 
-#include "platform/ui/clipboard.h"
+#include "platform/engine/clipboard.h"
 
 namespace platform::sdl {
 

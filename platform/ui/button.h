@@ -39,6 +39,9 @@ class Button final : public Component {
   const std::vector<Binding>& bindings() const { return bindings_; }
 
   bool HasUpdate() const override { return false; }
+  // The engine delivers a player's click here like any other click handler's.
+  bool HandlesClick() const override { return true; }
+  void OnPointerClick() override { Click(); }
 
  private:
   bool interactable_ = true;

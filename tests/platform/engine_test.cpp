@@ -193,6 +193,22 @@ TEST_F(EngineTest, LoadAskedDuringStartWaitsForTheNextFrame) {
   EXPECT_FALSE(engine_.load_pending());
 }
 
+TEST_F(EngineTest, ReloadSceneRebuildsTheLoadedSceneByItsOwnName) {
+  int s_builds = 0, t_builds = 0;
+  engine_.ReloadScene();  // nothing loaded yet: nothing to rebuild
+  EXPECT_FALSE(engine_.load_pending());
+  EXPECT_EQ(log_.TakeCaptured(), (std::vector<std::string>{"Engine: no scene to reload"}));
+  engine_.RegisterScene("T", [&](Scene&) { ++t_builds; });
+  Boot([&](Scene&) { ++s_builds; });
+  std::vector<std::string> order;
+  engine_.ReloadScene([&] { order.push_back("between: " + std::to_string(s_builds)); });
+  engine_.RunFrame(0.016f);
+  EXPECT_EQ(s_builds, 2) << "the scene that was loaded, not another";
+  EXPECT_EQ(t_builds, 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"between: 1"})) << "after the old scene, before the new";
+  EXPECT_EQ(engine_.scene()->name(), "S");
+}
+
 // A 200 x 100 button at (100, 100) with an icon on it, and a panel that can cover it.
 class PointerTest : public EngineTest {
  protected:
