@@ -27,6 +27,10 @@ class PreferencesStore;
 class Random;
 class Scene;
 class SceneFields;
+namespace paint {
+class PaintRecorder;
+struct PaintFrame;
+}  // namespace paint
 
 // Gives a component class its name: TK_COMPONENT(MoneyHandler) inside the class body.
 #define TK_COMPONENT(Name)                                              \
@@ -62,6 +66,14 @@ class Component {
   // True when the component handles a click / drags on its object.
   virtual bool HandlesClick() const { return false; }
   virtual bool HandlesDrag() const { return false; }
+
+  // How the component looks: what it records when the painter reaches its object, in the order
+  // the object's components were added (the widgets; logic records nothing). PaintOver comes
+  // after the object's children (a scroll view's thumb).
+  virtual void Paint(paint::PaintRecorder&, const paint::PaintFrame&) const {}
+  virtual void PaintOver(paint::PaintRecorder&, const paint::PaintFrame&) const {}
+  // True while the object and what it holds are drawn greyed (a disabled button).
+  virtual bool GreysSubtree() const { return false; }
 
   // The scene references the component holds, by the names of the rules.
   virtual void DescribeFields(SceneFields&) {}

@@ -10,41 +10,17 @@
 #include "platform/engine/scene.h"
 #include "platform/paint/emoji_name.h"
 #include "platform/paint/letterbox.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image.h"
-#include "platform/ui/input_field.h"
-#include "platform/ui/scroll_view.h"
-#include "platform/ui/slider.h"
 
 namespace platform::paint {
 
 namespace {
 
-// The smallest legible text, in canvas units (14 px on the 540-wide canvas): a label with a
-// compact form never shrinks below it.
-constexpr float kLegibleText = 14;
-
-constexpr Colour kSliderTrack = Colour::Rgb(120, 72, 40, 0.30f);
-constexpr Colour kSliderFill = Colour::Rgb(80, 150, 90);
-constexpr Colour kFieldText = Colour::Rgb(40, 30, 20);
-constexpr Colour kFieldPlaceholder = Colour::Rgb(150, 140, 130);
-constexpr Colour kFieldFocus = Colour::Rgb(230, 120, 50);
-constexpr Colour kFieldBorder = Colour::Rgb(190, 175, 160);
-constexpr float kFieldPadding = 8;
-constexpr Colour kScrollThumb = Colour::Rgb(60, 40, 25, 0.35f);
 // More distinct layouts or pictures than this and the ones the last drawing did not use go.
 constexpr std::size_t kLayoutCacheLimit = 800;
 constexpr std::size_t kPictureCacheLimit = 200;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 Rgba8 Bytes(Colour c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
-
-// A disabled button and what it holds: the colour drained toward a light grey.
-Colour Greyed(Colour c) {
-  float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-  float g = 0.45f + 0.35f * lum;
-  return {g, g, g, c.a};
-}
 
 PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -212,54 +188,14 @@ void ScenePainter::DrawObject(const GameObject& obj, Xf xf, PixelRect clip, bool
     xf.s *= rt.scale;
   }
   Rect box = xf.Map(world);
-  if (auto* button = obj.GetComponent<Button>(); button && !button->interactable()) disabled = true;
+  for (const auto& comp : obj.components())
+    if (comp->GreysSubtree()) disabled = true;
+  const PaintFrame frame{box, xf.s, disabled,
+                         {static_cast<float>(canvas_.x), static_cast<float>(canvas_.y),
+                          static_cast<float>(canvas_.w), static_cast<float>(canvas_.h)}};
 
-  if (Overlaps(box, clip) && !clip.empty()) {
-    for (const auto& comp : obj.components()) {
-      const Component* c = comp.get();
-      if (auto* image = dynamic_cast<const Image*>(c)) {
-        Colour col = disabled ? Greyed(image->colour()) : image->colour();
-        if (col.a <= 0) continue;
-        if (image->picture().empty())
-          FillRect(box, col, image->corner_radius * xf.s);
-        else
-          DrawPicture(image->picture(), obj.name(), col, box);
-      } else if (auto* text = dynamic_cast<const Text*>(c)) {
-        Colour col = text->colour();
-        if (disabled) col.a *= 0.7f;
-        DrawText(text->text(), text->size() * xf.s, text->bold, text->align, col, box,
-                 text->compact_text, kLegibleText * xf.s);
-      } else if (auto* slider = dynamic_cast<const Slider*>(c)) {
-        float radius = box.h / 2;
-        FillRect(box, kSliderTrack, radius);
-        float frac = slider->maxValue() > 0 ? slider->value() / slider->maxValue() : 0;
-        if (!std::isfinite(frac)) frac = 0;
-        frac = std::clamp(frac, 0.0f, 1.0f);
-        if (frac > 0) {
-          Rect fill{box.x, box.y, std::max(box.w * frac, std::min(box.w, box.h)), box.h};
-          FillRect(fill, disabled ? Greyed(kSliderFill) : kSliderFill, radius);
-        }
-      } else if (auto* field = dynamic_cast<const InputField*>(c)) {
-        OutlineRect(box, field->focused ? kFieldFocus : kFieldBorder,
-                    (field->focused ? 3.0f : 1.5f) * xf.s);
-        float pad = kFieldPadding * xf.s;
-        Rect inner{box.x + pad, box.y, std::max(0.0f, box.w - 2 * pad), box.h};
-        bool empty = field->text().empty();
-        float size = std::min(22.0f, box.h * 0.55f / xf.s) * xf.s;
-        DrawText(empty ? field->placeholder : field->text(), size, false, TextAlign::Left,
-                 empty ? kFieldPlaceholder : kFieldText, inner);
-        if (field->focused) {
-          // A caret at the end of the text.
-          float caret_x = inner.x;
-          if (!empty && metrics_.HasText())
-            caret_x += std::min(
-                metrics_.TextWidth(field->text(), false, static_cast<int>(std::lround(size))), inner.w);
-          FillRect({caret_x + 1, box.y + box.h * 0.2f, std::max(1.0f, 2 * xf.s), box.h * 0.6f},
-                   kFieldText, 0);
-        }
-      }
-    }
-  }
+  if (Overlaps(box, clip) && !clip.empty())
+    for (const auto& comp : obj.components()) comp->Paint(*this, frame);
 
   if (obj.children().empty()) return;
   PixelRect child_clip = clip;
@@ -269,56 +205,41 @@ void ScenePainter::DrawObject(const GameObject& obj, Xf xf, PixelRect clip, bool
   }
   for (const auto& child : obj.children()) DrawObject(*child, xf, child_clip, disabled);
   clip_ = clip;
-  if (auto* view = obj.GetComponent<ScrollView>()) DrawScrollThumb(*view, box);
-}
-
-void ScenePainter::DrawScrollThumb(const ScrollView& view, const Rect& box) {
-  // A thin thumb at the right edge shows that the list scrolls and where it stands.
-  float view_h = view.gameObject().rect().h;
-  float content_h = view.ContentHeight();
-  if (view_h <= 0 || content_h <= view_h + 1) return;
-  float k = box.h / view_h;  // pixels per canvas unit here
-  float thumb_h = std::max(box.h * view_h / content_h, 24 * k);
-  float travel = box.h - thumb_h;
-  float at = std::clamp(view.offset() / (content_h - view_h), 0.0f, 1.0f);
-  // Just right of the list when the canvas has room there, else along its inner edge.
-  float x = box.x + box.w + 3 * k;
-  if (x + 4 * k > canvas_.x + canvas_.w) x = box.x + box.w - 7 * k;
-  FillRect({x, box.y + travel * at, 4 * k, thumb_h}, kScrollThumb, 2 * k);
+  for (const auto& comp : obj.components()) comp->PaintOver(*this, frame);
 }
 
 void ScenePainter::DrawOverlay(const AdOverlay& card, const Xf& xf) {
   const Colour ink = Colour::Rgb(60, 40, 25);
-  FillRect(xf.Map({0, 0, kCanvasWidth, kCanvasHeight}), {0.05f, 0.04f, 0.03f, 0.85f}, 0);
+  Fill(xf.Map({0, 0, kCanvasWidth, kCanvasHeight}), {0.05f, 0.04f, 0.03f, 0.85f}, 0);
   Rect panel{40, 180, 460, 680};
-  FillRect(xf.Map(panel), Colour::Rgb(255, 248, 235), 22 * xf.s);
-  FillRect(xf.Map({panel.x + 20, panel.y + 20, 64, 30}), Colour::Rgb(250, 200, 60), 8 * xf.s);
-  DrawText("AD", 18 * xf.s, true, TextAlign::Center, ink, xf.Map({panel.x + 20, panel.y + 20, 64, 30}));
-  DrawText(card.title, 34 * xf.s, true, TextAlign::Center, ink,
+  Fill(xf.Map(panel), Colour::Rgb(255, 248, 235), 22 * xf.s);
+  Fill(xf.Map({panel.x + 20, panel.y + 20, 64, 30}), Colour::Rgb(250, 200, 60), 8 * xf.s);
+  Label("AD", 18 * xf.s, true, TextAlign::Center, ink, xf.Map({panel.x + 20, panel.y + 20, 64, 30}));
+  Label(card.title, 34 * xf.s, true, TextAlign::Center, ink,
            xf.Map({panel.x + 30, panel.y + 70, panel.w - 60, 60}));
-  DrawText(card.caption, 24 * xf.s, false, TextAlign::Center, ink,
+  Label(card.caption, 24 * xf.s, false, TextAlign::Center, ink,
            xf.Map({panel.x + 30, panel.y + 150, panel.w - 60, 140}));
   if (card.seconds_left > 0) {
     Rect dial{kCanvasWidth / 2 - 50, panel.y + 330, 100, 100};
-    FillRect(xf.Map(dial), card.rewarded ? Colour::Rgb(80, 150, 90) : Colour::Rgb(230, 120, 50),
+    Fill(xf.Map(dial), card.rewarded ? Colour::Rgb(80, 150, 90) : Colour::Rgb(230, 120, 50),
              50 * xf.s);
-    DrawText(std::to_string(static_cast<int>(std::ceil(card.seconds_left))), 44 * xf.s, true,
+    Label(std::to_string(static_cast<int>(std::ceil(card.seconds_left))), 44 * xf.s, true,
              TextAlign::Center, Colour::White(), xf.Map(dial));
   }
   if (!card.rewarded) {
     // Any click closes an interstitial: a close mark says so without words.
     Rect mark{panel.x + panel.w - 64, panel.y + 20, 44, 44};
-    FillRect(xf.Map(mark), Colour::Rgb(120, 72, 40), 22 * xf.s);
-    DrawText("×", 30 * xf.s, true, TextAlign::Center, Colour::White(), xf.Map(mark));
+    Fill(xf.Map(mark), Colour::Rgb(120, 72, 40), 22 * xf.s);
+    Label("×", 30 * xf.s, true, TextAlign::Center, Colour::White(), xf.Map(mark));
   }
   if (card.skip_button.w > 0 && card.skip_button.h > 0) {
-    FillRect(xf.Map(card.skip_button), Colour::Rgb(120, 72, 40), 12 * xf.s);
-    DrawText(card.skip_caption, 24 * xf.s, true, TextAlign::Center, Colour::White(),
+    Fill(xf.Map(card.skip_button), Colour::Rgb(120, 72, 40), 12 * xf.s);
+    Label(card.skip_caption, 24 * xf.s, true, TextAlign::Center, Colour::White(),
              xf.Map(card.skip_button));
   }
 }
 
-void ScenePainter::FillRect(const Rect& r, Colour c, float radius) {
+void ScenePainter::Fill(const Rect& r, Colour c, float radius) {
   if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
   Item item;
   item.kind = Item::Fill;
@@ -330,12 +251,12 @@ void ScenePainter::FillRect(const Rect& r, Colour c, float radius) {
   Push(item, 0);
 }
 
-void ScenePainter::OutlineRect(const Rect& r, Colour c, float t) {
+void ScenePainter::Outline(const Rect& r, Colour c, float t) {
   t = std::max(1.0f, t);
-  FillRect({r.x, r.y, r.w, t}, c, 0);
-  FillRect({r.x, r.y + r.h - t, r.w, t}, c, 0);
-  FillRect({r.x, r.y + t, t, r.h - 2 * t}, c, 0);
-  FillRect({r.x + r.w - t, r.y + t, t, r.h - 2 * t}, c, 0);
+  Fill({r.x, r.y, r.w, t}, c, 0);
+  Fill({r.x, r.y + r.h - t, r.w, t}, c, 0);
+  Fill({r.x, r.y + t, t, r.h - 2 * t}, c, 0);
+  Fill({r.x + r.w - t, r.y + t, t, r.h - 2 * t}, c, 0);
 }
 
 const TextBlock* ScenePainter::Layout(const std::string& text, bool bold, int px, int box_w,
@@ -349,9 +270,8 @@ const TextBlock* ScenePainter::Layout(const std::string& text, bool bold, int px
   return &it->second.block;
 }
 
-void ScenePainter::DrawText(const std::string& text, float size_px, bool bold, TextAlign align,
-                            Colour c, const Rect& box, const std::string& compact,
-                            float legible_px) {
+void ScenePainter::Label(const std::string& text, float size_px, bool bold, TextAlign align,
+                         Colour c, const Rect& box, const std::string& compact, float legible_px) {
   if (text.empty() || !metrics_.HasText() || c.a <= 0 || box.w < 1 || box.h < 1) return;
   int px = static_cast<int>(std::lround(size_px));
   const int box_w = static_cast<int>(box.w), box_h = static_cast<int>(std::ceil(box.h));
@@ -394,8 +314,8 @@ void ScenePainter::DrawText(const std::string& text, float size_px, bool bold, T
   }
 }
 
-void ScenePainter::DrawPicture(const std::string& picture, const std::string& fallback_name,
-                               Colour c, const Rect& box) {
+void ScenePainter::Picture(const std::string& picture, const std::string& fallback_name,
+                           Colour c, const Rect& box) {
   auto it = pictures_.find(picture);
   if (it == pictures_.end()) {
     CachedPicture p;
@@ -407,8 +327,8 @@ void ScenePainter::DrawPicture(const std::string& picture, const std::string& fa
   p.last_used = draw_count_;
   if (!p.available) {
     // No such picture here: a plain tile with the first letter of the object's name.
-    FillRect(box, {c.r * 0.85f, c.g * 0.75f, c.b * 0.6f, c.a}, std::min(box.w, box.h) * 0.15f);
-    DrawText(FirstLetter(fallback_name), std::min(box.w, box.h) * 0.6f, true, TextAlign::Center,
+    Fill(box, {c.r * 0.85f, c.g * 0.75f, c.b * 0.6f, c.a}, std::min(box.w, box.h) * 0.15f);
+    Label(FirstLetter(fallback_name), std::min(box.w, box.h) * 0.6f, true, TextAlign::Center,
              Colour::Rgb(60, 40, 25, c.a), box);
     return;
   }

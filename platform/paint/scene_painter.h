@@ -4,9 +4,10 @@
 // The 540 x 960 canvas is letterboxed into the output and drawn at the output's own pixel size.
 // The tree is drawn depth first (children over their parent, later siblings over earlier ones);
 // inactive subtrees are skipped and `clips_children` clips descendants to the object's rectangle.
-// A disabled button and what it holds are greyed; a scaled object (the tap pulse) is drawn scaled
-// around its centre with what it holds; a scroll view shows a thumb when its content is taller.
-// Texts wrap and shrink to fit (text_layout.h). An ad card, when given, covers the scene.
+// Each widget records its own look (Component::Paint, through the PaintRecorder this painter is);
+// a component that greys its subtree (a disabled button) greys what it holds; a scaled object (the
+// tap pulse) is drawn scaled around its centre with what it holds. Texts wrap and shrink to fit
+// (text_layout.h). An ad card, when given, covers the scene.
 //
 // Incremental drawing: the painter keeps the list of primitives it drew last time; comparing the
 // two lists item by item gives the rectangles where the picture changes, and only those are
@@ -20,15 +21,14 @@
 #include <vector>
 
 #include "platform/ads/ad_overlay.h"
+#include "platform/paint/paint_recorder.h"
 #include "platform/paint/paint_sink.h"
 #include "platform/paint/text_layout.h"
 #include "platform/ui/colour.h"
-#include "platform/ui/text.h"
 
 namespace platform {
 class GameObject;
 class Scene;
-class ScrollView;
 }  // namespace platform
 
 namespace platform::paint {
@@ -45,7 +45,7 @@ struct TextFit {
 // The colour of the bars around the canvas.
 inline constexpr Colour kLetterboxColour = Colour::Rgb(24, 18, 14);
 
-class ScenePainter {
+class ScenePainter final : private PaintRecorder {
  public:
   explicit ScenePainter(PaintMetrics& metrics) : metrics_(metrics) {}
 
@@ -97,16 +97,19 @@ class ScenePainter {
   };
 
   void DrawObject(const GameObject& obj, Xf xf, PixelRect clip, bool disabled);
-  void DrawScrollThumb(const ScrollView& view, const Rect& box);
   void DrawOverlay(const AdOverlay& card, const Xf& xf);
-  void FillRect(const Rect& r, Colour c, float radius_px);
-  void OutlineRect(const Rect& r, Colour c, float thickness_px);
-  // Draws `text` fitted into `box` (pixels); size in pixels before shrinking.
-  // `compact` (when given) is drawn instead where `text` would have to go below `legible_px`.
-  void DrawText(const std::string& text, float size_px, bool bold, TextAlign align, Colour c,
-                const Rect& box, const std::string& compact = {}, float legible_px = 0);
-  void DrawPicture(const std::string& picture, const std::string& fallback_name, Colour c,
-                   const Rect& box);
+  // The recorder's primitives, as items of this drawing.
+  void Fill(const Rect& r, Colour c, float radius_px) override;
+  void Outline(const Rect& r, Colour c, float thickness_px) override;
+  using PaintRecorder::Label;
+  void Label(const std::string& text, float size_px, bool bold, TextAlign align, Colour c,
+             const Rect& box, const std::string& compact, float legible_px) override;
+  void Picture(const std::string& picture, const std::string& fallback_name, Colour c,
+               const Rect& box) override;
+  bool HasText() const override { return metrics_.HasText(); }
+  float TextWidth(const std::string& text, bool bold, int px) override {
+    return metrics_.TextWidth(text, bold, px);
+  }
   void Push(Item item, uint64_t content);
   const TextBlock* Layout(const std::string& text, bool bold, int px, int box_w, int box_h);
   static std::vector<PixelRect> Damage(const std::vector<Item>& before,

@@ -42,6 +42,7 @@ class Button final : public Component {
   // The engine delivers a player's click here like any other click handler's.
   bool HandlesClick() const override { return true; }
   void OnPointerClick() override { Click(); }
+  bool GreysSubtree() const override { return !interactable_; }
 
  private:
   bool interactable_ = true;

@@ -37,6 +37,8 @@ class Image final : public Component {
   float corner_radius = 0;
 
   bool HasUpdate() const override { return false; }
+  // A plain (or rounded) rectangle in the colour, or the picture fitted into the rectangle.
+  void Paint(paint::PaintRecorder& rec, const paint::PaintFrame& frame) const override;
 
  private:
   std::string picture_;

@@ -24,6 +24,8 @@ class InputField final : public Component {
   bool HandlesClick() const override { return true; }
   void OnPointerClick() override { focused = true; gameObject().MarkDirty(); }
   bool HasUpdate() const override { return false; }
+  // A framed line of text (or the placeholder), outlined and with a caret while focused.
+  void Paint(paint::PaintRecorder& rec, const paint::PaintFrame& frame) const override;
 
  private:
   std::string text_;

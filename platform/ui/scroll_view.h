@@ -39,6 +39,9 @@ class ScrollView final : public Component {
   }
   float offset() const { return offset_; }
 
+  // A thin thumb at the right edge, after the list, when the content is taller than the view.
+  void PaintOver(paint::PaintRecorder& rec, const paint::PaintFrame& frame) const override;
+
  private:
   GameObject* content_;
   float offset_ = 0;

@@ -22,6 +22,8 @@ class Slider final : public Component {
     gameObject().MarkDirty();
   }
   bool HasUpdate() const override { return false; }
+  // A rounded track, filled from the left by value out of maximum.
+  void Paint(paint::PaintRecorder& rec, const paint::PaintFrame& frame) const override;
 
  private:
   float max_ = 1;

@@ -7,10 +7,9 @@
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/colour.h"
+#include "platform/ui/text_align.h"
 
 namespace platform {
-
-enum class TextAlign { Left, Center, Right };
 
 class Text final : public Component {
   TK_COMPONENT(Text)
@@ -41,6 +40,9 @@ class Text final : public Component {
   std::string compact_text;
 
   bool HasUpdate() const override { return false; }
+  // The text wrapped and shrunk into the rectangle; the compact form where the text would go
+  // below a legible size. Under a disabled button it fades.
+  void Paint(paint::PaintRecorder& rec, const paint::PaintFrame& frame) const override;
 
  private:
   std::string text_;
