@@ -14,7 +14,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/storage/data_directory.h"
-#include "platform/ads/local_ad_service.h"
+#include "platform/ads/ad_card.h"
 #include "platform/media/animation.h"
 #include "platform/media/audio_source.h"
 #include "platform/text/number_format.h"
@@ -569,14 +569,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
       session_.fake_clock()->Advance(c.seconds);
       return true;
     case K::Tap:
-      if (session_.ads().showing()) {
-        // An ad card covers the screen: the finger lands on the card.
-        if (auto* local = dynamic_cast<platform::LocalAdService*>(&session_.ads())) {
-          platform::Rect r = obj->WorldRect();
-          local->OverlayClickedAt(r.cx(), r.cy());
-        }
-        return true;
-      }
+      // Through hit testing: an ad card on the top layer takes the finger.
       session_.engine().Tap(*obj);
       return true;
     case K::Click: {
@@ -627,21 +620,22 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string* error) {
                                            : AdMode::Local);
       return true;
     case K::Ad: {
-      auto* local = dynamic_cast<platform::LocalAdService*>(&session_.ads());
-      auto card = local ? local->overlay() : std::nullopt;
-      if (!card) out_ << "none\n";
+      platform::Scene* scene = session_.engine().scene();
+      const platform::AdCard* shown = scene ? platform::AdCard::Shown(*scene) : nullptr;
+      if (!shown) out_ << "none\n";
       else
-        out_ << (card->rewarded ? "rewarded " : "interstitial ") << card->unit << ' '
-             << platform::FormatGeneral(card->seconds_left) << '\n';
+        out_ << (shown->card().rewarded ? "rewarded " : "interstitial ") << shown->card().unit
+             << ' ' << platform::FormatGeneral(shown->card().seconds_left) << '\n';
       return true;
     }
     case K::AdSkip: {
-      auto* local = dynamic_cast<platform::LocalAdService*>(&session_.ads());
-      if (!local || !local->overlay()) {
+      platform::Scene* scene = session_.engine().scene();
+      platform::AdCard* shown = scene ? platform::AdCard::Shown(*scene) : nullptr;
+      if (!shown) {
         *error = "ad skip: no ad card is shown";
         return false;
       }
-      local->OverlayClicked(/*on_skip=*/true);
+      shown->Skip();
       return true;
     }
     case K::Text: {

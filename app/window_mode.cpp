@@ -7,7 +7,6 @@
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "game/shell/first_language.h"
-#include "platform/ads/local_ad_service.h"
 #include "platform/engine/engine.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -27,15 +26,6 @@ int RunWindowed(const AppOptions& options) {
   std::unique_ptr<GameSession> session;
   platform::sdl::WindowConfig window;
   window.max_frames = static_cast<uint64_t>(options.quit_after_frames);
-  // The offline ad stand-in draws its cards through the window and takes the clicks on them.
-  window.overlay = [&session]() -> std::optional<platform::AdOverlay> {
-    auto* local = dynamic_cast<platform::LocalAdService*>(&session->ads());
-    return local ? local->overlay() : std::nullopt;
-  };
-  window.overlay_click = [&session](float x, float y) {
-    if (auto* local = dynamic_cast<platform::LocalAdService*>(&session->ads()))
-      local->OverlayClickedAt(x, y);
-  };
   window.last_output = [&session]() -> std::optional<std::pair<int, int>> {
     auto& prefs = session->prefs();
     if (prefs.TypeOf(kWindowOutputWidth) != platform::PrefType::Int ||
@@ -72,7 +62,7 @@ int RunWindowed(const AppOptions& options) {
 
 int RunScreenshot(const AppOptions& options) {
   // The window's ad service (unless --no-ads), so a picture shows what the window would: the
-  // video button once its ad has loaded, the ad card while one is up.
+  // video button once its ad has loaded, the ad card (on the scene's top layer) while one is up.
   auto session = GameSession::OpenScripted(options, /*windowed=*/true, std::cerr);
   if (!session) return 2;
   if (options.script_for_screenshot) {
@@ -87,8 +77,6 @@ int RunScreenshot(const AppOptions& options) {
   }
   std::string error;
   platform::sdl::OffscreenOptions picture;
-  if (auto* local = dynamic_cast<platform::LocalAdService*>(&session->ads()))
-    picture.overlay = local->overlay();
   auto pixels = platform::sdl::RenderOffscreen(*session->engine().scene(), picture, &error);
   if (!pixels || !platform::sdl::WritePng(*pixels, options.screenshot->string(), &error)) {
     std::cerr << "tapkitchen: screenshot: " << error << "\n";

@@ -38,9 +38,9 @@ void BM_RedrawScene(benchmark::State& state) {
   game.Frames(2);
   auto out = Offscreen(state.range(0) / 10.0f);
   platform::sdl::ScenePainter painter(out.renderer);
-  painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
+  painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h);
   for (auto _ : state) {
-    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
+    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h);
     SDL_RenderFlush(out.renderer);
   }
 }
@@ -52,7 +52,7 @@ void BM_FirstDraw(benchmark::State& state) {
   auto out = Offscreen(1);
   for (auto _ : state) {
     platform::sdl::ScenePainter painter(out.renderer);
-    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
+    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h);
     SDL_RenderFlush(out.renderer);
   }
 }
@@ -71,7 +71,7 @@ void BM_FirstDrawPrepared(benchmark::State& state) {
     painter->Prepare(*game.engine().scene(), out.surface->w, out.surface->h);
     state.ResumeTiming();
     painter->Attach(out.renderer);
-    painter->Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
+    painter->Draw(*game.engine().scene(), out.surface->w, out.surface->h);
     SDL_RenderFlush(out.renderer);
     state.PauseTiming();
     painter.reset();
@@ -85,12 +85,12 @@ void BM_PulseFrame(benchmark::State& state) {
   game.Frames(2);
   auto out = Offscreen(1);
   platform::sdl::ScenePainter painter(out.renderer);
-  painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
+  painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h);
   int frame = 0;
   for (auto _ : state) {
     if (frame++ % 8 == 0) game.TapProduct();  // a pulse lasts about 8 frames
     game.engine().RunFrame(1.0f / 60);
-    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr, true);
+    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, true);
     SDL_RenderFlush(out.renderer);
   }
 }
@@ -118,12 +118,12 @@ void BM_IdleRedraw(benchmark::State& state) {
   game.Frames(2);
   auto out = Offscreen(1);
   platform::sdl::ScenePainter painter(out.renderer);
-  painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr);
+  painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h);
   for (auto _ : state) {
     state.PauseTiming();
     NextChange(game);
     state.ResumeTiming();
-    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr, true);
+    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, true);
     SDL_RenderFlush(out.renderer);
   }
 }
@@ -138,13 +138,13 @@ void BM_IdleRedrawPainterOnly(benchmark::State& state) {
   platform::sdl::SdlPaintSink metrics(out.renderer);
   platform::paint::ScenePainter painter(metrics);
   platform::paint::CommandList list;
-  painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr, list);
+  painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, list);
   for (auto _ : state) {
     state.PauseTiming();
     NextChange(game);
     list.Clear();
     state.ResumeTiming();
-    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, nullptr, list, true);
+    painter.Draw(*game.engine().scene(), out.surface->w, out.surface->h, list, true);
   }
 }
 BENCHMARK(BM_IdleRedrawPainterOnly)->Unit(benchmark::kMicrosecond);

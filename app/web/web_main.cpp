@@ -14,7 +14,6 @@
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "game/shell/first_language.h"
-#include "platform/ads/local_ad_service.h"
 #include "platform/engine/engine.h"
 #include "platform/input/player_input.h"
 #include "platform/media/click_samples.h"
@@ -46,15 +45,6 @@ struct Page {
   std::string answer;  // the last script's answer, returned to the script as a C string
 };
 Page* page = nullptr;
-
-platform::LocalAdService* LocalAds() {
-  return dynamic_cast<platform::LocalAdService*>(&page->session->ads());
-}
-
-std::optional<platform::AdOverlay> Card() {
-  auto* local = LocalAds();
-  return local ? local->overlay() : std::nullopt;
-}
 
 std::string ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -105,11 +95,7 @@ EMSCRIPTEN_KEEPALIVE int tk_start(double seed, const char* locale, int dev) {
   }
   game::ChooseFirstLanguage(page->session->prefs(), locale ? locale : "");
   page->session->Boot();  // ends with the boot's unit: a new save's first keys and files
-  page->input = std::make_unique<platform::PlayerInput>(
-      page->session->engine(),
-      platform::PlayerInput::Overlay{Card, [](float x, float y) {
-                                       if (auto* local = LocalAds()) local->OverlayClickedAt(x, y);
-                                     }});
+  page->input = std::make_unique<platform::PlayerInput>(page->session->engine());
   return 0;
 }
 
@@ -125,16 +111,14 @@ EMSCRIPTEN_KEEPALIVE int tk_frame(double dt) {
     tk_js_click();
     flags |= 2;
   }
-  auto card = Card();
-  if (page->canvas.NeedsDraw(*scene, card ? &*card : nullptr)) flags |= 1;
+  if (page->canvas.NeedsDraw(*scene)) flags |= 1;
   return flags;
 }
 
 // Draws the present picture into the canvas of `w` x `h` device pixels.
 EMSCRIPTEN_KEEPALIVE int tk_draw(int w, int h) {
   if (!page || !page->session->engine().scene()) return 0;
-  auto card = Card();
-  return page->canvas.Draw(*page->session->engine().scene(), w, h, card ? &*card : nullptr);
+  return page->canvas.Draw(*page->session->engine().scene(), w, h);
 }
 
 EMSCRIPTEN_KEEPALIVE void tk_resized() {

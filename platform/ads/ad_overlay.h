@@ -1,5 +1,6 @@
-// AdOverlay: what the desktop backend draws while the offline ad stand-in (LocalAdService) shows
-// one of its placeholder cards, and where that card takes clicks. Canvas units (540 x 960, y down).
+// AdOverlay: what one of the offline ad stand-in's (LocalAdService) placeholder cards shows, and
+// where it takes clicks; the card on the scene (ad_card.h) is built from it. Canvas units (540 x
+// 960, y down).
 //
 //   interstitial: a full-screen card that closes by itself after a few seconds; a click anywhere
 //                 closes it at once

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class Scene;
+
 enum class AdInitError { Unknown, InternalError, InvalidArgument, AdBlockerDetected };
 enum class AdLoadError { Unknown, InitializeFailed, InternalError, InvalidArgument, NoFill, Timeout };
 enum class AdShowError {
@@ -71,6 +73,10 @@ class AdService {
   }
   // True while the service covers the screen with an ad of its own (the desktop placeholder).
   virtual bool showing() const { return false; }
+  // The scene on whose top layer a service that draws its own ads puts them (the desktop
+  // placeholder's card); the engine attaches every scene it builds and detaches it (nullptr)
+  // before the scene goes.
+  virtual void AttachScene(Scene* /*scene*/) {}
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ads/ad_card.h"
+
 namespace platform {
 
 namespace {
@@ -110,6 +112,7 @@ void LocalAdService::Show(std::string_view unit, AdShowListener* listener) {
         if (listener) listener->OnShowStart(u);
       },
       lead);
+  Present();
 }
 
 void LocalAdService::Close(AdCompletion state) {
@@ -145,6 +148,25 @@ void LocalAdService::DispatchPending(double frame_seconds) {
     pending_.erase(it);
     p.deliver();
   }
+  Present();
+}
+
+void LocalAdService::AttachScene(Scene* scene) {
+  scene_ = scene;
+  presented_ = false;
+  Present();
+}
+
+void LocalAdService::Present() {
+  if (!scene_) return;
+  std::optional<AdOverlay> card = overlay();
+  if (card) {
+    AdCard::Show(*scene_, *card, [this](bool on_skip) { OverlayClicked(on_skip); });
+    presented_ = true;
+  } else if (presented_) {
+    AdCard::Hide(*scene_);
+    presented_ = false;
+  }
 }
 
 void LocalAdService::Forget(const void* listener) {
@@ -162,10 +184,11 @@ void LocalAdService::OverlayClicked(bool on_skip) {
   if (!current_ || current_->lead_left > 0) return;
   if (current_->card.rewarded) {
     if (on_skip) Close(AdCompletion::Skipped);
-    return;
+  } else {
+    // An interstitial closes on any click; closed before its time, it was not watched through.
+    Close(current_->card.seconds_left > 0 ? AdCompletion::Skipped : AdCompletion::Completed);
   }
-  // An interstitial closes on any click; closed before its time, it was not watched through.
-  Close(current_->card.seconds_left > 0 ? AdCompletion::Skipped : AdCompletion::Completed);
+  Present();
 }
 
 void LocalAdService::OverlayClickedAt(float x, float y) {

@@ -1,7 +1,8 @@
 // LocalAdService: the desktop game's ad service. It stands in for an advertising network without
 // touching one: initialisation always succeeds, a load succeeds after a short pretend delay, and a
-// show puts one of its own placeholder cards over the screen (see ad_overlay.h) instead of a
-// real ad. Nothing is sent anywhere.
+// show puts one of its own placeholder cards over the screen instead of a real ad: an AdCard
+// (ad_card.h) on the top layer of the attached scene, which takes the clicks on it. Nothing is
+// sent anywhere.
 //
 // Time moves only through DispatchPending(frame_seconds), once per frame on the main thread, and
 // every listener callback is delivered from there: a callback that becomes due during one dispatch
@@ -51,6 +52,7 @@ class LocalAdService final : public AdService {
   void DispatchPending(double frame_seconds) override;
   void Forget(const void* listener) override;
   bool showing() const override { return current_.has_value(); }
+  void AttachScene(Scene* scene) override;
 
   // The card to draw, while one is up.
   std::optional<AdOverlay> overlay() const;
@@ -88,6 +90,8 @@ class LocalAdService final : public AdService {
   void Queue(const void* listener, std::function<void()> deliver, double delay = 0);
   void Close(AdCompletion state);
   bool IsRewardedUnit(std::string_view unit) const;
+  // Makes the attached scene's card show what overlay() holds.
+  void Present();
 
   Settings settings_;
   double now_ = 0;
@@ -98,6 +102,8 @@ class LocalAdService final : public AdService {
   std::deque<Pending> pending_;
   std::optional<Showing> current_;
   int shows_started_ = 0;
+  Scene* scene_ = nullptr;
+  bool presented_ = false;  // a card is up on scene_
 };
 
 }  // namespace platform

@@ -53,6 +53,7 @@ void Engine::ReloadScene(std::function<void()> between) {
 void Engine::DestroyScene() {
   if (!scene_) return;
   press_.reset();
+  services_.ads->AttachScene(nullptr);
   in_lifecycle_ = true;
   std::vector<Component*> order = scene_->ComponentsInOrder();
   for (Component* c : order) c->OnDestroy();
@@ -77,6 +78,8 @@ void Engine::CarryOutLoad(const std::string& name, const std::function<void()>& 
   for (Component* c : order) c->Awake();
   for (Component* c : order) c->Start();
   in_lifecycle_ = false;
+  // An ad of the service's own (one up across a reload too) goes on the new scene's top layer.
+  services_.ads->AttachScene(scene_.get());
 }
 
 void Engine::RunFrame(float dt) {

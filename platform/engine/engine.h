@@ -1,9 +1,10 @@
 // Engine: owns the current Scene, drives its lifecycle and frame loop, and routes input.
 //
 // Scene load (LoadScene is queued and carried out at the end of the current frame; Boot loads at
-// once): OnDestroy for every component of the old scene, the ad service forgets their callbacks,
-// the builder builds the new tree, then Awake for every component in scene order (depth first,
-// components in the order they were added), then Start for every component in the same order.
+// once): the ad service detaches the old scene, OnDestroy for every component of it, the ad
+// service forgets their callbacks, the builder builds the new tree, then Awake for every component
+// in scene order (depth first, components in the order they were added), then Start for every
+// component in the same order, then the ad service attaches the new scene (AdService::AttachScene).
 // A scene load queued during Awake or Start is carried out at the end of the next frame.
 //
 // One frame, RunFrame(dt), in order:
@@ -23,7 +24,8 @@
 //   PointerUp(p)  while dragging:  OnEndDrag(delta of this last event)
 //   PointerUp(p)  otherwise:       a click on the pressed object if the pointer is still over it:
 //                                  OnPointerClick of its click handlers (a Button is one)
-// Hit test: the topmost (last drawn) active object under the point that is a raycast target,
+// Hit test: the topmost (last drawn) active object under the point that is a raycast target (an
+// ad card on the scene's top layer covers everything),
 // skipping what lies outside a clipping ancestor; an open panel is a raycast target, so it blocks
 // what lies under it. A hit object without a handler passes the event to its nearest ancestor
 // that has one.

@@ -25,18 +25,27 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
+std::size_t GameObject::EndOfChildren() const {
+  const GameObject* top = scene_->top_layer_if_made();
+  return top && top->parent_ == this ? children_.size() - 1 : children_.size();
+}
+
 GameObject& GameObject::AddChild(std::string name) {
-  children_.push_back(std::make_unique<GameObject>(*scene_, std::move(name), this));
+  auto child = std::make_unique<GameObject>(*scene_, std::move(name), this);
+  GameObject& added = *child;
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(EndOfChildren()), std::move(child));
   scene_->OnStructureChanged();
-  return *children_.back();
+  return added;
 }
 
 void GameObject::SetAsLastSibling() {
-  if (!parent_ || parent_->children_.back().get() == this) return;
+  if (!parent_ || this == scene_->top_layer_if_made()) return;
   auto& siblings = parent_->children_;
-  auto it = std::find_if(siblings.begin(), siblings.end(),
+  auto end = siblings.begin() + static_cast<std::ptrdiff_t>(parent_->EndOfChildren());
+  auto it = std::find_if(siblings.begin(), end,
                          [this](const std::unique_ptr<GameObject>& c) { return c.get() == this; });
-  std::rotate(it, it + 1, siblings.end());
+  if (it == end || it + 1 == end) return;
+  std::rotate(it, it + 1, end);
   scene_->OnStructureChanged();
 }
 
@@ -51,7 +60,9 @@ bool GameObject::SetParent(GameObject& new_parent) {
       std::unique_ptr<GameObject> self = std::move(*it);
       siblings.erase(it);
       parent_ = &new_parent;
-      new_parent.children_.push_back(std::move(self));
+      new_parent.children_.insert(
+          new_parent.children_.begin() + static_cast<std::ptrdiff_t>(new_parent.EndOfChildren()),
+          std::move(self));
       scene_->OnStructureChanged();
       return true;
     }

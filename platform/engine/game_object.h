@@ -78,6 +78,9 @@ class GameObject {
 
  private:
   void Attach(std::unique_ptr<Component> component);
+  // Where a new last child goes among children_: before the scene's top layer when this object
+  // holds it, so the layer stays over everything.
+  std::size_t EndOfChildren() const;
 
   Scene* scene_;
   std::string name_;

@@ -13,6 +13,14 @@ Scene::Scene(Engine& engine, std::string name)
 
 Scene::~Scene() = default;
 
+GameObject& Scene::top_layer() {
+  if (!top_layer_) {
+    top_layer_ = &root_->AddChild(std::string(kTopLayerName));
+    top_layer_->SetRect(0, 0, kCanvasWidth, kCanvasHeight);
+  }
+  return *top_layer_;
+}
+
 GameObject* Scene::Find(std::string_view path) {
   if (path.empty()) return nullptr;
   return root_->Find(path);

@@ -31,6 +31,12 @@ class Scene {
   Engine& engine() const { return *engine_; }
   GameObject& root() { return *root_; }
   const GameObject& root() const { return *root_; }
+  // The top layer: the root's last child "TopLayer", drawn over the game and hit before it, where
+  // what covers the whole game goes (the ad card). Made at its first use; objects added to the
+  // root afterwards, or moved last among its children, stay under it.
+  GameObject& top_layer();
+  const GameObject* top_layer_if_made() const { return top_layer_; }
+  static constexpr std::string_view kTopLayerName = "TopLayer";
 
   // Resolves a path from the root ("CoockingPanel/CoockingMenu/MenuDish1").
   GameObject* Find(std::string_view path);
@@ -69,6 +75,7 @@ class Scene {
   Engine* engine_;
   std::string name_;
   std::unique_ptr<GameObject> root_;
+  GameObject* top_layer_ = nullptr;
   std::map<std::string, Operation, std::less<>> operations_;
   std::vector<Component*> order_;
   std::vector<Component*> updaters_;

@@ -15,38 +15,29 @@ namespace {
 constexpr float kWheelStep = 60;  // canvas units per wheel notch
 }
 
-bool PlayerInput::card_up() const { return overlay_.card && overlay_.card(); }
-
 void PlayerInput::Press(float x, float y) {
-  if (card_up()) {
-    // The ad placeholder covers the game: the click is its own.
-    press_on_overlay_ = true;
-    if (overlay_.click) overlay_.click(x, y);
-    return;
-  }
-  press_on_overlay_ = false;
   pointer_down_ = true;
   if (Scene* scene = engine_.scene()) DropFocusExcept(*scene, engine_.HitTest(x, y));
   engine_.PointerDown(x, y);
 }
 
 void PlayerInput::Move(float x, float y) {
-  if (pointer_down_ && !press_on_overlay_) engine_.PointerMove(x, y);
+  if (pointer_down_) engine_.PointerMove(x, y);
 }
 
 void PlayerInput::Release(float x, float y) {
-  if (!pointer_down_ || press_on_overlay_) {
-    press_on_overlay_ = false;
-    pointer_down_ = false;
-    return;
-  }
+  if (!pointer_down_) return;
   pointer_down_ = false;
   engine_.PointerUp(x, y);
 }
 
 void PlayerInput::Wheel(float x, float y, float notches) {
   Scene* scene = engine_.scene();
-  if (!scene || card_up()) return;
+  if (!scene) return;
+  // What lies on the top layer (the ad card) covers the lists under it.
+  if (const GameObject* top = scene->top_layer_if_made())
+    for (const GameObject* o = engine_.HitTest(x, y); o; o = o->parent())
+      if (o == top) return;
   if (ScrollView* view = ScrollViewAt(*scene, x, y)) view->ScrollBy(-notches * kWheelStep);
 }
 

@@ -55,8 +55,7 @@ uint64_t Mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (
 PixelRect ScenePainter::Item::Bounds() const { return Intersect(Outer(dst), clip); }
 
 std::vector<PixelRect> ScenePainter::Draw(const Scene& scene, int out_w, int out_h,
-                                          const AdOverlay* overlay, PaintSink& sink,
-                                          bool incremental) {
+                                          PaintSink& sink, bool incremental) {
   ++draw_count_;
   squeezed_.clear();
   std::vector<Item> previous = std::move(items_);
@@ -71,11 +70,6 @@ std::vector<PixelRect> ScenePainter::Draw(const Scene& scene, int out_w, int out
   canvas_ = canvas;
   clip_ = canvas;
   DrawObject(scene.root(), xf, canvas, false);
-  if (overlay) {
-    clip_ = canvas;
-    current_object_ = nullptr;
-    DrawOverlay(*overlay, xf);
-  }
 
   std::vector<PixelRect> regions;
   bool whole = !incremental || out_w != last_w_ || out_h != last_h_;
@@ -208,37 +202,6 @@ void ScenePainter::DrawObject(const GameObject& obj, Xf xf, PixelRect clip, bool
   for (const auto& comp : obj.components()) comp->PaintOver(*this, frame);
 }
 
-void ScenePainter::DrawOverlay(const AdOverlay& card, const Xf& xf) {
-  const Colour ink = Colour::Rgb(60, 40, 25);
-  Fill(xf.Map({0, 0, kCanvasWidth, kCanvasHeight}), {0.05f, 0.04f, 0.03f, 0.85f}, 0);
-  Rect panel{40, 180, 460, 680};
-  Fill(xf.Map(panel), Colour::Rgb(255, 248, 235), 22 * xf.s);
-  Fill(xf.Map({panel.x + 20, panel.y + 20, 64, 30}), Colour::Rgb(250, 200, 60), 8 * xf.s);
-  Label("AD", 18 * xf.s, true, TextAlign::Center, ink, xf.Map({panel.x + 20, panel.y + 20, 64, 30}));
-  Label(card.title, 34 * xf.s, true, TextAlign::Center, ink,
-           xf.Map({panel.x + 30, panel.y + 70, panel.w - 60, 60}));
-  Label(card.caption, 24 * xf.s, false, TextAlign::Center, ink,
-           xf.Map({panel.x + 30, panel.y + 150, panel.w - 60, 140}));
-  if (card.seconds_left > 0) {
-    Rect dial{kCanvasWidth / 2 - 50, panel.y + 330, 100, 100};
-    Fill(xf.Map(dial), card.rewarded ? Colour::Rgb(80, 150, 90) : Colour::Rgb(230, 120, 50),
-             50 * xf.s);
-    Label(std::to_string(static_cast<int>(std::ceil(card.seconds_left))), 44 * xf.s, true,
-             TextAlign::Center, Colour::White(), xf.Map(dial));
-  }
-  if (!card.rewarded) {
-    // Any click closes an interstitial: a close mark says so without words.
-    Rect mark{panel.x + panel.w - 64, panel.y + 20, 44, 44};
-    Fill(xf.Map(mark), Colour::Rgb(120, 72, 40), 22 * xf.s);
-    Label("×", 30 * xf.s, true, TextAlign::Center, Colour::White(), xf.Map(mark));
-  }
-  if (card.skip_button.w > 0 && card.skip_button.h > 0) {
-    Fill(xf.Map(card.skip_button), Colour::Rgb(120, 72, 40), 12 * xf.s);
-    Label(card.skip_caption, 24 * xf.s, true, TextAlign::Center, Colour::White(),
-             xf.Map(card.skip_button));
-  }
-}
-
 void ScenePainter::Fill(const Rect& r, Colour c, float radius) {
   if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
   Item item;
@@ -288,7 +251,7 @@ void ScenePainter::Label(const std::string& text, float size_px, bool bold, Text
   }
   if (block->overflows || block->px < px) {
     float ratio = px > 0 ? static_cast<float>(block->px) / px : 1;
-    squeezed_.push_back({current_object_ ? current_object_->Path() : "(ad card)", *shown, ratio,
+    squeezed_.push_back({current_object_ ? current_object_->Path() : std::string(), *shown, ratio,
                          block->overflows});
   }
   float top = box.y + (box.h - block->height) / 2;

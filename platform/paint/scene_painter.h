@@ -7,7 +7,7 @@
 // Each widget records its own look (Component::Paint, through the PaintRecorder this painter is);
 // a component that greys its subtree (a disabled button) greys what it holds; a scaled object (the
 // tap pulse) is drawn scaled around its centre with what it holds. Texts wrap and shrink to fit
-// (text_layout.h). An ad card, when given, covers the scene.
+// (text_layout.h). An ad card is part of the scene (its top layer) and drawn like the rest.
 //
 // Incremental drawing: the painter keeps the list of primitives it drew last time; comparing the
 // two lists item by item gives the rectangles where the picture changes, and only those are
@@ -20,7 +20,6 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/ads/ad_overlay.h"
 #include "platform/paint/paint_recorder.h"
 #include "platform/paint/paint_sink.h"
 #include "platform/paint/text_layout.h"
@@ -49,11 +48,10 @@ class ScenePainter final : private PaintRecorder {
  public:
   explicit ScenePainter(PaintMetrics& metrics) : metrics_(metrics) {}
 
-  // Draws the scene (and the ad card above it, when given) into `out_w` x `out_h` pixels and
-  // returns the regions painted. Whole: the whole output. Incremental (the output still holds
+  // Draws the scene into `out_w` x `out_h` pixels and returns the regions painted. Whole: the whole output. Incremental (the output still holds
   // this painter's last picture): only where the picture changes; nothing when nothing did.
-  std::vector<PixelRect> Draw(const Scene& scene, int out_w, int out_h, const AdOverlay* overlay,
-                              PaintSink& sink, bool incremental = false);
+  std::vector<PixelRect> Draw(const Scene& scene, int out_w, int out_h, PaintSink& sink,
+                              bool incremental = false);
 
   // The texts of the last drawing that had to be set smaller than asked, or do not fit at all.
   const std::vector<TextFit>& squeezed() const { return squeezed_; }
@@ -97,7 +95,6 @@ class ScenePainter final : private PaintRecorder {
   };
 
   void DrawObject(const GameObject& obj, Xf xf, PixelRect clip, bool disabled);
-  void DrawOverlay(const AdOverlay& card, const Xf& xf);
   // The recorder's primitives, as items of this drawing.
   void Fill(const Rect& r, Colour c, float radius_px) override;
   void Outline(const Rect& r, Colour c, float thickness_px) override;

@@ -49,12 +49,11 @@ OffscreenCanvas::~OffscreenCanvas() = default;
 bool OffscreenCanvas::ok() const { return impl_->painter != nullptr; }
 const std::string& OffscreenCanvas::error() const { return impl_->error; }
 
-std::vector<Rect> OffscreenCanvas::Draw(const Scene& scene, bool incremental,
-                                        const AdOverlay* overlay) {
+std::vector<Rect> OffscreenCanvas::Draw(const Scene& scene, bool incremental) {
   std::vector<Rect> out;
   if (!ok()) return out;
-  for (const SDL_Rect& r : impl_->painter->Draw(scene, impl_->surface->w, impl_->surface->h,
-                                                overlay, incremental))
+  for (const SDL_Rect& r :
+       impl_->painter->Draw(scene, impl_->surface->w, impl_->surface->h, incremental))
     out.push_back({static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
                    static_cast<float>(r.h)});
   SDL_RenderFlush(impl_->renderer);
@@ -90,7 +89,7 @@ std::optional<Pixels> RenderOffscreen(const Scene& scene, const OffscreenOptions
     if (error) *error = canvas.error();
     return std::nullopt;
   }
-  canvas.Draw(scene, false, options.overlay ? &*options.overlay : nullptr);
+  canvas.Draw(scene, false);
   return canvas.Read();
 }
 

@@ -27,17 +27,16 @@ class ScenePainter {
   // surfaces, so that the first Draw after Attach at that size only copies them. Needs no
   // display; the window runs it on its boot thread while SDL connects to the display.
   void Prepare(const Scene& scene, int out_w, int out_h) {
-    if (!sink_.attached()) painter_.Draw(scene, out_w, out_h, nullptr, sink_, false);
+    if (!sink_.attached()) painter_.Draw(scene, out_w, out_h, sink_, false);
   }
 
-  // Draws the scene (and the ad card above it, when given), letterboxed into `out_w` x `out_h`
+  // Draws the scene, letterboxed into `out_w` x `out_h`
   // pixels, and returns the rectangles of the output it painted: everything, or incrementally
   // (the output still holds this painter's last picture) only where the picture changes.
   // Does not present.
-  std::vector<SDL_Rect> Draw(const Scene& scene, int out_w, int out_h, const AdOverlay* overlay,
-                             bool incremental = false) {
+  std::vector<SDL_Rect> Draw(const Scene& scene, int out_w, int out_h, bool incremental = false) {
     std::vector<SDL_Rect> out;
-    for (const paint::PixelRect& r : painter_.Draw(scene, out_w, out_h, overlay, sink_, incremental))
+    for (const paint::PixelRect& r : painter_.Draw(scene, out_w, out_h, sink_, incremental))
       out.push_back({r.x, r.y, r.w, r.h});
     return out;
   }

@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ads/ad_overlay.h"
 #include "platform/media/click_samples.h"
 #include "platform/paint/emoji_name.h"
 #include "platform/paint/letterbox.h"
@@ -45,7 +44,6 @@ struct Pixels {
 
 struct OffscreenOptions {
   float scale = 1;  // pixels per canvas unit: 1 gives 540 x 960
-  std::optional<AdOverlay> overlay;
 };
 
 // Renders the scene's current state with the software renderer, without a display. The fonts are
@@ -67,7 +65,7 @@ class OffscreenCanvas {
   bool ok() const;
   const std::string& error() const;
   // Draws and returns the rectangles painted, in output pixels.
-  std::vector<Rect> Draw(const Scene& scene, bool incremental, const AdOverlay* overlay = nullptr);
+  std::vector<Rect> Draw(const Scene& scene, bool incremental);
   Pixels Read() const;
   // The texts of the last drawing that were set smaller than asked or do not fit.
   std::vector<TextFit> SqueezedTexts() const;
@@ -84,9 +82,6 @@ struct WindowConfig {
   std::string title = "Tap Kitchen";
   // Initial window size in screen points; 0 picks a size that fits the desktop.
   int width = 0, height = 0;
-  // The ad service's placeholder while it covers the screen, and where clicks on it go.
-  std::function<std::optional<AdOverlay>()> overlay;
-  std::function<void(float x, float y)> overlay_click;
   // The output's size in pixels when the window last opened, if known (called once, on the boot
   // thread, after the game booted): the first picture is prepared at that size while the display
   // connects. A wrong size costs only the preparing.

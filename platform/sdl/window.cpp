@@ -52,7 +52,7 @@ class Window {
       : engine_(engine),
         config_(config),
         painter_(std::move(prepared)),
-        input_(engine, {config.overlay, config.overlay_click}) {}
+        input_(engine) {}
   ~Window() {
     painter_.reset();
     sound_.reset();
@@ -352,16 +352,12 @@ int Window::Run() {
     Scene& scene = *engine_.scene();
     if (sound_) sound_->Poll(scene);
 
-    std::optional<AdOverlay> overlay;
-    if (config_.overlay) overlay = config_.overlay();
-    // The card changes what it shows once a second (its countdown), not every frame.
-    const AdOverlay* card = overlay ? &*overlay : nullptr;
-    if (redraw_.Changed(scene, card) && !minimised_) {
+    if (redraw_.Changed(scene) && !minimised_) {
       bool whole = redraw_.forced() || !use_surface_;
-      auto painted = painter_->Draw(scene, out_w_, out_h_, card, !whole);
+      auto painted = painter_->Draw(scene, out_w_, out_h_, !whole);
       if (redraws == 0) MarkStart("first picture drawn");
       Present(painted, whole);
-      redraw_.Drawn(scene, card);
+      redraw_.Drawn(scene);
       // The moment the start-up timings measure (bench/window_start.py).
       if (++redraws == 1) {
         MarkStart("first frame presented");

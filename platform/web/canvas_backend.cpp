@@ -28,13 +28,13 @@ bool CanvasMetrics::PictureSize(std::string_view, float& w, float& h) {
   return true;
 }
 
-int CanvasBackend::Draw(const Scene& scene, int w, int h, const AdOverlay* card) {
+int CanvasBackend::Draw(const Scene& scene, int w, int h) {
   bool whole = gate_.forced() || w != w_ || h != h_;
   w_ = w;
   h_ = h;
   list_.Clear();
-  auto regions = painter_.Draw(scene, w, h, card, list_, !whole);
-  gate_.Drawn(scene, card);
+  auto regions = painter_.Draw(scene, w, h, list_, !whole);
+  gate_.Drawn(scene);
   if (!list_.empty())
     tk_js_run(list_.ops().data(), static_cast<int>(list_.ops().size()), list_.strings().data(),
               static_cast<int>(list_.strings().size()));

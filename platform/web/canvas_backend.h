@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ads/ad_overlay.h"
 #include "platform/paint/command_list.h"
 #include "platform/paint/paint_sink.h"
 #include "platform/paint/redraw_gate.h"
@@ -31,11 +30,11 @@ class CanvasMetrics final : public paint::PaintMetrics {
 class CanvasBackend {
  public:
   CanvasBackend() : painter_(metrics_) {}
-  // Whether a frame must be drawn (the scene or the card changed, or the canvas was resized).
-  bool NeedsDraw(const Scene& scene, const AdOverlay* card) const { return gate_.Changed(scene, card); }
+  // Whether a frame must be drawn (the scene changed, or the canvas was resized).
+  bool NeedsDraw(const Scene& scene) const { return gate_.Changed(scene); }
   // Draws into the canvas of `w` x `h` device pixels: incrementally unless it was resized.
   // Returns the number of regions painted.
-  int Draw(const Scene& scene, int w, int h, const AdOverlay* card);
+  int Draw(const Scene& scene, int w, int h);
   void Resized() { gate_.Force(); }
   const std::vector<paint::TextFit>& squeezed() const { return painter_.squeezed(); }
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "game/data/keys.h"
-#include "platform/ads/ad_overlay.h"
+#include "platform/ads/ad_card.h"
 #include "platform/engine/scene.h"
 #include "platform/paint/command_list.h"
 #include "platform/paint/scene_painter.h"
@@ -56,30 +56,29 @@ TEST(PaintSinks, DirectAndCommandListDrawingsAgreeFrameByFrame) {
   struct Step {
     const char* what;
     std::function<void()> act;
-    const platform::AdOverlay* overlay;
   };
   const Step steps[] = {
-      {"the first frame", [] {}, nullptr},
-      {"a tap and its pulse", [&] { game.TapProduct(); game.Frames(2); }, nullptr},
-      {"the pulse ends", [&] { game.Frames(20); }, nullptr},
+      {"the first frame", [] {}},
+      {"a tap and its pulse", [&] { game.TapProduct(); game.Frames(2); }},
+      {"the pulse ends", [&] { game.Frames(20); }},
       {"the pantry opens and scrolls",
-       [&] { game.Call("PanelsController.SetPanel", 2); game.Frames(1); }, nullptr},
+       [&] { game.Call("PanelsController.SetPanel", 2); game.Frames(1); }},
       {"the tools over the dimmed screen",
        [&] { game.Click("PantryPanel/CloseButton"); game.Call("PanelsController.SetUpgradePanel", 0);
-             game.Frames(1); }, nullptr},
-      {"an ad card", [] {}, &card},
+             game.Frames(1); }},
+      {"an ad card", [&] { platform::AdCard::Show(*game.engine().scene(), card, {}); }},
       {"the language changes",
-       [&] { game.Click("WeaponsPanel/CloseButton"); game.Call("LangChanger.ChangeLang"); game.Frames(2); },
-       nullptr},
+       [&] { platform::AdCard::Hide(*game.engine().scene()); game.Click("WeaponsPanel/CloseButton");
+             game.Call("LangChanger.ChangeLang"); game.Frames(2); }},
   };
   bool incremental = false;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.act();
     const platform::Scene& scene = *game.engine().scene();
-    std::vector<PixelRect> a = direct_painter.Draw(scene, w, h, step.overlay, direct, incremental);
+    std::vector<PixelRect> a = direct_painter.Draw(scene, w, h, direct, incremental);
     list.Clear();
-    std::vector<PixelRect> b = listed_painter.Draw(scene, w, h, step.overlay, list, incremental);
+    std::vector<PixelRect> b = listed_painter.Draw(scene, w, h, list, incremental);
     ASSERT_TRUE(platform::paint::Replay(list.ops(), list.strings(), listed));
     EXPECT_EQ(a, b);
     EXPECT_FALSE(list.empty());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/ads/ad_card.h"
 #include "platform/engine/scene.h"
 #include "platform/media/audio_source.h"
 #include "platform/sdl/sdl_backend.h"
@@ -44,9 +45,9 @@ class PaintTest : public ::testing::Test {
     EXPECT_TRUE(game_.engine().Boot("Paint"));
     return *game_.engine().scene();
   }
-  Pixels Render(float scale = 1, std::optional<platform::AdOverlay> overlay = {}) {
+  Pixels Render(float scale = 1) {
     std::string error;
-    auto px = platform::sdl::RenderOffscreen(*game_.engine().scene(), {scale, overlay}, &error);
+    auto px = platform::sdl::RenderOffscreen(*game_.engine().scene(), {scale}, &error);
     EXPECT_TRUE(px) << error;
     // TK_DUMP_DIR=dir keeps the pictures for a look.
     if (const char* dir = std::getenv("TK_DUMP_DIR"); dir && px) {
@@ -321,7 +322,8 @@ TEST_F(PaintTest, AdCardCoversTheScene) {
   card.seconds_left = 3.2f;
   card.skip_button = platform::Rect{170, 760, 200, 64};
   card.skip_caption = "Пропустить / Skip";
-  Pixels px = Render(1, card);
+  platform::AdCard::Show(*game_.engine().scene(), card, {});
+  Pixels px = Render(1);
   EXPECT_FALSE(Near(px.AtCanvas(20, 20), kRed, 60)) << "the backdrop darkens the game";
   EXPECT_EQ(px.AtCanvas(60, 300), (Pixels::Rgba{255, 248, 235, 255})) << "the card";
   EXPECT_GT(Ink(px, {80, 250, 380, 60}, {255, 248, 235, 255}), 100) << "the title";

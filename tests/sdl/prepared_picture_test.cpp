@@ -58,8 +58,8 @@ TEST(PreparedPicture, DrawsWhatAnUnpreparedPainterDraws) {
     EXPECT_GT(made, 0u) << "preparing made the lines, pictures and panels";
     prepared.Attach(prepared_out.renderer);
 
-    plain.Draw(scene, c.draw_w, c.draw_h, nullptr);
-    prepared.Draw(scene, c.draw_w, c.draw_h, nullptr);
+    plain.Draw(scene, c.draw_w, c.draw_h);
+    prepared.Draw(scene, c.draw_w, c.draw_h);
     EXPECT_EQ(prepared_out.DifferentPixels(plain_out), 0) << "the first picture";
     if (c.prepare_w == c.draw_w && c.prepare_h == c.draw_h) {
       EXPECT_EQ(prepared.sink().cached_textures(), made) << "nothing left to make at that size";
@@ -68,8 +68,8 @@ TEST(PreparedPicture, DrawsWhatAnUnpreparedPainterDraws) {
     // The frames after it are incremental, as in the window.
     game.TapProduct();
     game.Frames(2);
-    plain.Draw(scene, c.draw_w, c.draw_h, nullptr, true);
-    prepared.Draw(scene, c.draw_w, c.draw_h, nullptr, true);
+    plain.Draw(scene, c.draw_w, c.draw_h, true);
+    prepared.Draw(scene, c.draw_w, c.draw_h, true);
     EXPECT_EQ(prepared_out.DifferentPixels(plain_out), 0) << "a tap's pulse, incrementally";
   }
 }
@@ -83,7 +83,7 @@ TEST(PreparedPicture, ANewRendererAfterAResizeDrawsTheSamePicture) {
   ScenePainter painter;
   painter.Prepare(scene, 529, 942);
   painter.Attach(first->renderer);
-  painter.Draw(scene, first->w(), first->h(), nullptr);
+  painter.Draw(scene, first->w(), first->h());
   // The window drops the old renderer only after detaching the painter from it.
   painter.Attach(nullptr);
   first.reset();
@@ -93,8 +93,8 @@ TEST(PreparedPicture, ANewRendererAfterAResizeDrawsTheSamePicture) {
   Output resized(600, 800), plain_out(600, 800);
   painter.Attach(resized.renderer);
   ScenePainter plain(plain_out.renderer);
-  painter.Draw(scene, 600, 800, nullptr);
-  plain.Draw(scene, 600, 800, nullptr);
+  painter.Draw(scene, 600, 800);
+  plain.Draw(scene, 600, 800);
   EXPECT_EQ(resized.DifferentPixels(plain_out), 0);
 }
 

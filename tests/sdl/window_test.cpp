@@ -15,23 +15,17 @@ TEST(WindowLoop, RunsFramesAndQuitsThroughTheEngine) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   testing_support::GameHarness game;
   game.prefs().DeleteKey(game::kLastSession);  // the pause at quit writes it again
-  bool asked_overlay = false;
   platform::sdl::WindowConfig config;
   config.width = 270;
   config.height = 480;
   config.max_frames = 20;
   platform::sdl::WindowConfig::Stats stats;
   config.stats = &stats;
-  config.overlay = [&]() -> std::optional<platform::AdOverlay> {
-    asked_overlay = true;
-    return std::nullopt;
-  };
   EXPECT_EQ(platform::sdl::RunWindow(game.engine(), config), 0);
   EXPECT_EQ(game.engine().frame_count(), 20u);
   EXPECT_TRUE(game.engine().quit_requested());
   EXPECT_EQ(game.engine().scene(), nullptr) << "the scene is destroyed on quit";
   EXPECT_TRUE(game.prefs().HasKey(game::kLastSession)) << "quitting paused the game first";
-  EXPECT_TRUE(asked_overlay);
   // A third of a second of a new game: nothing moves, so the picture is drawn once (or again
   // when the window reports itself shown or exposed), not once a frame.
   EXPECT_EQ(stats.frames, 20u);
