@@ -1,6 +1,7 @@
 // Fuzzes the line parser of `tapkitchen script`: a script is text from anywhere (a file, a pipe),
-// so every line must parse to a command or to an error, never crash, hang or throw. Also checks
-// the one-line escaping of answers: an escaped text never holds a line break, so one answer is
+// so every line must parse to a command or to an error, never crash, hang or throw, and a command
+// is always a row of the command table that the line's first word names. Also checks the
+// one-line escaping of answers: an escaped text never holds a line break, so one answer is
 // always one line of output.
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parsed.command && parsed.error.empty()) {
       std::fprintf(stderr, "script_parser_fuzz: a line was refused without a reason\n");
       std::abort();
+    }
+    // A command is the row its first word names (or its first two, for "set pref" and the like).
+    if (parsed.command && parsed.command->row) {
+      const std::string_view word = parsed.command->row->word;
+      const std::size_t begin = line.find_first_not_of(" \t");
+      const std::size_t end_of_word = line.find_first_of(" \t\r", begin);
+      const std::string_view said = line.substr(begin, end_of_word == std::string_view::npos
+                                                           ? std::string_view::npos
+                                                           : end_of_word - begin);
+      if (said != word.substr(0, word.find(' '))) {
+        std::fprintf(stderr, "script_parser_fuzz: a line ran as a command it does not name\n");
+        std::abort();
+      }
     }
     std::string error;
     (void)app::ParseTarget(line, &error);

@@ -5,6 +5,7 @@
 // to IndexedDB. Built only for the browser (scripts/web).
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -175,37 +176,27 @@ EMSCRIPTEN_KEEPALIVE const int16_t* tk_click_samples(int rate) {
 }
 EMSCRIPTEN_KEEPALIVE int tk_click_count() { return page ? static_cast<int>(page->click.size()) : 0; }
 
-// Runs lines of the automation language against the live game; the answer lines, and at a line
-// that cannot run "error: line N: reason" (the lines after it do not run).
-EMSCRIPTEN_KEEPALIVE const char* tk_script(const char* text) {
+// Runs `len` bytes of lines of the automation language against the live game, through the same
+// runner as a script file: the answer lines, and at a line that cannot run (one the page does not
+// allow, or one over the 1 MiB line limit) "error: line N: reason" (the lines after it do not
+// run). The page's script hands the text over in memory of its own (tk_alloc), not on the stack.
+EMSCRIPTEN_KEEPALIVE const char* tk_script(const char* text, int len) {
   if (!page || !page->session) return "error: the game is not running";
-  std::istringstream in(text);
+  std::istringstream in(std::string(text, len > 0 ? static_cast<std::size_t>(len) : 0));
   std::ostringstream out;
-  app::ScriptRunner runner(*page->session, out);
-  std::string line, error;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    app::ScriptParse parsed = app::ParseScriptLine(line);
-    error = parsed.error;
-    if (parsed.command) {
-      using K = app::ScriptCommand::Kind;
-      K kind = parsed.command->kind;
-      if (kind == K::Repeat && !parsed.command->body.empty()) kind = parsed.command->body[0].kind;
-      if (kind == K::Relaunch || kind == K::WriteFile || kind == K::Quit) {
-        error = std::string(kind == K::Relaunch ? "relaunch" : kind == K::Quit ? "quit" : "write file") +
-                ": not in the page (reload the page to start anew; the save is the browser's)";
-      } else if (runner.Execute(*parsed.command, &error)) {
-        continue;
-      }
-    }
-    out << "error: line " << number << ": " << error << "\n";
-    break;
-  }
+  app::ScriptRunner runner(*page->session, out, app::ScriptRunner::Host::Page);
+  if (auto stop = runner.RunLines(in))
+    out << "error: line " << stop->line << ": " << stop->reason << "\n";
   Commit();
   page->answer = out.str();
   return page->answer.c_str();
 }
+
+// Memory for the page's script to hand text over in (tk_script); null when there is none.
+EMSCRIPTEN_KEEPALIVE char* tk_alloc(int bytes) {
+  return bytes > 0 ? static_cast<char*>(std::malloc(static_cast<std::size_t>(bytes))) : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE void tk_free(char* p) { std::free(p); }
 
 }  // extern "C"
 

@@ -214,6 +214,19 @@ bool ParseInt32(std::string_view text, int32_t& out) {
   return true;
 }
 
+bool ParseUint64(std::string_view text, uint64_t& out) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  out = value;
+  return true;
+}
+
 bool ParseDouble(std::string_view text, double& out) {
   if (text.empty()) return false;
   std::string_view body = text;

@@ -37,6 +37,8 @@ uint64_t SaturateToUint64(double value);
 
 // Strict decimal parse of a whole 32-bit integer (optional sign, digits only, no spaces).
 bool ParseInt32(std::string_view text, int32_t& out);
+// Strict decimal parse of a whole unsigned 64-bit number (digits only: no sign, no spaces).
+bool ParseUint64(std::string_view text, uint64_t& out);
 // Strict parse of a finite or infinite float/double in any common notation ("2.5", ".5", "1E+15",
 // "-Infinity", "inf"); no spaces, no hex, no NaN. Beyond a double's range: infinity, or 0.
 bool ParseDouble(std::string_view text, double& out);

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "app/game_session.h"
@@ -14,128 +16,127 @@
 namespace {
 
 using app::ParseScriptLine;
-using app::ScriptCommand;
 using testing_support::TempDir;
 
 TEST(ScriptParser, GoodLinesGiveTheirCommand) {
   struct Case {
     const char* line;
-    ScriptCommand::Kind kind;
+    const char* word;  // the command's row; "" for a blank line or a comment
   };
   const Case cases[] = {
-      {"", ScriptCommand::Nothing},
-      {"   \t ", ScriptCommand::Nothing},
-      {"# tap the egg", ScriptCommand::Nothing},
-      {"  #indented comment", ScriptCommand::Nothing},
-      {"frames 10", ScriptCommand::Frames},
-      {"frames 0 0.5", ScriptCommand::Frames},
-      {"wait 2.5", ScriptCommand::Wait},
-      {"clock +3600", ScriptCommand::Clock},
-      {"clock -60", ScriptCommand::Clock},
-      {"tap MainScreen/Product", ScriptCommand::Tap},
-      {"click CoockingHandler.coocking_buttons_1_10_100_1000[0]", ScriptCommand::Click},
-      {"drag CoockingPanel/CoockingMenu -40 -40 -40", ScriptCommand::Drag},
-      {"key d", ScriptCommand::Key},
-      {"call PanelsController.SetPanel 2", ScriptCommand::Call},
-      {"call PanelsController.ClosePanel", ScriptCommand::Call},
-      {"pause", ScriptCommand::Pause},
-      {"resume", ScriptCommand::Resume},
-      {"quit", ScriptCommand::Quit},
-      {"relaunch", ScriptCommand::Relaunch},
-      {"relaunch 3600", ScriptCommand::Relaunch},
-      {"seed 42", ScriptCommand::Seed},
-      {"ads answer", ScriptCommand::Ads},
-      {"type Popups/DevPanel/ProdIdField 3", ScriptCommand::Type},
-      {"type Popups/DevPanel/ProdIdField", ScriptCommand::Type},
-      {"ads off", ScriptCommand::Ads},
-      {"ads local", ScriptCommand::Ads},
-      {"ad", ScriptCommand::Ad},
-      {"ad skip", ScriptCommand::AdSkip},
-      {"text MoneyHandler.money_text", ScriptCommand::Text},
-      {"active BlurPanel", ScriptCommand::Active},
-      {"enabled WeaponUpgradeHandler.w_buttons[0]", ScriptCommand::Enabled},
-      {"colour MainScreen", ScriptCommand::Colour},
-      {"picture MainScreen/Product", ScriptCommand::Picture},
-      {"slider CoockingLevelHandler.hat_lvl_slider", ScriptCommand::Slider},
-      {"pref Money", ScriptCommand::Pref},
-      {"file product_0.json", ScriptCommand::File},
-      {"tree", ScriptCommand::Tree},
-      {"log", ScriptCommand::Log},
-      {"log clear", ScriptCommand::Log},
-      {"set pref Money float 1e6", ScriptCommand::SetPref},
-      {"delete pref Money", ScriptCommand::DeletePref},
-      {"write file order.json {\"a\": 1}", ScriptCommand::WriteFile},
-      {"text MainScreen\r", ScriptCommand::Text},
-      {"rect MainScreen/Product", ScriptCommand::Rect},
-      {"hit MainScreen/Product", ScriptCommand::Hit},
-      {"sound MainScreen/Product", ScriptCommand::Sound},
-      {"animation MainScreen/Product", ScriptCommand::Animation},
-      {"scroll PantryPanel/List 120", ScriptCommand::Scroll},
-      {"repeat 10 tap MainScreen/Product", ScriptCommand::Repeat},
-      {"text HelpersBonusesHandler#12.bonus_sprites[4]", ScriptCommand::Text},
+      {"", ""},
+      {"   \t ", ""},
+      {"# tap the egg", ""},
+      {"  #indented comment", ""},
+      {"frames 10", "frames"},
+      {"frames 0 0.5", "frames"},
+      {"wait 2.5", "wait"},
+      {"clock +3600", "clock"},
+      {"clock -60", "clock"},
+      {"tap MainScreen/Product", "tap"},
+      {"click CoockingHandler.coocking_buttons_1_10_100_1000[0]", "click"},
+      {"drag CoockingPanel/CoockingMenu -40 -40 -40", "drag"},
+      {"key d", "key"},
+      {"call PanelsController.SetPanel 2", "call"},
+      {"call PanelsController.ClosePanel", "call"},
+      {"pause", "pause"},
+      {"resume", "resume"},
+      {"quit", "quit"},
+      {"relaunch", "relaunch"},
+      {"relaunch 3600", "relaunch"},
+      {"seed 42", "seed"},
+      {"ads answer", "ads"},
+      {"type Popups/DevPanel/ProdIdField 3", "type"},
+      {"type Popups/DevPanel/ProdIdField", "type"},
+      {"ads off", "ads"},
+      {"ads local", "ads"},
+      {"ad", "ad"},
+      {"ad skip", "ad skip"},
+      {"text MoneyHandler.money_text", "text"},
+      {"active BlurPanel", "active"},
+      {"enabled WeaponUpgradeHandler.w_buttons[0]", "enabled"},
+      {"colour MainScreen", "colour"},
+      {"picture MainScreen/Product", "picture"},
+      {"slider CoockingLevelHandler.hat_lvl_slider", "slider"},
+      {"pref Money", "pref"},
+      {"file product_0.json", "file"},
+      {"tree", "tree"},
+      {"log", "log"},
+      {"log clear", "log"},
+      {"set pref Money float 1e6", "set pref"},
+      {"delete pref Money", "delete pref"},
+      {"write file order.json {\"a\": 1}", "write file"},
+      {"text MainScreen\r", "text"},
+      {"rect MainScreen/Product", "rect"},
+      {"hit MainScreen/Product", "hit"},
+      {"sound MainScreen/Product", "sound"},
+      {"animation MainScreen/Product", "animation"},
+      {"scroll PantryPanel/List 120", "scroll"},
+      {"repeat 10 tap MainScreen/Product", "repeat"},
+      {"text HelpersBonusesHandler#12.bonus_sprites[4]", "text"},
   };
   for (const Case& c : cases) {
     auto parsed = ParseScriptLine(c.line);
     ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
-    EXPECT_EQ(parsed.command->kind, c.kind) << c.line;
+    EXPECT_EQ(parsed.command->word(), c.word) << c.line;
   }
 }
 
 TEST(ScriptParser, ArgumentsAreKeptExactly) {
   auto frames = ParseScriptLine("frames 120 0.25").command;
   ASSERT_TRUE(frames);
-  EXPECT_EQ(frames->count, 120);
-  EXPECT_FLOAT_EQ(frames->dt, 0.25f);
-  EXPECT_FLOAT_EQ(ParseScriptLine("frames 3").command->dt, 1.0f / 60);
+  EXPECT_EQ(frames->as<app::FramesArgs>().count, 120);
+  EXPECT_FLOAT_EQ(frames->as<app::FramesArgs>().dt, 0.25f);
+  EXPECT_FLOAT_EQ(ParseScriptLine("frames 3").command->as<app::FramesArgs>().dt, 1.0f / 60);
 
   auto drag = ParseScriptLine("drag A/B 10 -2.5").command;
   ASSERT_TRUE(drag);
   EXPECT_EQ(drag->target.path, "A/B");
-  EXPECT_EQ(drag->steps, (std::vector<float>{10, -2.5f}));
+  EXPECT_EQ(drag->as<app::DragArgs>().steps, (std::vector<float>{10, -2.5f}));
 
   auto call = ParseScriptLine("call WeaponUpgradeHandler.UpgrWeapon -2147483648").command;
   ASSERT_TRUE(call);
-  EXPECT_EQ(call->name, "WeaponUpgradeHandler.UpgrWeapon");
-  EXPECT_EQ(call->arg, INT32_MIN);
-  EXPECT_FALSE(ParseScriptLine("call A.B").command->arg);
+  EXPECT_EQ(call->as<app::CallArgs>().name, "WeaponUpgradeHandler.UpgrWeapon");
+  EXPECT_EQ(call->as<app::CallArgs>().arg, INT32_MIN);
+  EXPECT_FALSE(ParseScriptLine("call A.B").command->as<app::CallArgs>().arg);
 
   // The rest of the line is the text: inner and trailing spaces kept, one separator dropped.
   auto text = ParseScriptLine("set pref Name text  two  spaces ").command;
   ASSERT_TRUE(text);
-  EXPECT_EQ(text->pref_type, platform::PrefType::Text);
-  EXPECT_EQ(text->text, " two  spaces ");
+  EXPECT_EQ(text->as<app::SetPrefArgs>().type, platform::PrefType::Text);
+  EXPECT_EQ(text->as<app::SetPrefArgs>().text, " two  spaces ");
   // An empty text is a value too ("Lang" may be "").
   for (const char* line : {"set pref Lang text", "set pref Lang text "}) {
     auto empty_text = ParseScriptLine(line).command;
     ASSERT_TRUE(empty_text) << line;
-    EXPECT_EQ(empty_text->pref_type, platform::PrefType::Text);
-    EXPECT_EQ(empty_text->text, "");
+    EXPECT_EQ(empty_text->as<app::SetPrefArgs>().type, platform::PrefType::Text);
+    EXPECT_EQ(empty_text->as<app::SetPrefArgs>().text, "");
   }
   auto empty = ParseScriptLine("write file empty.txt").command;
   ASSERT_TRUE(empty);
-  EXPECT_EQ(empty->text, "");
+  EXPECT_EQ(empty->as<app::WriteFileArgs>().text, "");
   auto file = ParseScriptLine("write file dish_3.json {\"Price\": 2}").command;
   ASSERT_TRUE(file);
-  EXPECT_EQ(file->name, "dish_3.json");
-  EXPECT_EQ(file->text, "{\"Price\": 2}");
+  EXPECT_EQ(file->as<app::WriteFileArgs>().name, "dish_3.json");
+  EXPECT_EQ(file->as<app::WriteFileArgs>().text, "{\"Price\": 2}");
 
   auto repeat = ParseScriptLine("repeat 10  tap   MainScreen/Product").command;
   ASSERT_TRUE(repeat);
-  EXPECT_EQ(repeat->count, 10);
-  ASSERT_EQ(repeat->body.size(), 1u);
-  EXPECT_EQ(repeat->body[0].kind, ScriptCommand::Tap);
-  EXPECT_EQ(repeat->body[0].target.path, "MainScreen/Product");
+  EXPECT_EQ(repeat->as<app::RepeatArgs>().count, 10);
+  ASSERT_EQ(repeat->as<app::RepeatArgs>().body.size(), 1u);
+  EXPECT_EQ(repeat->as<app::RepeatArgs>().body[0].word(), "tap");
+  EXPECT_EQ(repeat->as<app::RepeatArgs>().body[0].target.path, "MainScreen/Product");
   // The repeated command keeps its own rest-of-line text.
   auto repeated_text = ParseScriptLine("repeat 2 write file a.txt x  y").command;
   ASSERT_TRUE(repeated_text);
-  EXPECT_EQ(repeated_text->body[0].text, "x  y");
+  EXPECT_EQ(repeated_text->as<app::RepeatArgs>().body[0].as<app::WriteFileArgs>().text, "x  y");
 
   auto i = ParseScriptLine("set pref HatLevel int -7").command;
   ASSERT_TRUE(i);
-  EXPECT_EQ(i->int_value, -7);
-  EXPECT_DOUBLE_EQ(ParseScriptLine("clock +90.5").command->seconds, 90.5);
-  EXPECT_DOUBLE_EQ(ParseScriptLine("clock -60").command->seconds, -60);
-  EXPECT_EQ(ParseScriptLine("seed 18446744073709551615").command->seed, UINT64_MAX);
+  EXPECT_EQ(i->as<app::SetPrefArgs>().int_value, -7);
+  EXPECT_DOUBLE_EQ(ParseScriptLine("clock +90.5").command->as<app::SecondsArgs>().seconds, 90.5);
+  EXPECT_DOUBLE_EQ(ParseScriptLine("clock -60").command->as<app::SecondsArgs>().seconds, -60);
+  EXPECT_EQ(ParseScriptLine("seed 18446744073709551615").command->as<app::SeedArgs>().seed, UINT64_MAX);
 }
 
 TEST(ScriptParser, TargetsAreFieldsOrPaths) {
@@ -348,6 +349,76 @@ TEST_F(ScriptSession, SavedStateSurvivesRelaunchAndTheClockMoves) {
 TEST_F(ScriptSession, AByteOrderMarkAndCrlfLinesAreRead) {
   EXPECT_EQ(Run("\xEF\xBB\xBFset pref A int 1\r\npref A\r\n"), "int 1\n");
   EXPECT_EQ(rc_, 0) << err_;
+}
+
+// The last line of a script need not end with a line break: it runs like the others (a file
+// saved by an editor that adds none, a page's script typed in the console).
+TEST_F(ScriptSession, TheLastLineRunsWithoutALineBreak) {
+  EXPECT_EQ(Run("set pref A int 1\npref A"), "int 1\n");
+  EXPECT_EQ(rc_, 0) << err_;
+  EXPECT_EQ(Run("pref A"), "int 1\n");
+  EXPECT_EQ(rc_, 0) << err_;
+  EXPECT_EQ(Run("pref A\r\nfly"), "int 1\n");
+  EXPECT_EQ(rc_, 2);
+  EXPECT_EQ(err_, "test.tks:2: unknown command 'fly'\n");
+}
+
+// The page runs the same lines through the same loop, but has no process to quit or relaunch
+// and no files of its own to write: those stop the script with a reason, before they run.
+TEST_F(ScriptSession, ThePageRefusesWhatOnlyAProcessCanDo) {
+  struct Case {
+    const char* script;
+    int64_t line;
+    const char* reason;
+  };
+  const char* kPage = ": not in the page (reload the page to start anew; the save is the browser's)";
+  const Case cases[] = {
+      {"pref Nope\nquit\n", 2, "quit"},
+      {"relaunch 60\n", 1, "relaunch"},
+      {"write file note.txt x\n", 1, "write file"},
+      {"repeat 0 quit\n", 1, "quit"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.script);
+    std::ostringstream out;
+    app::ScriptRunner page(*session_, out, app::ScriptRunner::Host::Page);
+    auto stop = page.RunLines(in);
+    ASSERT_TRUE(stop) << c.script;
+    EXPECT_EQ(stop->line, c.line) << c.script;
+    EXPECT_EQ(stop->reason, std::string(c.reason) + kPage) << c.script;
+  }
+  EXPECT_TRUE(session_->running());
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data" / "note.txt"));
+
+  std::istringstream in("set pref A int 2\npref A\nframes 2\nlog clear");
+  std::ostringstream out;
+  app::ScriptRunner page(*session_, out, app::ScriptRunner::Host::Page);
+  EXPECT_FALSE(page.RunLines(in));
+  EXPECT_EQ(out.str(), "int 2\n");
+}
+
+// docs/automation.md lists each command once, by its usage line, in the first column of its
+// tables (a `|` in it written `\|`, as a table cell needs); the parser knows exactly those.
+TEST(ScriptCommands, TheReferenceListsEveryCommandOnce) {
+  std::ifstream doc(std::string(TK_SOURCE_DIR) + "/docs/automation.md");
+  ASSERT_TRUE(doc) << "docs/automation.md";
+  std::multiset<std::string> documented;
+  std::string line;
+  bool in_commands = false;
+  const std::regex row(R"(^\| `([^`]+)` \|)");
+  while (std::getline(doc, line)) {
+    if (line.rfind("## ", 0) == 0) in_commands = line == "## Commands";
+    std::smatch m;
+    if (!in_commands || !std::regex_search(line, m, row)) continue;
+    documented.insert(std::regex_replace(m[1].str(), std::regex(R"(\\\|)"), "|"));
+  }
+  std::multiset<std::string> known;
+  for (const app::ScriptCommandRow& r : app::ScriptCommandTable()) known.insert(std::string(r.usage));
+  EXPECT_EQ(documented, known);
+  // A few rows as a reader sees them, so a table that lost its rows cannot agree with an empty doc.
+  for (const char* usage : {"frames N [DT]", "tap TARGET", "ad skip", "log [clear]",
+                            "set pref KEY int|float|text VALUE", "write file NAME TEXT"})
+    EXPECT_EQ(documented.count(usage), 1u) << usage;
 }
 
 TEST_F(ScriptSession, RepeatRunsItsCommandNTimes) {

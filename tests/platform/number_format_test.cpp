@@ -191,6 +191,36 @@ TEST(ParseInt32, StrictDecimal) {
   EXPECT_FALSE(ParseInt32(std::string_view("1\0" "2", 3), out));
 }
 
+// Seeds: the whole unsigned range, plain digits only.
+TEST(ParseUint64, StrictDecimal) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"42", true, 42},
+      {"00000000000000000042", true, 42},
+      {"18446744073709551615", true, UINT64_MAX},
+      {"18446744073709551616", false, 0},
+      {"99999999999999999999", false, 0},
+      {"000000000000000000001", false, 0},
+      {"", false, 0},
+      {"-1", false, 0},
+      {"+1", false, 0},
+      {" 1", false, 0},
+      {"1 ", false, 0},
+      {"1e3", false, 0},
+      {"0x10", false, 0},
+  };
+  for (const auto& c : cases) {
+    uint64_t out = 12345;
+    EXPECT_EQ(ParseUint64(c.text, out), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(out, c.ok ? c.value : 12345u) << '"' << c.text << '"';
+  }
+}
+
 TEST(ParseDouble, StrictNotations) {
   struct Case {
     const char* text;

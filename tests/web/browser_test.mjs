@@ -2,7 +2,8 @@
 // first screen, breaking the product, every panel of the bottom bar, the language, cooking, a
 // reload, a killed browser, offline play from the service worker, a second tab, the offline
 // earnings, the ad cards and the developer tools; and, in a browser speaking English, the first
-// start's language, mouse, pen, wheel and keys, and stored values that are damaged or foreign.
+// start's language, mouse, pen, wheel and keys, and stored values that are damaged or foreign;
+// long lines through the script entry, and which addresses open the developer tools.
 // The page's script API (window.tapkitchen.script) reads the scene by the names the rules use.
 //
 //   node --test tests/web/browser_test.mjs      (scripts/test-web builds the site first)
@@ -506,6 +507,44 @@ test('a first start in English; mouse, pen, wheel and keys; damaged stored value
       browser = await launch(profile);
       page = await open(browser, url, phone, {lang: 'en-US'});
       assert.equal(await one(page, 'pref Money'), 'float 777');
+    });
+  } finally {
+    await browser.close();
+  }
+});
+
+// The script entry as the README invites players to use it: a long line runs, one past the
+// desktop's 1 MiB limit answers an error and the game plays on; and the address's dev parameter.
+test('long script lines; only a dev parameter that asks opens the developer tools', async (t) => {
+  server = server || await serve();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const phone = PHONES[0];
+  const browser = await launch(path.join(tmp, 'script-entry'));
+  try {
+    const page = await open(browser, url, phone);
+
+    await t.test('a 300 KB line runs; one over 1 MiB is an error at its line; the game plays on', async () => {
+      const long = 'x'.repeat(300 * 1024);
+      assert.deepEqual(await run(page, `set pref Long text ${long}\npref Nope`), ['missing']);
+      assert.equal(await one(page, 'pref Long'), `text ${long}`);
+      const over = 'set pref Long text ' + 'y'.repeat(1 << 20);
+      assert.deepEqual(await run(page, `pref Nope\n${over}\npref Nope`),
+                       ['missing', 'error: line 2: the line is longer than 1 MiB']);
+      assert.equal(await one(page, 'pref Long'), `text ${long}`, 'the line over the limit did not run');
+      const frames = await page.evaluate(() => window.tapkitchen.stats.frames);
+      await page.waitForFunction((f) => window.tapkitchen.stats.frames > f + 10, {timeout: 5000}, frames);
+      assert.equal(await one(page, 'text MainScreen/ProductName'), 'Яйцо', 'the game plays on');
+    });
+
+    await t.test('the developer tools open for ?dev and a yes, never for a no or another name', async () => {
+      const cases = [['?dev=0', false], ['?dev=false', false], ['?devx', false], ['?x=dev', false],
+                     ['?dev', true], ['?x=1&dev', true], ['?dev=1', true], ['?dev=true', true]];
+      for (const [query, opens] of cases) {
+        await settle(page);
+        await load(page, url + query);
+        assert.equal(await one(page, 'active Popups/DevToggle'),
+                     opens ? 'true' : "error: line 1: no object at 'Popups/DevToggle'", query);
+      }
     });
   } finally {
     await browser.close();

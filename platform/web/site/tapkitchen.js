@@ -383,6 +383,14 @@ function note(text) {
   canvas.style.display = 'none';
 }
 
+// The developer tools open for a `dev` parameter that is bare or says yes (`?dev`, `?dev=1`,
+// `?dev=true`, also among others: `?x=1&dev`); `?dev=0`, `?dev=false` or any other value keep
+// them closed, and so does a parameter that only contains the word (`?devx`, `?x=dev`).
+function devToolsAsked(search) {
+  const value = new URLSearchParams(search).get('dev');
+  return value === '' || value === '1' || value === 'true';
+}
+
 async function start() {
   const saved = await tkSave.load();
   await runtimeReady;
@@ -393,7 +401,7 @@ async function start() {
   FS.writeFile('/boot/keys.json', JSON.stringify(saved.keys));
   fit();
   // A first start speaks the browser's language; ?dev in the address opens the developer tools.
-  const dev = new URLSearchParams(location.search).has('dev') ? 1 : 0;
+  const dev = devToolsAsked(location.search) ? 1 : 0;
   if (Module.ccall('tk_start', 'number', ['number', 'string', 'number'],
                    [Date.now() % 2147483647, navigator.language || '', dev]) !== 0) {
     note('Игру не удалось запустить. / The game could not start.');
@@ -441,9 +449,20 @@ window.tapkitchen = {
   saveIdle: () => tkSave.idle(),
   saveSynced: () => tkSave.synced(),
   // Lines of the automation language against the live game; its answer lines.
+  // The text goes over in memory the game allocates: a long line must not land on the stack.
   script(text) {
     if (!running) return ['error: the game is not running'];
-    const answer = Module.UTF8ToString(Module.ccall('tk_script', 'number', ['string'], [String(text)]));
+    const source = String(text);
+    const bytes = Module.lengthBytesUTF8(source);
+    const buffer = Module._tk_alloc(bytes + 1);
+    if (!buffer) return ['error: the script is too long for the page\'s memory'];
+    let answer;
+    try {
+      Module.stringToUTF8(source, buffer, bytes + 1);
+      answer = Module.UTF8ToString(Module._tk_script(buffer, bytes));
+    } finally {
+      Module._tk_free(buffer);
+    }
     requestDraw();
     const lines = answer.split('\n');
     if (lines[lines.length - 1] === '') lines.pop();
