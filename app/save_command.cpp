@@ -1,5 +1,6 @@
 #include "app/save_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -81,10 +82,20 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& path, std::str
     *error = "cannot be read";
     return std::nullopt;
   }
-  std::string bytes;
-  bytes.resize(platform::kMaxSaveFileBytes + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  // As much as the file holds (a byte more, to see it end), never the largest save whatever
+  // the file's size: the import's memory follows the file.
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<std::uintmax_t>(ec ? 0 : size, platform::kMaxSaveFileBytes)) + 1;
+  std::string bytes(want, '\0');
+  std::size_t got = 0;
+  // A file that grows while it is read is read up to the limit and a byte more.
+  while (in && got <= platform::kMaxSaveFileBytes) {
+    if (got == bytes.size()) bytes.resize(std::min(bytes.size() * 2, platform::kMaxSaveFileBytes + 1));
+    in.read(bytes.data() + got, static_cast<std::streamsize>(bytes.size() - got));
+    got += static_cast<std::size_t>(in.gcount());
+  }
+  bytes.resize(got);
   if (in.bad()) {
     *error = "cannot be read";
     return std::nullopt;

@@ -6,21 +6,18 @@
 
 #include "app/game_session.h"
 #include "app/script_runner.h"
+#include "game/data/keys.h"
 #include "game/shell/first_language.h"
 #include "platform/engine/engine.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace app {
 
-namespace {
-
-// The window's output in pixels when it last opened: the next start prepares its first picture
-// at that size while the display connects (platform/sdl/sdl_backend.h). Not progress: a missing
-// or odd value only means the preparing was for another size.
-constexpr const char* kWindowOutputWidth = "WindowOutputWidth";
-constexpr const char* kWindowOutputHeight = "WindowOutputHeight";
-
-}  // namespace
+// The window's output in pixels when it last opened (game/data/keys.h): the next start prepares
+// its first picture at that size while the display connects (platform/sdl/sdl_backend.h). Not
+// progress: a missing or odd value only means the preparing was for another size.
+using game::kWindowOutputHeight;
+using game::kWindowOutputWidth;
 
 int RunWindowed(const AppOptions& options) {
   std::unique_ptr<GameSession> session;

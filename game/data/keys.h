@@ -37,6 +37,11 @@ inline constexpr const char* kAmountOfProdPrefix = "AmountOfProd";       // + pr
 // Settings of the player's own, which the rules never read; a bankruptcy keeps them.
 inline constexpr const char* kNotation = "Notation";  // text: "plain" (default), "short", "scientific"
 inline constexpr const char* kSoundOn = "SoundOn";    // int: 1 (default) the tap clicks, 0 silent
+// The window's output in pixels when it last opened (int each): the next start prepares its first
+// picture at that size. No display is wider or taller than kMaxWindowOutputPixels.
+inline constexpr const char* kWindowOutputWidth = "WindowOutputWidth";
+inline constexpr const char* kWindowOutputHeight = "WindowOutputHeight";
+inline constexpr int kMaxWindowOutputPixels = 32768;
 // The player's statistics over the whole life of the save.
 inline constexpr const char* kStatTaps = "StatTaps";                      // int
 inline constexpr const char* kStatCrits = "StatCrits";                    // int

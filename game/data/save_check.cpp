@@ -1,13 +1,16 @@
 #include "game/data/save_check.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "game/data/dish.h"
 #include "game/data/keys.h"
 #include "game/data/product.h"
+#include "game/data/record_file.h"
 #include "game/kitchen/coocking_level_handler.h"
 #include "game/kitchen/order.h"
 #include "game/shell/ah_save.h"
@@ -34,6 +37,13 @@ struct KeyRule {
 
 KeyRule Int(double min, double max = INFINITY) { return {PrefType::Int, min, max, {}, ""}; }
 KeyRule Float(double min, double max = INFINITY) { return {PrefType::Float, min, max, {}, ""}; }
+KeyRule OneOf(std::vector<std::string> allowed, const char* wanted) {
+  return {PrefType::Text, 0, 0,
+          [allowed = std::move(allowed)](const std::string& v) {
+            return std::find(allowed.begin(), allowed.end(), v) != allowed.end();
+          },
+          wanted};
+}
 KeyRule Moment() {
   return {PrefType::Text, 0, 0,
           [](const std::string& t) { return platform::ParseLocalTime(t).has_value(); },
@@ -68,6 +78,20 @@ const std::map<std::string, KeyRule, std::less<>>& KeyTable() {
     // Seconds left of a running bonus: up to a minute plus the bonus upgrade's 300 seconds; a
     // frame may take it just below zero before it ends.
     t[kX2BonusTimer] = Float(-1, 360);
+    // The player's settings and statistics: what the settings panel can set, and counts that
+    // only grow from zero.
+    t[kSoundOn] = Int(0, 1);
+    t[kNotation] = OneOf({"plain", "short", "scientific"}, "\"plain\", \"short\" or \"scientific\"");
+    for (const char* key : {kStatTaps, kStatCrits, kStatProductsBroken, kStatOrdersFilled,
+                            kStatBankruptcies})
+      t[key] = Int(0);
+    for (const char* key : {kStatDrops, kStatDishesCooked, kStatMoneyEarned, kStatOfflineUnits})
+      t[key] = Float(0);
+    // Ten billion seconds are three centuries of play.
+    t[kStatTimePlayed] = Float(0, 1e10);
+    // The window's last size in pixels; no display is larger.
+    t[kWindowOutputWidth] = Int(1, kMaxWindowOutputPixels);
+    t[kWindowOutputHeight] = Int(1, kMaxWindowOutputPixels);
     return t;
   }();
   return table;
@@ -103,6 +127,9 @@ bool PlainKeyName(const std::string& name) {
   return true;
 }
 
+// The size a key of another version takes in the save.
+std::size_t KeyBytes(const SavedKey& key) { return key.name.size() + key.text_value.size() + 16; }
+
 std::optional<std::string> CheckKey(const SavedKey& key) {
   const std::string what = "key \"" + key.name + "\"";
   const auto& table = KeyTable();
@@ -112,7 +139,8 @@ std::optional<std::string> CheckKey(const SavedKey& key) {
     if (!PlainKeyName(key.name)) return "has a key whose name is not a key name";
     if (key.type == PrefType::Float && !std::isfinite(key.float_value))
       return what + " is not a finite number";
-    if (key.type == PrefType::Text && key.text_value.size() > 4096) return what + " is too long";
+    if (key.type == PrefType::Text && key.text_value.size() > kMaxUnknownKeyText)
+      return what + " is too long";
     return std::nullopt;
   }
   const KeyRule& rule = it->second;
@@ -169,6 +197,11 @@ std::optional<std::string> CheckFiles(const platform::SaveSnapshot& save) {
       return e;
   }
   for (const platform::SavedFile& file : save.files) {
+    // What the game would not read at its next start (it would set the file aside).
+    if (file.content.size() > kMaxRecordFileBytes)
+      return file.name + " is larger than " + std::to_string(kMaxRecordFileBytes) + " bytes";
+  }
+  for (const platform::SavedFile& file : save.files) {
     const bool catalog = [&] {
       for (int id = 0; id < kProductCount; ++id)
         if (file.name == ProductFileName(id)) return true;
@@ -195,8 +228,21 @@ std::optional<std::string> CheckFiles(const platform::SaveSnapshot& save) {
 }  // namespace
 
 std::optional<std::string> CheckSave(const platform::SaveSnapshot& save) {
-  for (const SavedKey& key : save.keys)
+  std::size_t unknown = 0, unknown_bytes = 0;
+  for (const SavedKey& key : save.keys) {
     if (auto problem = CheckKey(key)) return problem;
+    if (!KeyTable().contains(key.name)) {
+      ++unknown;
+      unknown_bytes += KeyBytes(key);
+    }
+  }
+  // Every later start reads every key, and every backup holds them all.
+  if (unknown > kMaxUnknownKeys)
+    return "has " + std::to_string(unknown) + " keys the game does not know (at most " +
+           std::to_string(kMaxUnknownKeys) + ")";
+  if (unknown_bytes > kMaxUnknownKeyBytes)
+    return "has " + std::to_string(unknown_bytes) + " bytes of keys the game does not know (at most " +
+           std::to_string(kMaxUnknownKeyBytes) + ")";
   return CheckFiles(save);
 }
 

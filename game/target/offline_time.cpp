@@ -1,6 +1,7 @@
 // The product target's side of a pause: "LastSession" and the helpers' work while the game was
 // closed, paid on the next start.
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,35 @@
 #include "platform/ui/text.h"
 
 namespace game {
+
+namespace {
+
+// The longest absence one start pays: three hours, plus a minute per level of the offline
+// upgrade (at most 180).
+double OfflineCapSeconds(const platform::PreferencesStore& p) {
+  return static_cast<double>(p.GetFloat(RestartUpgradeKey(4))) * 60 + 10800;
+}
+
+// The same cap as a bound on how far ahead of the clock the latest moment seen may stand; a
+// damaged upgrade level counts as none.
+std::chrono::seconds AheadBound(const platform::PreferencesStore& p) {
+  const double cap = OfflineCapSeconds(p);
+  return std::chrono::seconds(static_cast<int64_t>(cap >= 10800 && cap <= 21600 ? cap : 10800));
+}
+
+// The latest moment seen, held at most one cap ahead of `now`. A clock that was ahead (or an
+// imported save from such a clock) has left a moment in the future; once the clock is right
+// again, the time up to that moment would pay nothing, for years if the clock was years ahead.
+// Held here, it costs at most one cap of earnings, and absences pay again once the clock has
+// run one cap past the moment it was put right.
+platform::LocalTime Bounded(const platform::LocalTime& seen, const platform::LocalTime& now,
+                            const platform::PreferencesStore& p) {
+  const auto bound = now.utc + AheadBound(p);
+  if (seen.utc <= bound) return seen;
+  return platform::LocalTime{bound, now.utc_offset_seconds};
+}
+
+}  // namespace
 
 double TestClickOnObjectScript::OfflineCount(float helpers_strength, float hit_timer,
                                              int32_t seconds, float hp) {
@@ -48,7 +78,7 @@ std::optional<platform::LocalTime> TestClickOnObjectScript::PaidUntil() {
     if (!seen)
       log().Warn("LatestSeenTime: \"" + seen_text + "\" is not a date and time; LastSession alone counts");
     else if (seen->utc > last->utc)
-      return seen;
+      return Bounded(*seen, clock().Now(), p);
   }
   return last;
 }
@@ -64,8 +94,7 @@ void TestClickOnObjectScript::OfflineTime() {
   // Instants, not local times: a change of time zone or daylight saving pays what really passed,
   // and a clock set back gives a negative count, which pays nothing.
   double elapsed = clock().Now().SecondsSince(*from);
-  double l4 = p.GetFloat(RestartUpgradeKey(4));
-  double cap = l4 * 60 + 10800;
+  double cap = OfflineCapSeconds(p);
   int32_t seconds = platform::SaturateToInt32(elapsed > cap ? cap : elapsed);
   // Strong helpers against a weak product would otherwise destroy several products a hit, and
   // closing the game would pay more than playing it.
@@ -121,9 +150,12 @@ void TestClickOnObjectScript::WriteLastSession() {
   std::optional<platform::LocalTime> seen;
   if (p.TypeOf(kLatestSeenTime) == platform::PrefType::Text)
     seen = platform::ParseLocalTime(p.GetString(kLatestSeenTime));
-  // Never backwards: a clock set back leaves the latest moment where it was.
+  // Never backwards: a clock set back leaves the latest moment where it was, though never more
+  // than one cap ahead of the clock.
   if (!seen || now.utc > seen->utc)
     p.SetString(kLatestSeenTime, text);
+  else if (const platform::LocalTime bounded = Bounded(*seen, now, p); bounded.utc != seen->utc)
+    p.SetString(kLatestSeenTime, platform::FormatLocalTime(bounded));
 }
 
 void TestClickOnObjectScript::OnApplicationPause(bool paused) {

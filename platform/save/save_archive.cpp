@@ -219,7 +219,24 @@ std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string
     Fail(error, "is damaged (its checksum does not match)");
     return std::nullopt;
   }
-  const Json body = Json::parse(payload, nullptr, false);
+  // Counted while parsing, so that a file of a million tiny keys stops at the bound instead of
+  // taking ten times its size in memory first.
+  struct TooManyEntries {};
+  std::size_t objects = 0;
+  Json body;
+  try {
+    body = Json::parse(
+        payload,
+        [&objects](int, nlohmann::detail::parse_event_t event, Json&) {
+          if (event == nlohmann::detail::parse_event_t::object_end && ++objects > kMaxSaveEntries + 1)
+            throw TooManyEntries{};
+          return true;
+        },
+        false);
+  } catch (const TooManyEntries&) {
+    Fail(error, "has more than " + std::to_string(kMaxSaveEntries) + " keys and files");
+    return std::nullopt;
+  }
   if (body.is_discarded() || !body.is_object()) {
     Fail(error, "is damaged (not a save inside)");
     return std::nullopt;

@@ -24,6 +24,8 @@ inline constexpr int kSaveFormat = 1;
 inline constexpr std::string_view kSaveMagic = "TAPKITCHEN-SAVE";
 // A save is tens of kilobytes; anything much larger is not one and is not read.
 inline constexpr std::size_t kMaxSaveFileBytes = 64u << 20;
+// A save has a few hundred keys and files; a file with more is not read further.
+inline constexpr std::size_t kMaxSaveEntries = 4096;
 
 struct SaveArchive {
   SaveSnapshot save;

@@ -404,3 +404,39 @@ TEST(HonestClock, ADamagedLatestMomentFallsBackToTheLastSession) {
               platform::FormatLocalTime(game.clock().Now()));
   }
 }
+
+// A clock once far ahead, or a save imported from one, left a latest moment in the future. Put
+// right, it costs at most one cap of the absences (3 h at offline level 0, 6 h at 180) and pays
+// again after: the latest moment is held one cap ahead of the clock at most. At 0.75 drops a
+// second (strength 10, 10 hit points), an hour pays 2700.
+TEST(HonestClock, AClockFarAheadAndPutRightCostsAtMostOneCap) {
+  struct Case {
+    const char* seen;
+    float upgrade4;
+    double cap;
+  };
+  for (const Case& c : {Case{"2100-01-01 00:00:00 +0000", 0, 10800},
+                        Case{"9999-12-31 23:59:59 +0000", 0, 10800},
+                        Case{"2100-01-01 00:00:00 +0000", 180, 21600}}) {
+    SCOPED_TRACE(std::string(c.seen) + " at level " + std::to_string(c.upgrade4));
+    Away a;
+    a.seconds = 3600;
+    a.upgrade4 = c.upgrade4;
+    HarnessOptions o = Returning(a);
+    auto base = o.before_boot;
+    o.before_boot = [base, c](Prefs& p, platform::DataDirectory& f) {
+      base(p, f);
+      p.SetString(game::kLatestSeenTime, c.seen);
+    };
+    GameHarness game(o);
+    EXPECT_EQ(ListedTotal(game), 0u) << "the hour before the start is within the cap";
+    const auto bound = game.clock().Now().utc + std::chrono::seconds(static_cast<int64_t>(c.cap));
+    EXPECT_EQ(LatestSeen(game), bound) << "held one cap ahead of the clock";
+    game.Relaunch(c.cap - 600);
+    EXPECT_EQ(ListedTotal(game), 0u) << "not yet past the held moment";
+    game.Relaunch(600 + 3600);
+    EXPECT_EQ(ListedTotal(game), 2700u) << "the hour past it";
+    game.Relaunch(3600);
+    EXPECT_EQ(ListedTotal(game), 2700u) << "and every hour after";
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "platform/save/save_archive.h"
 #include "platform/text/base64.h"
@@ -84,6 +85,23 @@ TEST(SaveArchive, TheHeaderTellsDamageApart) {
     bad[good.size() - body.size() + i] ^= 0x04;
     std::string error;
     EXPECT_FALSE(platform::DecodeSaveArchive(bad, &error)) << "byte " << i;
+  }
+}
+
+// A save holds a few hundred keys and files; 4096 in all still read, one more does not (the
+// reading stops there rather than holding the whole of a huge file's entries in memory).
+TEST(SaveArchive, AtMost4096KeysAndFilesAreRead) {
+  for (const auto& [keys, files, read] : {std::tuple{4000, 96, true}, std::tuple{4000, 97, false},
+                                          std::tuple{100000, 0, false}}) {
+    platform::SaveArchive in;
+    for (int i = 0; i < keys; ++i) in.save.keys.push_back(SavedKey::Int("K" + std::to_string(i), i));
+    for (int i = 0; i < files; ++i) in.save.files.push_back({"f" + std::to_string(i) + ".json", "{}"});
+    in.save.Sort();
+    std::string error;
+    auto out = platform::DecodeSaveArchive(platform::EncodeSaveArchive(in), &error);
+    EXPECT_EQ(out.has_value(), read) << keys << " keys, " << files << " files: " << error;
+    if (read) EXPECT_EQ(out->save, in.save);
+    else EXPECT_EQ(error, "has more than 4096 keys and files");
   }
 }
 
