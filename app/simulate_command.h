@@ -22,7 +22,8 @@ struct SimulateParse {
 SimulateParse ParseSimulateArgs(const std::vector<std::string>& args);
 
 // Parses, runs and reports; returns the process exit code (0, 1 when the run failed, 2 for a
-// bad command line).
+// bad command line or an --out that cannot take the run: not a directory, not writable, holding
+// a save or anything but an earlier run's series.csv, events.csv and summary.json).
 int RunSimulateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace app

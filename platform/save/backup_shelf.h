@@ -58,6 +58,10 @@ class BackupShelf {
   // True while a backup waits for a disk that refused it.
   bool write_failing() const;
 
+  // The file-system steps of every backup written (DataDirectory::RecordSteps), so a test can
+  // see each one's rename made durable. Set it before any write.
+  void RecordSteps(DataDirectory::StepRecorder recorder) { dir_.RecordSteps(std::move(recorder)); }
+
   // Every backup of the folder, newest first, each read and checked (a damaged one has no
   // archive and says why).
   std::vector<BackupEntry> List() const;

@@ -241,6 +241,74 @@ TEST(SimulateCommand, BadUsageIsOneLineAndExitCodeTwo) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// Hours are written as a player writes them: what a number parser would also take (hexadecimal,
+// an exponent, a sign, words) is refused, with no progress bar.
+TEST(SimulateCommand, HoursAreDecimalNumbersOnly) {
+  TempDir dir;
+  const std::string out = (dir.path() / "out").string();
+  for (const char* hours : {"0x10", "1e1", "+2", "-1", " 2", "2.", ".5", "inf", "nan", "2h", ""}) {
+    std::ostringstream o, e;
+    EXPECT_EQ(app::RunSimulateCommand({"--strategy", "idle", "--hours", hours, "--out", out}, o, e), 2)
+        << hours;
+    const std::string said = e.str();
+    EXPECT_NE(said.find("--hours"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+  for (const char* hours : {"0.01", "0.010", "1", "10000"})
+    EXPECT_TRUE(app::ParseSimulateArgs({"--strategy", "idle", "--hours", hours, "--out", out}).config)
+        << hours;
+}
+
+// An --out that cannot take the run is refused before any play, with exit code 2, one line and
+// no progress bar, and nothing in it is touched: a file, a place where no directory can be
+// made, a save of an earlier run, a directory of other files. An earlier run's output without
+// its save is written over.
+TEST(SimulateCommand, AnOutThatIsNotASimulationsIsRefusedAndLeftAlone) {
+  TempDir dir;
+  const auto root = dir.path();
+  std::filesystem::create_directories(root / "taken" / "save");
+  std::ofstream(root / "taken" / "save" / "prefs.sqlite3") << "an earlier run's save";
+  std::ofstream(root / "file") << "a file";
+  std::filesystem::create_directories(root / "home");
+  std::ofstream(root / "home" / "notes.txt") << "the player's own";
+  std::filesystem::create_directories(root / "home" / "save");
+  struct Case {
+    std::filesystem::path out;
+    const char* says;
+  } cases[] = {
+      {root / "taken", "already holds a save"},
+      {root / "file", "is not a directory"},
+      {root / "file" / "below", "cannot be made"},
+      {"/proc/tapkitchen-simulate", "cannot be made"},
+      {root / "home", "holds notes.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out.string());
+    std::ostringstream o, e;
+    EXPECT_EQ(app::RunSimulateCommand({"--strategy", "idle", "--hours", "0.05", "--out", c.out.string()}, o, e), 2);
+    const std::string said = e.str();
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.find('\r'), std::string::npos) << "no progress bar: " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+  EXPECT_EQ(testing_support::ReadFile(root / "taken" / "save" / "prefs.sqlite3"), "an earlier run's save");
+  EXPECT_EQ(testing_support::ReadFile(root / "file"), "a file");
+  EXPECT_EQ(testing_support::ReadFile(root / "home" / "notes.txt"), "the player's own");
+  EXPECT_FALSE(std::filesystem::exists(root / "home" / "series.csv"));
+  EXPECT_TRUE(std::filesystem::is_empty(root / "home" / "save"));
+
+  // An earlier run's files, its save removed (as the balance lab leaves them): played again.
+  std::filesystem::create_directories(root / "again");
+  std::ofstream(root / "again" / "summary.json") << "{}";
+  std::ofstream(root / "again" / "series.csv") << "old";
+  std::ostringstream o, e;
+  EXPECT_EQ(app::RunSimulateCommand({"--strategy", "idle", "--hours", "0.05", "--out", (root / "again").string()}, o, e), 0)
+      << e.str();
+  EXPECT_NE(testing_support::ReadFile(root / "again" / "series.csv"), "old");
+  EXPECT_TRUE(std::filesystem::exists(root / "again" / "save" / "prefs.sqlite3"));
+}
+
 TEST(SimulateCommand, RefusesToPlayOnAnExistingSave) {
   TempDir dir;
   ASSERT_TRUE(app::RunSimulation(Config("idle", 0.05, dir.path())).ok);
