@@ -105,7 +105,7 @@ std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string
   std::unique_ptr<GameSession> session(new GameSession(std::move(config)));
   if (session->data_dir_.empty()) {
     if (error)
-      *error = "no data directory: neither HOME nor XDG_DATA_HOME is set; give one with --data-dir DIR";
+      *error = platform::DataDirectory::kNoDefaultRoot;
     return nullptr;
   }
   session->files_ = std::make_unique<platform::DataDirectory>(session->data_dir_, *session->log_);

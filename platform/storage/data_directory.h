@@ -122,6 +122,9 @@ class DataDirectory {
   // Default location: $XDG_DATA_HOME/tapkitchen, else ~/.local/share/tapkitchen; empty when
   // neither XDG_DATA_HOME nor HOME is set (the caller asks for --data-dir).
   static std::filesystem::path DefaultRoot();
+  // Why there is no default location, as the game says it.
+  static constexpr const char* kNoDefaultRoot =
+      "no data directory: neither HOME nor XDG_DATA_HOME is set; give one with --data-dir DIR";
 
   struct Writer;
 

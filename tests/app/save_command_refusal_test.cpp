@@ -1,0 +1,115 @@
+// `tapkitchen save ...` refuses with exit code 2 and exactly one line on stderr at the default log
+// level, as the game does: a store reached through a symbolic link, a store another program keeps
+// locked, and no place for the save at all.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/game_harness.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit_code = -1;
+  std::string err;
+};
+
+// Runs tapkitchen with `args`, the environment without the variables named in `drop`.
+Outcome RunGame(std::vector<std::string> args, const std::vector<std::string>& drop,
+                const fs::path& err_file) {
+  std::vector<char*> argv = {const_cast<char*>(TK_BINARY)};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) {
+    bool keep = true;
+    for (const std::string& d : drop)
+      if (std::string_view(*e).rfind(d + "=", 0) == 0) keep = false;
+    if (keep) env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  Outcome o;
+  pid_t pid = -1;
+  if (posix_spawn(&pid, TK_BINARY, &actions, nullptr, argv.data(), env.data()) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  o.err = testing_support::ReadFile(err_file);
+  return o;
+}
+
+std::vector<std::string> SaveArgs(const fs::path& data, std::vector<std::string> action) {
+  std::vector<std::string> args = {"--data-dir", data.string(), "save"};
+  args.insert(args.end(), action.begin(), action.end());
+  return args;
+}
+
+TEST(SaveCommandRefusal, AStoreThroughASymbolicLinkIsOneLine) {
+  testing_support::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  fs::create_directories(data);
+  { std::ofstream(dir.path() / "elsewhere.sqlite3") << "not the game's"; }
+  fs::create_symlink(dir.path() / "elsewhere.sqlite3", data / "prefs.sqlite3");
+  const std::string file = (dir.path() / "out.tksave").string();
+  for (const std::vector<std::string>& action :
+       {std::vector<std::string>{"export", file}, {"import", file}, {"restore", "1"}}) {
+    SCOPED_TRACE(action[0]);
+    const Outcome o = RunGame(SaveArgs(data, action), {}, dir.path() / "err");
+    EXPECT_EQ(o.exit_code, 2);
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(o.err.rfind("tapkitchen: save " + action[0], 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("is a symbolic link"), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(testing_support::ReadFile(dir.path() / "elsewhere.sqlite3"), "not the game's");
+}
+
+TEST(SaveCommandRefusal, AStoreAnotherProgramKeepsLockedIsOneLineAfterTheWait) {
+  testing_support::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  { testing_support::GameHarness game(data, {}); }
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((data / "prefs.sqlite3").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder,
+                         "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                         "UPDATE prefs SET ivalue = ivalue; COMMIT;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const Outcome o = RunGame(SaveArgs(data, {"export", (dir.path() / "out.tksave").string()}), {},
+                            dir.path() / "err");
+  sqlite3_close(holder);
+  EXPECT_EQ(o.exit_code, 2);
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_NE(o.err.find("locked"), std::string::npos) << o.err;
+}
+
+TEST(SaveCommandRefusal, WithoutHomeItSaysWhatTheGameSays) {
+  testing_support::TempDir dir;
+  const Outcome game = RunGame({"--headless", "1"}, {"HOME", "XDG_DATA_HOME"}, dir.path() / "err");
+  ASSERT_EQ(game.exit_code, 2);
+  const std::string reason = game.err.substr(game.err.find(": ") + 2);
+  EXPECT_EQ(reason, "no data directory: neither HOME nor XDG_DATA_HOME is set; give one with --data-dir DIR\n");
+  const Outcome o = RunGame({"save", "backups"}, {"HOME", "XDG_DATA_HOME"}, dir.path() / "err");
+  EXPECT_EQ(o.exit_code, 2);
+  EXPECT_EQ(o.err, "tapkitchen: save backups: " + reason);
+}
+
+}  // namespace
