@@ -46,7 +46,7 @@ std::string Describe(const platform::BackupEntry& entry) {
                 static_cast<long long>(entry.id), entry.archive->created.c_str(),
                 entry.reason.c_str(), int_key(game::kHatLevel).c_str(),
                 float_key(game::kMoney).c_str(), float_key(game::kRestartPoints).c_str());
-  return row;
+  return std::string(row) + (entry.before_set_aside ? "  kept: the save before a set-aside" : "");
 }
 
 int ListBackups(platform::BackupShelf& shelf, std::ostream& out) {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log/debug_log.h"
 
 namespace platform {
@@ -42,7 +44,82 @@ std::string CleanReason(const std::string& reason) {
   return out;
 }
 
+// "product_3.json.corrupt", "prefs.sqlite3.corrupt.2": names SetAside gives.
+bool IsSetAsideName(std::string_view name) {
+  constexpr std::string_view kMark = ".corrupt";
+  const std::size_t at = name.rfind(kMark);
+  if (at == std::string_view::npos || at == 0) return false;
+  std::string_view rest = name.substr(at + kMark.size());
+  if (rest.empty()) return true;
+  if (rest.front() != '.' || rest.size() == 1) return false;
+  return std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+std::vector<std::string> BackupShelf::SetAsideNames() const {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (IsSetAsideName(name)) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+BackupShelf::SetAsides BackupShelf::ReadSetAsides() const {
+  SetAsides marks;
+  std::string problem;
+  std::optional<std::string> text = dir_.Read(kSetAsidesFile, 1u << 20, &problem);
+  if (!text) return marks;
+  // A damaged file counts as none: every set-aside is then new, and the newest backup kept.
+  const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+  if (!j.is_object()) return marks;
+  if (j.contains("kept") && j["kept"].is_number_integer()) marks.kept = j["kept"].get<int64_t>();
+  if (j.contains("seen") && j["seen"].is_array())
+    for (const auto& name : j["seen"])
+      if (name.is_string()) marks.seen.push_back(name.get<std::string>());
+  std::sort(marks.seen.begin(), marks.seen.end());
+  return marks;
+}
+
+void BackupShelf::WriteSetAsides(const SetAsides& marks) {
+  nlohmann::json j;
+  j["kept"] = marks.kept;
+  j["seen"] = marks.seen;
+  std::string why;
+  if (!dir_.ReplaceAtomically(kSetAsidesFile, j.dump() + "\n", &why))
+    log_.Warn("BackupShelf: cannot write " + (folder_ / kSetAsidesFile).string() + ": " + why);
+}
+
+void BackupShelf::NoteSetAsides() {
+  const std::vector<std::string> now = SetAsideNames();
+  SetAsides marks = ReadSetAsides();
+  const bool fresh = std::any_of(now.begin(), now.end(), [&](const std::string& name) {
+    return !std::binary_search(marks.seen.begin(), marks.seen.end(), name);
+  });
+  if (!fresh && now == marks.seen) return;
+  if (fresh) {
+    const std::vector<Named> files = Files();
+    if (!files.empty() && files.back().id != marks.kept) {
+      marks.kept = files.back().id;
+      log_.Warn("BackupShelf: a file of the save was set aside; backup " + std::to_string(marks.kept) +
+                ", taken before, is kept until a backup is restored");
+    }
+  }
+  marks.seen = now;
+  WriteSetAsides(marks);
+}
+
+void BackupShelf::Restored() {
+  std::lock_guard marks_lock(marks_mutex_);
+  SetAsides marks = ReadSetAsides();
+  if (marks.kept == 0 && !dir_.Exists(kSetAsidesFile)) return;
+  marks.kept = 0;
+  marks.seen = SetAsideNames();
+  WriteSetAsides(marks);
+}
 
 BackupShelf::BackupShelf(const std::filesystem::path& data_dir, DebugLog& log)
     : folder_(data_dir / kFolder), dir_(folder_, log), log_(log) {
@@ -76,6 +153,9 @@ std::optional<int64_t> BackupShelf::Write(const SaveArchive& archive, std::strin
     if (error) *error = why;
     return std::nullopt;
   }
+  std::lock_guard marks_lock(marks_mutex_);
+  // Before this backup, which may hold a new save started over a set-aside one.
+  NoteSetAsides();
   int64_t id = 0;
   {
     std::lock_guard lock(mutex_);
@@ -97,13 +177,15 @@ std::optional<int64_t> BackupShelf::WriteNow(const SaveArchive& archive, std::st
 void BackupShelf::Rotate() {
   std::vector<Named> files = Files();
   if (files.size() <= static_cast<std::size_t>(kKept)) return;
-  // The newest before a bankruptcy stays even when ten newer ones have come since.
+  // The newest before a bankruptcy stays even when ten newer ones have come since, and so does
+  // the newest before a set-aside.
   int64_t keep_bankruptcy = 0;
   for (const Named& n : files)
     if (n.reason == kBankruptcyReason) keep_bankruptcy = n.id;
+  const int64_t keep_set_aside = ReadSetAsides().kept;
   const std::size_t first_kept = files.size() - kKept;
   for (std::size_t i = 0; i < first_kept; ++i)
-    if (files[i].id != keep_bankruptcy) dir_.Remove(files[i].file);
+    if (files[i].id != keep_bankruptcy && files[i].id != keep_set_aside) dir_.Remove(files[i].file);
 }
 
 void BackupShelf::Submit(SaveArchive archive) {
@@ -188,7 +270,17 @@ BackupEntry BackupShelf::Read(const Named& named) const {
 std::vector<BackupEntry> BackupShelf::List() const {
   std::vector<BackupEntry> out;
   std::vector<Named> files = Files();
-  for (auto it = files.rbegin(); it != files.rend(); ++it) out.push_back(Read(*it));
+  // The one kept from before a set-aside; a set-aside not seen yet makes it the newest, which the
+  // next backup will keep.
+  const SetAsides marks = ReadSetAsides();
+  int64_t kept = marks.kept;
+  for (const std::string& name : SetAsideNames())
+    if (!std::binary_search(marks.seen.begin(), marks.seen.end(), name) && !files.empty())
+      kept = files.back().id;
+  for (auto it = files.rbegin(); it != files.rend(); ++it) {
+    out.push_back(Read(*it));
+    out.back().before_set_aside = it->id == kept;
+  }
   return out;
 }
 

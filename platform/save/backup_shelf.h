@@ -1,7 +1,14 @@
 // BackupShelf: the rolling backups in backups/ of the data directory. Each backup is one save
 // file (save_archive.h) named backup-<number>-<reason>.tksave, written atomically (temporary
 // file, fsync, rename, fsync of the directory). After each write the shelf keeps the kKept
-// newest backups and, when it is older than those, the newest one taken before a bankruptcy.
+// newest backups and, when they are older than those, the newest one taken before a bankruptcy
+// and the newest one taken before a file of the save was set aside as damaged.
+//
+// A set-aside (NAME.corrupt, NAME.corrupt.1, ... in the data directory, set_aside.h) means the
+// game may have started over on a new save, whose ordinary backups would rotate the earlier
+// save's away. So before each backup the shelf looks for set-asides it has not seen: when there
+// is one, the newest backup on the shelf holds the save from before it and is kept, named in
+// backups/set-asides.json with the set-asides seen, until a backup is restored.
 //
 // Submit hands a backup to the shelf's writer thread, so the game never waits for the disk; a
 // backup that cannot be written (full or read-only disk) is kept in memory and written again at
@@ -32,6 +39,7 @@ struct BackupEntry {
   std::string reason;    // from the file name
   std::optional<SaveArchive> archive;  // nullopt: damaged or unreadable
   std::string problem;   // why it could not be read
+  bool before_set_aside = false;  // the newest backup taken before a set-aside: kept
 };
 
 class BackupShelf {
@@ -39,6 +47,7 @@ class BackupShelf {
   static constexpr int kKept = 10;
   static constexpr const char* kFolder = "backups";
   static constexpr const char* kBankruptcyReason = "bankruptcy";
+  static constexpr const char* kSetAsidesFile = "set-asides.json";
 
   BackupShelf(const std::filesystem::path& data_dir, DebugLog& log);
   ~BackupShelf();  // writes what is still waiting, then stops the writer
@@ -67,6 +76,8 @@ class BackupShelf {
   std::vector<BackupEntry> List() const;
   // The backup numbered `id`, read and checked; nullopt when there is none.
   std::optional<BackupEntry> Find(int64_t id) const;
+  // A backup was restored: the one kept from before a set-aside is an ordinary one again.
+  void Restored();
 
  private:
   struct Named {
@@ -79,10 +90,22 @@ class BackupShelf {
   std::optional<int64_t> Write(const SaveArchive& archive, std::string* error);
   void Rotate();
   void Run();
+  // What backups/set-asides.json holds: the backup kept (0: none) and the set-asides seen.
+  struct SetAsides {
+    int64_t kept = 0;
+    std::vector<std::string> seen;
+  };
+  SetAsides ReadSetAsides() const;
+  void WriteSetAsides(const SetAsides& marks);
+  // The set-asides in the data directory now, sorted.
+  std::vector<std::string> SetAsideNames() const;
+  // Keeps the newest backup when a set-aside has come since the last look.
+  void NoteSetAsides();
 
   std::filesystem::path folder_;
   DataDirectory dir_;
   DebugLog& log_;
+  std::mutex marks_mutex_;  // one writer of set-asides.json and of the rotation at a time
 
   mutable std::mutex mutex_;  // guards the queue, the failed list, the number and the flags
   std::condition_variable wake_;

@@ -90,6 +90,7 @@ std::optional<int64_t> SaveKeeper::Restore(int64_t id, std::string* error) {
   std::string why;
   std::optional<int64_t> backup = Replace(entry->archive->save, "restore", &why);
   if (!backup) return Fail(error, "backup " + std::to_string(id) + ": " + why);
+  shelf_.Restored();
   return backup;
 }
 

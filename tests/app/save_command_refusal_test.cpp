@@ -1,6 +1,7 @@
-// `tapkitchen save ...` refuses with exit code 2 and exactly one line on stderr at the default log
-// level, as the game does: a store reached through a symbolic link, a store another program keeps
-// locked, and no place for the save at all.
+// `tapkitchen save ...` through the binary: it refuses with exit code 2 and exactly one line on
+// stderr at the default log level, as the game does (a store reached through a symbolic link, a
+// store another program keeps locked, no place for the save at all), and it lists and restores
+// the backup kept from before a set-aside.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,3 +115,62 @@ TEST(SaveCommandRefusal, WithoutHomeItSaysWhatTheGameSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The save as the binary leaves it: the money, read from the store afresh.
+std::string MoneyOf(const fs::path& data, const fs::path& dir) {
+  const fs::path script = dir / "money.tks";
+  { std::ofstream(script) << "pref Money\n"; }
+  const fs::path out = dir / "money.out";
+  const std::string cmd = std::string("\"") + TK_BINARY + "\" script \"" + script.string() +
+                          "\" --seed 1 --data-dir \"" + data.string() + "\" >\"" + out.string() +
+                          "\" 2>/dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return testing_support::ReadFile(out);
+}
+
+}  // namespace
+
+// A store set aside at a start gives a new game; a dozen quits of it later, `save backups` still
+// lists the newest backup of the old run, marked, and restoring it brings that run back.
+TEST(SaveCommandBackups, TheBackupBeforeASetAsideOutlivesTheRotationAndIsMarked) {
+  testing_support::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  const fs::path play = dir.path() / "play.tks", quit = dir.path() / "quit.tks";
+  { std::ofstream(play) << "set pref Money float 31337\nquit\n"; }
+  { std::ofstream(quit) << "quit\n"; }
+  auto run = [&](const fs::path& script) {
+    const Outcome o = RunGame({"script", script.string(), "--seed", "1", "--data-dir", data.string()}, {},
+                              dir.path() / "err");
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+  };
+  run(play);  // the old run, backed up at its quit: backup 1
+  { std::ofstream(data / "prefs.sqlite3", std::ios::trunc) << "garbage where the store was"; }
+  fs::remove(data / "prefs.sqlite3-wal");
+  fs::remove(data / "prefs.sqlite3-shm");
+  for (int i = 0; i < 12; ++i) run(quit);  // a new game, quit twelve times
+  ASSERT_TRUE(fs::exists(data / "prefs.sqlite3.corrupt"));
+
+  const fs::path out = dir.path() / "list.out";
+  const std::string cmd = std::string("\"") + TK_BINARY + "\" --data-dir \"" + data.string() +
+                          "\" save backups >\"" + out.string() + "\"";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string listing = testing_support::ReadFile(out);
+  std::istringstream lines(listing);
+  std::string line, marked;
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    if (line.find("kept: the save before a set-aside") != std::string::npos) marked = line;
+    rows += line.rfind("ID", 6) == std::string::npos;
+  }
+  EXPECT_EQ(rows, 11) << listing;
+  EXPECT_EQ(marked.substr(0, 6), "     1") << listing;
+  EXPECT_NE(marked.find("31337"), std::string::npos) << listing;
+
+  const Outcome restored = RunGame(SaveArgs(data, {"restore", "1"}), {}, dir.path() / "err");
+  EXPECT_EQ(restored.exit_code, 0) << restored.err;
+  EXPECT_EQ(MoneyOf(data, dir.path()), "float 31337\n");
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(testing_support::ReadFile(out).find("kept:"), std::string::npos) << "restored: ordinary again";
+}

@@ -4,6 +4,7 @@
 // the shelf's writer.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -68,3 +69,68 @@ TEST(BackupShelfSteps, EachBackupIsSyncedRenamedAndItsFolderSyncedAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+platform::SaveArchive Save(const char* reason, int32_t money) {
+  platform::SaveArchive archive;
+  archive.reason = reason;
+  archive.save.keys.push_back(platform::SavedKey::Int("Money", money));
+  return archive;
+}
+
+std::vector<int64_t> Ids(const BackupShelf& shelf) {
+  std::vector<int64_t> ids;
+  for (const platform::BackupEntry& e : shelf.List()) ids.push_back(e.id);
+  return ids;
+}
+
+int64_t Marked(const BackupShelf& shelf) {
+  int64_t marked = 0;
+  for (const platform::BackupEntry& e : shelf.List())
+    if (e.before_set_aside) {
+      EXPECT_EQ(marked, 0) << "one backup marked at most";
+      marked = e.id;
+    }
+  return marked;
+}
+
+}  // namespace
+
+// A set-aside may start a new save over the old one; the ordinary backups of the new one must not
+// rotate the old one away. The newest backup from before the set-aside stays, marked, past any
+// number of newer ones, until a backup is restored; a later set-aside moves the mark to the
+// newest before it, and set-asides already seen move nothing.
+TEST(BackupShelfRotation, TheNewestBackupBeforeASetAsideIsKeptUntilARestore) {
+  testing_support::TempDir temp;
+  platform::DebugLog log(platform::LogLevel::Off);
+  BackupShelf shelf(temp.path(), log);
+  std::string error;
+  auto write = [&](const char* reason, int32_t money) { ASSERT_TRUE(shelf.WriteNow(Save(reason, money), &error)) << error; };
+  for (int i = 1; i <= 3; ++i) write("quit", 100 + i);
+  EXPECT_EQ(Marked(shelf), 0) << "nothing set aside yet";
+
+  // The store is set aside at a start; the game goes on with a new save.
+  { std::ofstream(temp.path() / "prefs.sqlite3.corrupt") << "the old store"; }
+  EXPECT_EQ(Marked(shelf), 3) << "listed as the one to keep before the next backup is even taken";
+  for (int i = 4; i <= 20; ++i) write("quit", 1);
+  EXPECT_EQ(Ids(shelf), (std::vector<int64_t>{20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 3}));
+  EXPECT_EQ(Marked(shelf), 3);
+  EXPECT_EQ(shelf.Find(3)->archive->save.keys[0].int_value, 103) << "the old run's save";
+
+  // A data file set aside later: the newest backup before it is now the one kept.
+  { std::ofstream(temp.path() / "product_3.json.corrupt.1") << "{"; }
+  for (int i = 21; i <= 32; ++i) write("quit", 2);
+  EXPECT_EQ(Marked(shelf), 20);
+  EXPECT_FALSE(shelf.Find(3)) << "one kept for set-asides, as one for bankruptcies";
+  EXPECT_TRUE(shelf.Find(20));
+
+  // Restored: ordinary again, rotated away like any other; the set-asides already seen keep
+  // nothing more.
+  shelf.Restored();
+  EXPECT_EQ(Marked(shelf), 0);
+  for (int i = 33; i <= 35; ++i) write("quit", 3);
+  EXPECT_FALSE(shelf.Find(20));
+  EXPECT_EQ(Marked(shelf), 0);
+  EXPECT_EQ(Ids(shelf).size(), 10u);
+}
