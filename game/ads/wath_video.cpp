@@ -18,6 +18,11 @@ void WathVideo::OnDestroy() {
   if (_showAdButton) _showAdButton->RemoveAllListeners();
 }
 
+void WathVideo::Update() {
+  if (!_showAdButton) return;
+  _showAdButton->gameObject().SetActive(prefs().GetInt(kRewardedEnded) != 1);
+}
+
 void WathVideo::DescribeFields(platform::SceneFields& f) { f.Ref("_showAdButton", _showAdButton); }
 
 void WathVideo::DescribeOperations(platform::OperationTable& ops) {

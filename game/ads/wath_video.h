@@ -29,8 +29,9 @@ class WathVideo final : public platform::Component,
 
   void Awake() override;
   void Start() override { LoadAd(); }
+  // While the bonus runs the video would give nothing: its button is not offered.
+  void Update() override;
   void OnDestroy() override;
-  bool HasUpdate() const override { return false; }
   void DescribeFields(platform::SceneFields& f) override;
   void DescribeOperations(platform::OperationTable& ops) override;
 

@@ -78,7 +78,7 @@ void RestartUpgradeHandler::ShowValue(int id) {
 }
 
 void RestartUpgradeHandler::ShowAvail() {
-  NumberText(ReadNotation(prefs()))
+  NumberText(ReadNumberStyle(prefs()))
       .General(RoundHalfEven(static_cast<double>(restart_points_avail)))
       .ApplyTo(restart_points_avail_text);
 }
@@ -126,7 +126,7 @@ void RestartUpgradeHandler::OnMinusButton(int id) {
 
 void RestartUpgradeHandler::OnBankraptButton() {
   if (sure_panel) sure_panel->SetActive(true);
-  NumberText(ReadNotation(prefs()))
+  NumberText(ReadNumberStyle(prefs()))
       .General(static_cast<double>(PointsForBankruptcy()))
       .ApplyTo(you_receive_text);
 }

@@ -138,7 +138,7 @@ void BulkBuyHandler::RefreshHelpers() {
 void BulkBuyHandler::ShowPrice(platform::Text* label, const Plan& plan) {
   if (!label) return;
   // At x1 this is the rules' own price text.
-  NumberText(ReadNotation(prefs())).General(plan.total).ApplyTo(label);
+  NumberText(ReadNumberStyle(prefs())).General(plan.total).ApplyTo(label);
   label->SetColour(plan.affordable ? price_colour : dimmed_price_colour);
 }
 

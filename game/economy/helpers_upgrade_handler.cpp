@@ -113,7 +113,7 @@ void HelpersUpgradeHandler::SetHelperText(int w_id) {
   if (!Ready(w_id)) return;
   GetNewPrice(w_id);
   if (h_lvls[w_id] == 0) h_damages[w_id] = 0;
-  const Notation notation = ReadNotation(prefs());
+  const NumberStyle notation = ReadNumberStyle(prefs());
   SetRowLabel(h_prices_text, w_id,
               NumberText(notation).General(h_price));
   float damage = std::floor(h_damages[w_id]);

@@ -39,7 +39,7 @@ std::string MoneyHandler::MoneyLabel(float money) {
 }
 
 void MoneyHandler::ShowMoney() {
-  NumberText(ReadNotation(prefs())).Number(money, MoneyLabel(money)).ApplyTo(money_text);
+  NumberText(ReadNumberStyle(prefs())).Number(money, MoneyLabel(money)).ApplyTo(money_text);
 }
 
 }  // namespace game

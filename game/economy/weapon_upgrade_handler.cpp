@@ -118,7 +118,7 @@ void WeaponUpgradeHandler::SetWeapontext(int w_id) {
 
   if (static_cast<std::size_t>(w_id) < upgr_buttons.size() && upgr_buttons[w_id])
     upgr_buttons[w_id]->SetInteractable(w_damages[w_id] < std::numeric_limits<float>::max());
-  const Notation notation = ReadNotation(prefs());
+  const NumberStyle notation = ReadNumberStyle(prefs());
   SetRowLabel(w_prices_text, w_id,
               NumberText(notation).General(w_price));
   float damage = platform::RoundHalfEven(w_damages[w_id]);

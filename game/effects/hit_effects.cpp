@@ -48,7 +48,7 @@ void HitEffects::DescribeFields(platform::SceneFields& f) {
   f.List("drops", drops);
 }
 
-NumberText HitEffects::DamageText(double damage, bool crit, bool english, Notation notation) {
+NumberText HitEffects::DamageText(double damage, bool crit, bool english, NumberStyle notation) {
   NumberText out(notation);
   if (crit) out.Words(english ? "CRIT " : "КРИТ ");
   if (damage > 0) out.Words("\u2212");
@@ -58,7 +58,7 @@ NumberText HitEffects::DamageText(double damage, bool crit, bool english, Notati
 
 void HitEffects::Start() {
   english_ = prefs().GetString(kLang) == "en";
-  notation_ = ReadNotation(prefs());
+  notation_ = ReadNumberStyle(prefs());
   motions_.clear();
   auto add = [this](Kind kind, platform::GameObject* obj) {
     if (!obj) return;
@@ -107,7 +107,7 @@ void HitEffects::ShowNumber(std::vector<platform::GameObject*>& pool, std::size_
   auto* t = label ? label->GetComponent<platform::Text>() : nullptr;
   if (!t) return;
   number.ApplyTo(t);
-  const std::string& text = number.text();
+  const std::string& text = number.shown();
   // The backing fits the number (about 0.6 of the text size per character), within the label.
   std::size_t chars = 0;
   for (char ch : text)
@@ -242,6 +242,7 @@ void HitEffects::Stop(Motion& m) {
       if (auto* label = o.Find("Text"))
         if (auto* text = label->GetComponent<platform::Text>()) {
           text->compact_text.clear();
+          text->SetDrawnText("");
           text->SetText("");
         }
       break;

@@ -58,7 +58,7 @@ class HitEffects final : public platform::Component {
   bool busy() const { return live_ > 0; }
 
   // A damage number ("−12", or "CRIT −24" / "КРИТ −24" for a crit) in the player's notation.
-  static NumberText DamageText(double damage, bool crit, bool english, Notation notation);
+  static NumberText DamageText(double damage, bool crit, bool english, NumberStyle notation);
 
  private:
   enum class Kind { Number, Spark, Flash, Drop };
@@ -85,7 +85,7 @@ class HitEffects final : public platform::Component {
   float since_step_ = 0;
   uint32_t spread_ = 0;  // a counter that spreads numbers sideways, without the game's random
   bool english_ = false;
-  Notation notation_ = Notation::kPlain;
+  NumberStyle notation_;
   float hp_full_ = 0, hp_shown_ = -1;
   bool bar_ready_ = false;
 };

@@ -54,7 +54,7 @@ void CoockingHandler::Start() {
   dpih = GetComponent<DishesPanelInfoHandler>();
   ingredients_had_and_needed_relations.clear();
   if (dish_amount && ValidDish(full_dish_num))
-    NumberText(ReadNotation(prefs()))
+    NumberText(ReadNumberStyle(prefs()))
         .General(StatsSaver::_all_dishes[full_dish_num].dish_count)
         .ApplyTo(dish_amount);
 }
@@ -75,7 +75,7 @@ void CoockingHandler::Refresh() {
     return;
   }
   const auto& dish = StatsSaver::_all_dishes[d];
-  const Notation notation = ReadNotation(prefs());
+  const NumberStyle notation = ReadNumberStyle(prefs());
   NumberText(notation).General(dish.dish_count).ApplyTo(dish_amount);
   if (order_image && tcoo && static_cast<std::size_t>(d) < tcoo->dishes_sprites.size())
     order_image->SetPicture(tcoo->dishes_sprites[d]);
@@ -155,7 +155,7 @@ void CoockingHandler::OnFixedNumberedButtonClick(int amount) {
     prod.prod_count -= static_cast<double>(static_cast<int64_t>(amount) * needed[i]);
     ProductsHandler::SaveProdData(files(), prod);
   }
-  NumberText(ReadNotation(prefs())).General(dish.dish_count).ApplyTo(dish_amount);
+  NumberText(ReadNumberStyle(prefs())).General(dish.dish_count).ApplyTo(dish_amount);
 
   const float price = dh->ReturnCurrDishPrice(d);
   if (mh) mh->IncrMoney(platform::RoundHalfEven(price * static_cast<float>(amount)));

@@ -80,7 +80,7 @@ void DishesPanelInfoHandler::SetDishes() {
   if (clh) clh->hat_lvl = hat_lvl;
   const bool en = prefs().GetString(kLang) == "en";
   SetText(page_text, (en ? "Page " : "Страница ") + std::to_string(page + 1));
-  const Notation notation = ReadNotation(prefs());
+  const NumberStyle notation = ReadNumberStyle(prefs());
 
   // Slots past the last dish (on the last page) are hidden, so they cannot be picked.
   for (int32_t j = 0; j < kSlotsPerPage; ++j) {

@@ -49,7 +49,10 @@ void OrdersHandler::Start() {
 }
 
 void OrdersHandler::Update() {
-  if (!set_order) return;
+  if (!set_order) {
+    RefreshShownLines();
+    return;
+  }
   if (coocking_level > 2) {
     Order();
   } else {
@@ -259,12 +262,26 @@ void OrdersHandler::FillLine(std::size_t line, int32_t dish, int32_t amount) {
   if (line < orders_pics.size() && tcoo && d < tcoo->dishes_sprites.size())
     orders_pics[line]->SetPicture(tcoo->dishes_sprites[d]);
   if (line < orders_names_text.size()) orders_names_text[line]->SetText(StatsSaver::dishes_names[d]);
+  if (line >= drawn_counts_.size()) drawn_counts_.resize(line + 1, 0);
+  drawn_counts_[line] = StatsSaver::_all_dishes[d].dish_count;
   if (line < orders_needed_text.size())
-    NumberText(ReadNotation(prefs()))
+    NumberText(ReadNumberStyle(prefs()))
         .General(StatsSaver::_all_dishes[d].dish_count)
         .Words("/")
         .Number(static_cast<double>(amount), std::to_string(amount))
         .ApplyTo(orders_needed_text[line]);
+}
+
+void OrdersHandler::RefreshShownLines() {
+  if (orders.empty() || !orders[0] || !orders[0]->activeInHierarchy()) return;
+  const std::size_t n = std::min(order.dish_ids.size(), order.needed_num_of_every_dish.size());
+  bool moved = false;
+  for (std::size_t i = 0; i < n && !moved; ++i)
+    moved = i >= drawn_counts_.size() || drawn_counts_[i] != DishCount(order.dish_ids[i]);
+  if (!moved) return;
+  for (std::size_t i = 0; i < n; ++i)
+    FillLine(i, order.dish_ids[i], order.needed_num_of_every_dish[i]);
+  SetOrdersTextColor();
 }
 
 double OrdersHandler::DishCount(int32_t dish) const {

@@ -76,6 +76,11 @@ class OrdersHandler final : public platform::Component {
   int32_t LinesForLevel() const;
   double DishCount(int32_t dish) const;
   bool ValidOrder(const game::Order& o) const;
+  // Draws the lines again when the stock of a dish moved while they are on screen, so a line
+  // never shows a count from before the last cooking.
+  void RefreshShownLines();
+
+  std::vector<double> drawn_counts_;  // the stock each line shows, by line
 };
 
 }  // namespace game

@@ -62,7 +62,7 @@ void ProductPanelInfoHandler::DrawNamesAndColours() {
 
 void ProductPanelInfoHandler::DrawAmounts() {
   const auto& prods = StatsSaver::_all_prods;
-  const Notation notation = ReadNotation(prefs());
+  const NumberStyle notation = ReadNumberStyle(prefs());
   for (std::size_t p = 0; p < prods.size(); ++p) {
     const bool en = prefs().GetString(kLang) == "en";
     NumberText amount(notation);
@@ -70,8 +70,7 @@ void ProductPanelInfoHandler::DrawAmounts() {
     prod_amount_text = amount.text();
     if (p >= StatsSaver::_prod_levels.size() || p >= product_amount_texts.size()) break;
     if (Locked(p)) {
-      product_amount_texts[p]->compact_text.clear();
-      product_amount_texts[p]->SetText(kUnknown);
+      NumberText(notation).Words(kUnknown).ApplyTo(product_amount_texts[p]);
     } else {
       amount.ApplyTo(product_amount_texts[p]);
     }

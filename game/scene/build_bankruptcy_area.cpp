@@ -7,6 +7,7 @@
 #include "game/bankruptcy/restart_upgrade_handler.h"
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
+#include "game/shell/localized_label.h"
 #include "platform/engine/scene_fields.h"
 
 namespace game {
@@ -62,18 +63,27 @@ void BuildBankruptcyArea(SceneContext& ctx) {
   auto& lose_heading =
       MakeLabel(card, "YouLoseHeading", 20, 20, 420, 40, {}, 26, theme::kText, TextAlign::Left);
   lose_heading.bold = true;
-  auto& lose = MakeLabel(card, "YouLose", 20, 66, 420, 120, {}, 20, theme::kText, TextAlign::Left);
+  auto& lose = MakeLabel(card, "YouLose", 20, 66, 420, 80, {}, 20, theme::kText, TextAlign::Left);
+  // The rules' list leaves out the tools and the cooks, which a bankruptcy resets as well.
+  auto& lose_too = MakeLabel(card, "YouLoseToo", 20, 146, 420, 44, {}, 20, theme::kText,
+                             TextAlign::Left);
+  lose_too.gameObject().AddComponent<LocalizedLabel>("А также вся утварь и все повара",
+                                                     "Every tool and every cook as well");
   auto& receive_heading =
       MakeLabel(card, "YouReceiveHeading", 20, 200, 300, 44, {}, 26, theme::kText, TextAlign::Left);
   receive_heading.bold = true;
   auto& receive = MakeLabel(card, "YouReceive", 320, 200, 120, 44, "0", 28, theme::kText,
                             TextAlign::Right);
   receive.bold = true;
-  MakeButton(card, "OkButton", 20, 380, 200, 70, "OK",
-             std::string("RestartUpgradeHandler.OkButton"), std::nullopt, theme::kButton);
+  auto& ok = MakeButton(card, "OkButton", 20, 380, 200, 70, "OK",
+                        std::string("RestartUpgradeHandler.OkButton"), std::nullopt, theme::kButton);
+  ok.gameObject().Find("Text")->AddComponent<LocalizedLabel>("Обанкротиться", "Go bankrupt");
   auto& reject = MakeButton(card, "RejectButton", 240, 380, 200, 70, " ",
                             std::string("RestartUpgradeHandler.OnRejectButton"), std::nullopt,
                             theme::kPanelDark);
+  // The rules' English caption reads as leaving the game; the button only closes the card.
+  reject.gameObject().Find("Text")->AddComponent<LocalizedLabel>("", "Cancel",
+                                                                 LocalizedLabel::kDrawnOver);
 
   set(upgrades, "sure_panel", sure);
   set(upgrades, "you_receive_text", receive.gameObject());

@@ -68,7 +68,7 @@ struct ListParts {
 // The bulk selector of a list: four buttons bound to `operation` with their choice's index.
 std::vector<platform::Button*> MakeAmountSelector(GameObject& panel, const std::string& operation) {
   static constexpr const char* kCaptions[][2] = {
-      {"×1", "×1"}, {"×10", "×10"}, {"×100", "×100"}, {"Макс", "Max"}};
+      {"×1", "×1"}, {"×10", "×10"}, {"×100", "×100"}, {"Макс.", "Max"}};
   GameObject& bar = panel.AddChild("BuyAmount");
   bar.SetRect(kListX, kAmountY, kRowW, 42);
   std::vector<platform::Button*> buttons;

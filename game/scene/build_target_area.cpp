@@ -1,10 +1,12 @@
 #include "game/data/stats_saver.h"
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
+#include "game/shell/localized_label.h"
 #include "game/target/test_click_on_object_script.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/media/animation.h"
 #include "platform/media/audio_source.h"
+#include "platform/engine/rect_transform.h"
 
 namespace game {
 
@@ -23,15 +25,22 @@ void BuildTargetArea(SceneContext& ctx) {
   product.AddComponent<platform::Animation>();
   auto& target = product.AddComponent<TestClickOnObjectScript>();
 
-  // The offline earnings, above everything, hidden until something was collected.
-  GameObject& panel =
-      MakePanel(*ctx.popups, "OfflinePanel", 40, 280, 460, 380, theme::kPanel);
-  panel.GetComponent<platform::Image>()->corner_radius = 16;
-  auto& heading = MakeLabel(panel, "Heading", 20, 20, 420, 50, {}, 30);
+  // The offline earnings, above everything, hidden until something was collected: a dimmed
+  // backdrop over the whole screen (a dialog takes every tap until it is closed) with the card
+  // in the middle.
+  GameObject& panel = MakePanel(*ctx.popups, "OfflinePanel", 0, 0, platform::kCanvasWidth,
+                                platform::kCanvasHeight, theme::kBlur);
+  constexpr float kX = 40, kY = 280;
+  // Not a target of its own: a tap anywhere lands on the dialog itself.
+  GameObject& card = panel.AddChild("Card");
+  card.SetRect(kX, kY, 460, 380);
+  card.AddComponent<platform::Image>("", theme::kPanel, false).corner_radius = 16;
+  auto& heading = MakeLabel(panel, "Heading", kX + 20, kY + 20, 420, 50, {}, 30);
   heading.bold = true;
-  auto& list = MakeLabel(panel, "List", 20, 80, 420, 200, {}, 22);
-  MakeButton(panel, "CloseButton", 150, 300, 160, 56, "OK",
-             std::string("TestClickOnObjectScript.ClosePanel"));
+  auto& list = MakeLabel(panel, "List", kX + 20, kY + 80, 420, 200, {}, 22);
+  auto& close = MakeButton(panel, "CloseButton", kX + 150, kY + 300, 160, 56, "OK",
+                           std::string("TestClickOnObjectScript.ClosePanel"));
+  close.gameObject().Find("Text")->AddComponent<LocalizedLabel>("Забрать", "Collect");
   panel.SetActive(false);
 
   auto& f = target.fields();

@@ -9,8 +9,12 @@ namespace game {
 
 void LocalizedLabel::Start() {
   const std::string& text = prefs().GetString(kLang) == "en" ? en_ : ru_;
-  if (auto* label = GetComponent<platform::Text>())
-    label->SetText(text);
+  if (auto* label = GetComponent<platform::Text>()) {
+    if (drawn_)
+      label->SetDrawnText(text);
+    else
+      label->SetText(text);
+  }
   else if (auto* field = GetComponent<platform::InputField>())
     field->placeholder = text;
 }

@@ -15,6 +15,11 @@ class LocalizedLabel final : public platform::Component {
   TK_COMPONENT(LocalizedLabel)
  public:
   LocalizedLabel(std::string ru, std::string en) : ru_(std::move(ru)), en_(std::move(en)) {}
+  // With kDrawnOver: a caption drawn over a label whose text the rules set (the label keeps that
+  // text); an empty caption draws the rules' text in that language.
+  enum Mode { kText, kDrawnOver };
+  LocalizedLabel(std::string ru, std::string en, Mode mode)
+      : ru_(std::move(ru)), en_(std::move(en)), drawn_(mode == kDrawnOver) {}
 
   void Start() override;
   bool HasUpdate() const override { return false; }
@@ -22,6 +27,7 @@ class LocalizedLabel final : public platform::Component {
  private:
   std::string ru_;
   std::string en_;
+  bool drawn_ = false;
 };
 
 }  // namespace game

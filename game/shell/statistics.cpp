@@ -1,6 +1,7 @@
 #include "game/shell/statistics.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "game/data/keys.h"
@@ -60,6 +61,26 @@ void StatisticsHandler::OnApplicationPause(bool paused) {
 
 void StatisticsHandler::OnApplicationQuit() { SaveTime(); }
 
+void StatisticsHandler::OnDestroy() {
+  // A save wiped under the scene (the developers' reset) starts again from nothing.
+  if (prefs().HasKey(kStatTimePlayed)) SaveTime();
+}
+
+std::string StatisticsHandler::GroupedNumber(double whole, bool russian) {
+  if (std::isnan(whole)) return "0";
+  if (std::isinf(whole)) return whole > 0 ? "\u221E" : "\u2212\u221E";
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.0f", std::fabs(std::trunc(whole)));
+  const std::string digits = buf;
+  const std::string separator = russian ? "\u00A0" : ",";
+  std::string out = whole <= -1 ? "\u2212" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
 void StatisticsHandler::SaveTime() {
   if (unsaved_seconds_ <= 0) return;
   SumStat(prefs(), kStatTimePlayed, unsaved_seconds_);
@@ -69,7 +90,18 @@ void StatisticsHandler::SaveTime() {
 std::string StatisticsHandler::StatisticsText() const {
   const auto& p = prefs();
   const bool en = p.GetString(kLang) == "en";
-  const Notation n = ReadNotation(p);
+  const NumberStyle style = ReadNumberStyle(p);
+  // Plain notation groups the digits, so no count ever shows an exponent.
+  auto number = [&](double v) {
+    switch (style.notation) {
+      case Notation::kShort: return std::fabs(v) >= 1000 ? ShortNumber(style, v) : GroupedNumber(v, !en);
+      case Notation::kScientific:
+        return std::fabs(v) >= 1000 && std::isfinite(v) ? platform::FormatScientific(v)
+                                                         : GroupedNumber(v, !en);
+      case Notation::kPlain: break;
+    }
+    return GroupedNumber(v, !en);
+  };
   std::string out;
   auto line = [&](const char* ru, const char* eng, const std::string& value) {
     if (!out.empty()) out += '\n';
@@ -78,12 +110,10 @@ std::string StatisticsHandler::StatisticsText() const {
     out += value;
   };
   auto count = [&](const char* key) {
-    const int32_t v = p.GetInt(key);
-    return ShowNumber(n, static_cast<float>(v), std::to_string(v));
+    return number(static_cast<double>(p.GetInt(key)));
   };
   auto sum = [&](const char* key) {
-    const float v = std::floor(p.GetFloat(key));
-    return ShowNumber(n, v, platform::FormatGeneral(v));
+    return number(std::floor(static_cast<double>(p.GetFloat(key))));
   };
   line("Нажатий", "Taps", count(kStatTaps));
   line("Критических ударов", "Crits", count(kStatCrits));
@@ -98,7 +128,7 @@ std::string StatisticsHandler::StatisticsText() const {
   line("Время в игре", "Time played",
        std::to_string(minutes / 60) + (en ? " h " : " ч ") + std::to_string(minutes % 60) +
            (en ? " min" : " мин"));
-  line("Собрано без вас", "Offline earnings", sum(kStatOfflineUnits));
+  line("Продуктов собрано без вас", "Products collected offline", sum(kStatOfflineUnits));
   return out;
 }
 

@@ -31,10 +31,16 @@ class StatisticsHandler final : public platform::Component {
   void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  // A scene reload (a language or notation change, a bankruptcy) ends this component: the
+  // seconds not saved yet are saved first, so the time played never goes back.
+  void OnDestroy() override;
   void DescribeFields(platform::SceneFields& f) override;
 
   // The statistics as lines of text in the player's language and notation.
   std::string StatisticsText() const;
+  // A whole number with its digits grouped by thousands: "1,234,567" in English,
+  // "1 234 567" (no-break spaces) in Russian; the infinities are "∞" and "−∞".
+  static std::string GroupedNumber(double whole, bool russian);
 
  private:
   void SaveTime();

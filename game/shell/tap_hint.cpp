@@ -12,7 +12,7 @@ void TapHint::Start() {
   auto& p = prefs();
   shown_ = p.GetInt(kStatTaps) == 0 && p.GetFloat(kProdsSmashedFixed) == 0;
   if (auto* text = GetComponent<platform::Text>())
-    text->SetText(p.GetString(kLang) == "en" ? "↓ Tap the egg! ↓" : "↓ Жми на яйцо! ↓");
+    text->SetText(p.GetString(kLang) == "en" ? "↓ Tap the egg! ↓" : "↓ Нажмите на яйцо! ↓");
   gameObject().SetActive(shown_);
 }
 

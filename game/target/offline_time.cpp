@@ -127,7 +127,7 @@ void TestClickOnObjectScript::OfflineTime() {
     received += units;
   }
   SumStat(p, kStatOfflineUnits, received);
-  NumberText text(ReadNotation(p));
+  NumberText text(ReadNumberStyle(p));
   for (std::size_t id = 0; id < tally.size(); ++id) {
     if (tally[id] < 1) continue;
     if (id < StatsSaver::prods_names.size()) text.Words(StatsSaver::prods_names[id]);

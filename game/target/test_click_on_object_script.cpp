@@ -111,17 +111,24 @@ void TestClickOnObjectScript::SetProduct() {
   if (product_names_text && prod_to_show >= 0 &&
       static_cast<std::size_t>(prod_to_show) < StatsSaver::prods_names.size())
     product_names_text->SetText(StatsSaver::prods_names[prod_to_show]);
-  NumberText(ReadNotation(prefs())).General(product_hp).Words(" HP").ApplyTo(product_hp_text);
+  NumberText(ReadNumberStyle(prefs())).General(product_hp).Words(" HP").ApplyTo(product_hp_text);
 }
 
 void TestClickOnObjectScript::ShowHp() {
   float hp = platform::RoundHalfEven(product_hp);
-  NumberText(ReadNotation(prefs())).General(hp).Words(" HP").ApplyTo(product_hp_text);
+  NumberText(ReadNumberStyle(prefs())).General(hp).Words(" HP").ApplyTo(product_hp_text);
 }
 
-int64_t TestClickOnObjectScript::CritDamage(int32_t s, int32_t l2) {
-  // Whole numbers only, so 2.3 x 10 is 23 and not 22.999...
-  return static_cast<int64_t>(s) * (20 + static_cast<int64_t>(l2)) / 10;
+double TestClickOnObjectScript::CritDamage(double s, int32_t l2) {
+  const double factor = 20 + static_cast<double>(l2);
+  // Whole numbers while they fit, so 2.3 x 10 is 23 and not 22.999...
+  if (std::fabs(s) * factor < 9e18)
+    return static_cast<double>(static_cast<int64_t>(s) * (20 + static_cast<int64_t>(l2)) / 10);
+  return std::trunc(s * factor / 10);
+}
+
+double TestClickOnObjectScript::TapStrength(float strength) {
+  return std::isnan(strength) ? 0 : std::trunc(static_cast<double>(strength));
 }
 
 void TestClickOnObjectScript::OnPointerClick() {
@@ -131,9 +138,9 @@ void TestClickOnObjectScript::OnPointerClick() {
   auto& p = prefs();
   int32_t l1 = platform::SaturateToInt32(p.GetFloat(RestartUpgradeKey(1)));
   int32_t l2 = platform::SaturateToInt32(p.GetFloat(RestartUpgradeKey(2)));
-  int32_t s = platform::SaturateToInt32(ClickStrengthHandler::click_strength);
+  const double s = TapStrength(ClickStrengthHandler::click_strength);
   bool crit = r > 98 - static_cast<int64_t>(l1);
-  double damage = crit ? static_cast<double>(CritDamage(s, std::max(l2, 0))) : s;
+  double damage = crit ? CritDamage(s, std::max(l2, 0)) : s;
   product_hp -= static_cast<float>(damage);
   p.SetFloat(kProdHp, product_hp);
   CountStat(p, kStatTaps);

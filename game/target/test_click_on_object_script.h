@@ -65,9 +65,11 @@ class TestClickOnObjectScript final : public platform::Component {
   void OfflineTime();
   void ClosePanel();
 
-  // The damage of a crit with tap strength `s` at crit damage level `l2`: s x (2 + l2 / 10),
-  // truncated toward zero.
-  static int64_t CritDamage(int32_t s, int32_t l2);
+  // The damage of a crit with tap strength `s` (a whole number) at crit damage level `l2`:
+  // s x (2 + l2 / 10), truncated toward zero; exact while it fits a 64-bit integer.
+  static double CritDamage(double s, int32_t l2);
+  // What a tap removes of `strength`: its whole part, however large (not a number: nothing).
+  static double TapStrength(float strength);
   // The offline estimate: helpers' strength x hit interval x seconds / hit points, rounded half
   // to even; a product at 0 hit points counts as 1.
   static double OfflineCount(float helpers_strength, float hit_timer, int32_t seconds, float hp);

@@ -13,7 +13,7 @@ constexpr float kLegibleText = 14;
 void Text::Paint(paint::PaintRecorder& rec, const paint::PaintFrame& frame) const {
   Colour col = colour_;
   if (frame.disabled) col.a *= 0.7f;
-  rec.Label(text_, size_ * frame.scale, bold, align, col, frame.box, compact_text,
+  rec.Label(shown_text(), size_ * frame.scale, bold, align, col, frame.box, compact_text,
             kLegibleText * frame.scale);
 }
 

@@ -38,6 +38,17 @@ class Text final : public Component {
   // text itself would have to shrink below a legible size. Empty: the text shrinks as needed.
   // Set it before SetText, which marks the object for redrawing.
   std::string compact_text;
+  // The game's own wording drawn in place of the text, which stays as it was set (what scripts
+  // and the rules read): a number that would need an exponent drawn short, or a caption that
+  // reads better on screen. Empty: the text itself is drawn.
+  const std::string& drawn_text() const { return drawn_text_; }
+  void SetDrawnText(std::string_view drawn) {
+    if (drawn_text_ == drawn) return;
+    drawn_text_.assign(drawn);
+    gameObject().MarkDirty();
+  }
+  // What the painter draws.
+  const std::string& shown_text() const { return drawn_text_.empty() ? text_ : drawn_text_; }
 
   bool HasUpdate() const override { return false; }
   // The text wrapped and shrunk into the rectangle; the compact form where the text would go
@@ -46,6 +57,7 @@ class Text final : public Component {
 
  private:
   std::string text_;
+  std::string drawn_text_;
   Colour colour_;
   float size_;
 };

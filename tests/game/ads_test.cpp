@@ -163,4 +163,22 @@ TEST(Ads, AnInterstitialIsAskedForOnEveryLevelUpFromLevelSixOn) {
   EXPECT_TRUE(g.LogContains("Ad shown"));
 }
 
+// While the double drops run, the video would give nothing: its button is not offered, and it is
+// back (as it was left) when the bonus ends.
+TEST(Ads, TheVideoIsNotOfferedWhileTheBonusRuns) {
+  GameHarness g;
+  g.Frames(1);
+  ASSERT_TRUE(g.Active(kVideoButton));
+  ASSERT_TRUE(VideoButton(g).interactable());
+  g.Call("BonusHandler.BonusClicked");
+  g.Frames(1);
+  EXPECT_FALSE(g.Active(kVideoButton));
+  EXPECT_FALSE(g.Click(kVideoButton));
+  EXPECT_EQ(g.ads().CountOf(Req::Show, "Rewarded_Android"), 0u);
+  g.Wait(61);
+  ASSERT_EQ(g.prefs().GetInt("RewardedEnded"), 0) << "the bonus is over";
+  EXPECT_TRUE(g.Active(kVideoButton));
+  EXPECT_TRUE(VideoButton(g).interactable()) << "the video was never watched";
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
 #include "platform/storage/json_record.h"
+#include "platform/ui/text.h"
 #include "shell_support.h"
 
 namespace {
@@ -159,6 +160,32 @@ TEST(Bankruptcy, ScreenTextsFollowTheLanguage) {
     EXPECT_EQ(g.FieldText("RestartTextHandler", "reject_button_text"), c.en ? "Exit" : "Отмена");
     EXPECT_EQ(g.FieldText("RestartTextHandler", "bankrupt_button_text"),
               c.en ? "Bankruptcy" : "Банкротство");
+  }
+}
+
+// The confirmation says all that a bankruptcy takes (the rules' list leaves out the tools and the
+// cooks) and its buttons say what they do; the rules' own texts stay in their labels.
+TEST(Bankruptcy, ConfirmationNamesEverythingLostAndItsButtonsSayWhatTheyDo) {
+  struct Case {
+    const char* lang;
+    const char* lose_too;
+    const char* confirm;
+    const char* cancel_text;   // the label's text, as the rules set it
+    const char* cancel_drawn;  // what the button reads on screen
+  } cases[] = {
+      {"en", "Every tool and every cook as well", "Go bankrupt", "Exit", "Cancel"},
+      {"ru", "А также вся утварь и все повара", "Обанкротиться", "Отмена", "Отмена"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    GameHarness g(WithKeys([&](auto& p) { p.SetString(game::kLang, c.lang); }));
+    g.Frames(1);
+    const std::string card = "BankruptcyPanel/SurePanel/Card/";
+    EXPECT_EQ(g.TextOf(card + "YouLoseToo"), c.lose_too);
+    EXPECT_EQ(g.TextOf(card + "OkButton/Text"), c.confirm);
+    auto* cancel = g.Object(card + "RejectButton/Text").GetComponent<platform::Text>();
+    EXPECT_EQ(cancel->text(), c.cancel_text);
+    EXPECT_EQ(cancel->shown_text(), c.cancel_drawn);
   }
 }
 

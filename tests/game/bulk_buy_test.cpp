@@ -198,4 +198,24 @@ TEST(BulkBuy, FixedAmountShowsItsTotalAndDimsWhatTheMoneyCannotCover) {
   EXPECT_EQ(price->colour().a, 1);
 }
 
+// Money that arrives while a list stays open plans its totals again, at a fixed amount and at Max,
+// with nothing else changed in between.
+TEST(BulkBuy, TotalsAreReplannedWhenTheMoneyRisesWithTheListOpen) {
+  GameHarness game(WithMoney(100));
+  auto* price = game.Field("WeaponUpgradeHandler", "w_prices_text", 0).GetComponent<platform::Text>();
+  Open(game, kWeapons, kX10);
+  EXPECT_EQ(price->text(), "106");  // the knife: 10 x 4, then 11 x 6
+  EXPECT_LT(price->colour().a, 1);
+  game.Frames(1);
+  game.Get<game::MoneyHandler>().IncrMoney(6);
+  game.Frames(1);
+  EXPECT_EQ(price->colour().a, 1) << "the money covers x10 now";
+  Open(game, kWeapons, kMax);
+  EXPECT_EQ(price->text(), "106");  // all ten levels
+  game.Frames(1);
+  game.Get<game::MoneyHandler>().IncrMoney(1000);
+  game.Frames(1);
+  EXPECT_NE(price->text(), "106") << "Max covers more levels now";
+}
+
 }  // namespace

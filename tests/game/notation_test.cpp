@@ -100,4 +100,59 @@ TEST(Notation, LabelsOfALateSaveFollowTheSetting) {
   }
 }
 
+// Plain keeps the rules' texts in the labels, but a number whose text needs an exponent, or is
+// infinite, is drawn in its short form: the screen never shows "E+" or "Infinity".
+TEST(Notation, PlainDrawsNoExponentAndNoInfinity) {
+  HarnessOptions o;
+  o.before_boot = [](platform::PreferencesStore& p, platform::DataDirectory&) {
+    p.SetString(game::kLang, "en");
+    p.SetFloat(game::kProdHp, 5.701395e15f);
+    p.SetFloat(game::kMoney, 1949598592);
+  };
+  GameHarness game(o);
+  auto* hp = game.Field("TestClickOnObjectScript", "product_hp_text").GetComponent<platform::Text>();
+  EXPECT_EQ(hp->text(), "5.701395E+15 HP");
+  EXPECT_EQ(hp->shown_text(), "5.7aa HP");
+  auto* money = game.Field("MoneyHandler", "money_text").GetComponent<platform::Text>();
+  EXPECT_EQ(money->text(), "1949598592");
+  EXPECT_EQ(money->shown_text(), "1949598592") << "no exponent: drawn as the rules write it";
+  game.Get<game::MoneyHandler>().IncrMoney(3e38f);
+  game.Get<game::MoneyHandler>().IncrMoney(3e38f);
+  EXPECT_EQ(money->text(), "Infinity");
+  EXPECT_EQ(money->shown_text(), "\u221E");
+}
+
+// Russian short notation: the decimal comma, then the words for the first four thousandfolds,
+// then the letter pairs.
+TEST(Notation, RussianShortFormsUseTheCommaAndRussianWords) {
+  struct Case {
+    float money;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {999, "999"},
+      {1500, "1,5\u00A0тыс."},
+      {2.5e6f, "2,5\u00A0млн"},
+      {4.1e9f, "4,1\u00A0млрд"},
+      {7.7e12f, "7,7\u00A0трлн"},
+      {1.5e15f, "1,5aa"},
+  };
+  auto save = [](const char* lang, float money) {
+    HarnessOptions o;
+    o.before_boot = [=](platform::PreferencesStore& p, platform::DataDirectory&) {
+      p.SetString(game::kLang, lang);
+      p.SetString(game::kNotation, "short");
+      p.SetFloat(game::kMoney, money);
+    };
+    return o;
+  };
+  for (const Case& c : cases) {
+    GameHarness game(save("ru", c.money));
+    EXPECT_EQ(game.FieldText("MoneyHandler", "money_text"), c.shown) << c.money;
+  }
+  // English keeps the point and the letters.
+  GameHarness en(save("en", 2.5e6f));
+  EXPECT_EQ(en.FieldText("MoneyHandler", "money_text"), "2.5M");
+}
+
 }  // namespace

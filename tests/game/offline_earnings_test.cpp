@@ -127,6 +127,38 @@ TEST(OfflineEarnings, CloseButtonHidesThePanel) {
   EXPECT_FALSE(game.Active("Popups/OfflinePanel"));
 }
 
+// The summary is a dialog: until it is closed no tap reaches the screen under it, the bottom bar
+// included.
+TEST(OfflineEarnings, TheSummaryTakesEveryTapUntilItIsClosed) {
+  HarnessOptions o = Returning({});
+  auto returning = o.before_boot;
+  o.before_boot = [returning](Prefs& p, platform::DataDirectory& files) {
+    returning(p, files);
+    p.SetFloat(game::kProdsSmashedFixed, 5);  // every bar button shown
+    p.SetFloat(game::kDishesCoockedFixed, 150);
+    p.SetFloat(game::kDishesCoocked, 150);
+  };
+  GameHarness game(o);
+  ASSERT_TRUE(game.Active("Popups/OfflinePanel"));
+  const char* bar[] = {"OrdersButton", "RecipesButton", "PantryButton", "WeaponsButton",
+                       "HelpersButton", "BankruptcyButton"};
+  for (const char* name : bar) {
+    const std::string path = std::string("MainScreen/BottomBar/") + name;
+    ASSERT_TRUE(game.Active(path)) << name;
+    EXPECT_FALSE(game.Tap(path)) << name;
+    game.Frames(1);
+  }
+  EXPECT_FALSE(game.TapProduct());
+  for (const char* panel : {"WeaponsPanel", "HelpersPanel", "OrdersPanel", "RecipesPanel",
+                            "PantryPanel", "BankruptcyPanel"})
+    EXPECT_FALSE(game.Active(panel)) << panel;
+  EXPECT_TRUE(game.Active("Popups/OfflinePanel"));
+  ASSERT_TRUE(game.Tap("Popups/OfflinePanel/CloseButton"));
+  EXPECT_TRUE(game.Tap("MainScreen/BottomBar/WeaponsButton"));
+  game.Frames(1);
+  EXPECT_TRUE(game.Active("WeaponsPanel"));
+}
+
 TEST(OfflineEarnings, AbsenceIsCappedByTheOfflineUpgrade) {
   struct Case {
     double seconds;

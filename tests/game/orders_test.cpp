@@ -318,4 +318,30 @@ TEST(Orders, DeleteCoockingLvlForgetsTheLevelOnlyOnDisk) {
   EXPECT_EQ(SavedOrder(game).dish_ids, std::vector<int32_t>{0});
 }
 
+// An order on screen follows the stock: a portion cooked while the order is open (or before it
+// is opened again) shows at once, in green, before the order is handed in.
+TEST(Orders, AnOrderOnScreenShowsTheStockOfNow) {
+  GameHarness game;
+  game.Frames(1);
+  game.Call("PanelsController.SetPanel", 3);
+  game.Frames(1);
+  EXPECT_EQ(Needed(game, 0), "0/1");
+  EXPECT_EQ(NeededColour(game, 0), platform::Colour::Red());
+
+  GrantProduct(game, 0, 3);
+  OpenStation(game, 0);
+  ASSERT_TRUE(game.Click("CoockingPanel/CoockButton1"));
+  game.Call("PanelsController.ClosePanel", 1);
+  game.Call("PanelsController.SetPanel", 3);
+  game.Frames(1);
+  EXPECT_EQ(Needed(game, 0), "1/1");
+  EXPECT_EQ(NeededColour(game, 0), platform::Colour::Green());
+
+  // The stock moving while the panel stays open redraws the line too.
+  SetStock(game, 0, 0);
+  game.Frames(1);
+  EXPECT_EQ(Needed(game, 0), "0/1");
+  EXPECT_EQ(NeededColour(game, 0), platform::Colour::Red());
+}
+
 }  // namespace

@@ -116,7 +116,8 @@ TEST(ProductTarget, CritFactorIsTwoPlusATenthOfTheCritDamageLevel) {
     EXPECT_EQ(1000 - game.Get<TestClickOnObjectScript>().product_hp, c.damage)
         << c.strength << " at level " << c.level;
   }
-  EXPECT_EQ(TestClickOnObjectScript::CritDamage(2147483647, 200), 2147483647LL * 22);
+  EXPECT_EQ(TestClickOnObjectScript::CritDamage(2147483647, 200), 47244640234.0);
+  EXPECT_EQ(TestClickOnObjectScript::CritDamage(1e20, 10), 3e20);
 }
 
 TEST(ProductTarget, CritLevelsOutOfAnyRangeStayArithmetic) {
@@ -373,6 +374,25 @@ TEST(CombatStats, FreshStoreDefaultsAndRaises) {
   game.prefs().SetFloat(game::kHelpersStrength, 9);
   EXPECT_EQ(helpers.GetHelpersStrength(), 9);
   EXPECT_EQ(helpers.helpers_strength, 2.5f);
+}
+
+// A tap removes the whole part of its strength, however far past a 32-bit integer it is.
+TEST(ProductTarget, ATapRemovesAStrengthBeyondAnyInteger) {
+  struct Case {
+    float strength;
+    float hp;
+    float left;
+  };
+  for (const Case& c : {Case{2.4e29f, 1e30f, 7.6e29f}, Case{5e9f, 1e10f, 5e9f},
+                        Case{3.75f, 10, 7}}) {
+    GameHarness game(Save([c](Prefs& p) {
+      p.SetFloat(game::kClickStrength, c.strength);
+      p.SetFloat(game::kProdHp, c.hp);
+      p.SetFloat(game::RestartUpgradeKey(1), -100);  // no crit
+    }));
+    TapProduct(game);
+    EXPECT_FLOAT_EQ(game.Get<TestClickOnObjectScript>().product_hp, c.left) << c.strength;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/economy/money_handler.h"
 #include "game/shell/first_language.h"
 #include "game/shell/settings_handler.h"
+#include "game/shell/statistics.h"
 #include "game/target/test_click_on_object_script.h"
 #include "platform/media/audio_source.h"
 #include "platform/prefs/sqlite_preferences_store.h"
@@ -31,6 +32,8 @@ TEST(FirstLanguage, ComesFromTheFirstLocaleVariableSet) {
   const Case cases[] = {
       {"", "", "ru_RU.UTF-8", "ru"},
       {"", "", "ru", "ru"},
+      {"", "", "ru.UTF-8", "ru"},  // a language and a codeset, no territory
+      {"", "", "ru@latin", "ru"},
       {"", "", "ru-RU", "ru"},
       {"", "", "RU_ru", "ru"},
       {"", "", "en_US.UTF-8", "en"},
@@ -102,6 +105,45 @@ TEST(Statistics, CountWhatHappensAndSurviveABankruptcy) {
   EXPECT_NE(text.find("Банкротств: 1"), std::string::npos) << text;
 }
 
+// A scene reload (here a notation change, under ten seconds after the start) keeps the time not
+// saved yet: the time played never goes back.
+TEST(Statistics, TimePlayedSurvivesEveryReload) {
+  GameHarness g;
+  g.Call("TestClickOnObjectScript.ClosePanel");
+  g.Wait(7);
+  ASSERT_TRUE(g.Tap("MainScreen/SettingsButton"));
+  ASSERT_TRUE(g.Tap("SettingsPanel/NotationButton"));
+  g.Frames(2);
+  EXPECT_GE(g.prefs().GetFloat(game::kStatTimePlayed), 7);
+  g.Wait(2);
+  g.Call("RestartUpgradeHandler.OkButton");  // a bankruptcy reloads the scene too
+  g.Frames(2);
+  EXPECT_GE(g.prefs().GetFloat(game::kStatTimePlayed), 9);
+  EXPECT_LT(g.prefs().GetFloat(game::kStatTimePlayed), 10) << "each second counted once";
+}
+
+// The values are grouped by thousands (no-break spaces in Russian) and never need an exponent.
+TEST(Statistics, ValuesAreGroupedByThousands) {
+  for (const char* lang : {"en", "ru"}) {
+    GameHarness g(SavedKeys([lang](Prefs& p) {
+      p.SetString(game::kLang, lang);
+      p.SetInt(game::kStatTaps, 1234567);
+      p.SetFloat(game::kStatDrops, 1e30f);
+      p.SetInt(game::kStatCrits, 999);
+    }));
+    const std::string text = g.Get<game::StatisticsHandler>().StatisticsText();
+    const bool en = std::string(lang) == "en";
+    EXPECT_NE(text.find(en ? "Taps: 1,234,567" : "Нажатий: 1\u00A0234\u00A0567"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(en ? "Crits: 999\n" : "ударов: 999\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(en ? "Drops: 1,000,000,015,047,466,219,876,688,855,040"
+                           : "продуктов: 1\u00A0000\u00A0000\u00A0015"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("E+"), std::string::npos) << text;
+  }
+}
+
 TEST(Statistics, TapsOnAnOpenPanelAreNotCounted) {
   GameHarness g;
   g.Call("PanelsController.SetPanel", game::SettingsHandler::kPanelIndex);
@@ -119,7 +161,7 @@ TEST(Settings, NotationButtonCyclesAndKeepsThePanelOpen) {
   g.Call("TestClickOnObjectScript.ClosePanel");
   ASSERT_TRUE(g.Tap("MainScreen/SettingsButton"));
   ASSERT_TRUE(g.Active("SettingsPanel"));
-  const char* expected[] = {"2.5M", "2.5e6", "2500000"};
+  const char* expected[] = {"2,5\u00A0млн", "2.5e6", "2500000"};
   const char* saved[] = {"short", "scientific", "plain"};
   for (int i = 0; i < 3; ++i) {
     g.clock().Advance(3600);  // an hour on the clock: still no absence to pay
@@ -161,7 +203,7 @@ TEST(Settings, SoundOffMutesTheTapAndIsSaved) {
 TEST(TapHint, ShowsOnANewSaveUntilTheFirstTap) {
   GameHarness fresh;
   EXPECT_TRUE(fresh.Active("MainScreen/TapHint"));
-  EXPECT_EQ(fresh.TextOf("MainScreen/TapHint"), "↓ Жми на яйцо! ↓");
+  EXPECT_EQ(fresh.TextOf("MainScreen/TapHint"), "↓ Нажмите на яйцо! ↓");
   fresh.Frames(5);
   EXPECT_TRUE(fresh.Active("MainScreen/TapHint"));
   ASSERT_TRUE(fresh.TapProduct());
