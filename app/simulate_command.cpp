@@ -1,5 +1,7 @@
 #include "app/simulate_command.h"
 
+#include "platform/text/plural.h"
+
 #include <CLI/CLI.hpp>
 
 #include <fcntl.h>
@@ -188,8 +190,10 @@ int RunSimulateCommand(const std::vector<std::string>& args, std::ostream& out, 
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   err << "tapkitchen simulate: " << parsed.config->strategy.name << ", " << parsed.config->hours
-      << " game hours, " << outcome.frames << " frames in " << wall << " s; " << outcome.stalls
-      << " stall(s); written to " << parsed.config->out.string() << "\n";
+      << (parsed.config->hours == 1 ? " game hour, " : " game hours, ") << outcome.frames
+      << " frames in " << wall << " s; "
+      << platform::Counted(static_cast<uint64_t>(outcome.stalls), "stall", "stalls")
+      << "; written to " << parsed.config->out.string() << "\n";
   return 0;
 }
 

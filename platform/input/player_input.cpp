@@ -1,5 +1,6 @@
 #include "platform/input/player_input.h"
 
+#include <cctype>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -67,8 +68,15 @@ void PlayerInput::Key(std::string_view name, bool repeat, bool types_text) {
 }
 
 void PlayerInput::Text(std::string_view utf8) {
-  if (Scene* scene = engine_.scene())
-    if (InputField* field = FocusedField(*scene)) TypeInto(*field, utf8);
+  Scene* scene = engine_.scene();
+  if (InputField* field = scene ? FocusedField(*scene) : nullptr) {
+    TypeInto(*field, utf8);
+    return;
+  }
+  // A typed punctuation mark reaches the game by the character itself ("?"), which no key name
+  // gives on every layout; letters and digits arrive by their key names.
+  if (utf8.size() == 1 && std::ispunct(static_cast<unsigned char>(utf8[0])))
+    engine_.KeyDown(std::string(utf8));
 }
 
 }  // namespace platform

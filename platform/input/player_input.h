@@ -24,6 +24,8 @@ class PlayerInput {
   // A key by its lower-case name ("escape", "return", "backspace", "d"); `types_text` when it
   // types a printable character (that arrives through Text).
   void Key(std::string_view name, bool repeat, bool types_text);
+  // Text typed: into the focused input field, else a punctuation mark reaches the engine as the
+  // key of that name ("?").
   void Text(std::string_view utf8);
   // Whether an input field has the focus (the backend then shows its keyboard or text input).
   bool WantsText() const;

@@ -1,5 +1,7 @@
 #include "platform/prefs/sqlite_preferences_store.h"
 
+#include "platform/text/plural.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -652,8 +654,8 @@ struct SqlitePreferencesStore::Impl {
     // A full disk fails every pass until there is room: one line when the files start to
     // fail (the first reason) and one when they are written again, not one per save.
     if (failed > 0 && !files_failed && !why.empty())
-      Report(why.front() + "; " + std::to_string(failed) +
-             " file(s) kept in the store's journal and written again later");
+      Report(why.front() + "; " + Counted(static_cast<uint64_t>(failed), "file", "files") +
+             " kept in the store's journal and written again later");
     if (failed == 0 && files_failed)
       Report("DataDirectory: writing works again; the unsaved files are written");
     files_failed = failed > 0;

@@ -2,6 +2,7 @@
 
 #include "platform/prefs/preferences_store.h"
 #include "platform/text/number_format.h"
+#include "platform/text/plural.h"
 
 #include <array>
 #include <charconv>
@@ -164,7 +165,7 @@ std::string EncodeSaveArchive(const SaveArchive& archive) {
 
 std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string* error) {
   if (bytes.size() > kMaxSaveFileBytes) {
-    Fail(error, "is too large to be a save (" + std::to_string(bytes.size()) + " bytes)");
+    Fail(error, "is too large to be a save (" + Counted(bytes.size(), "byte", "bytes") + ")");
     return std::nullopt;
   }
   if (bytes.substr(0, kSaveMagic.size()) != kSaveMagic ||
@@ -207,12 +208,12 @@ std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string
   const std::string_view payload = bytes.substr(eol + 1);
   if (payload.size() < length) {
     Fail(error, "is truncated (" + std::to_string(payload.size()) + " of " +
-                    std::to_string(length) + " bytes)");
+                    Counted(length, "byte", "bytes") + ")");
     return std::nullopt;
   }
   if (payload.size() > length) {
-    Fail(error, "has " + std::to_string(payload.size() - length) +
-                    " bytes of extra data after the save");
+    Fail(error, "has " + Counted(payload.size() - length, "byte", "bytes") +
+                    " of extra data after the save");
     return std::nullopt;
   }
   if (Crc32(payload) != crc) {

@@ -177,11 +177,11 @@ void Window::ToCanvas(float wx, float wy, float& cx, float& cy) const {
 }
 
 void Window::UpdateTextInput() {
-  bool want = input_.WantsText();
-  if (want == text_input_) return;
-  text_input_ = want;
-  if (want) SDL_StartTextInput();
-  else SDL_StopTextInput();
+  // Typed characters always arrive, also with no field focused: "?" is read as typed, whatever
+  // the keyboard layout puts it on (Shift and / on some, Shift and 7 on the Russian one).
+  if (text_input_) return;
+  text_input_ = true;
+  SDL_StartTextInput();
 }
 
 void Window::SetPaused(bool paused) {
@@ -246,8 +246,6 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& e) {
 void Window::HandleKey(const SDL_KeyboardEvent& e) {
   SDL_Keycode sym = e.keysym.sym;
   std::string name = SDL_GetKeyName(sym);
-  // "?" is Shift and "/" on most layouts; the game listens for "?".
-  if (sym == SDLK_SLASH && (e.keysym.mod & KMOD_SHIFT)) name.assign(1, '?');
   if (name.empty()) return;
   for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   input_.Key(name, e.repeat != 0, sym < 128 && std::isprint(static_cast<int>(sym)));
@@ -321,7 +319,7 @@ int Window::Run() {
     std::fprintf(stderr, "tapkitchen: cannot open the window: %s\n", SDL_GetError());
     return 2;
   }
-  SDL_StopTextInput();
+  UpdateTextInput();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   auto now = [freq] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; };
   double last_frame = now();

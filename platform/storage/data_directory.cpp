@@ -1,5 +1,7 @@
 #include "platform/storage/data_directory.h"
 
+#include "platform/text/plural.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -186,8 +188,8 @@ struct DataDirectory::Writer {
       failing = !failed.empty();
       if (failing && !was_failing && !why.empty()) {
         why.resize(1);
-        why[0] += "; " + std::to_string(pending.size()) +
-                  " file(s) kept in memory and written at the next save";
+        why[0] += "; " + Counted(pending.size(), "file", "files") +
+                  " kept in memory and written at the next save";
       } else if (failing) {
         why.clear();
       } else if (was_failing) {
@@ -213,8 +215,9 @@ DataDirectory::~DataDirectory() {
   writer_->wake.notify_all();
   writer_->thread.join();
   if (!written)
-    log_.Error("DataDirectory: " + std::to_string(writer_->pending.size()) + " file(s) in " +
-               root_.string() + " could not be written and are lost");
+    log_.Error("DataDirectory: " + Counted(writer_->pending.size(), "file", "files") + " in " +
+               root_.string() + (writer_->pending.size() == 1 ? " could not be written and is lost"
+                                                               : " could not be written and are lost"));
 }
 
 void DataDirectory::StartBackgroundWrites() {
@@ -408,7 +411,7 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
     if (auto held = journal_->HeldFile(name)) {
       if (!*held) return std::nullopt;  // removed, not yet on disk
       if ((*held)->size() > max_bytes) {
-        report("is larger than " + std::to_string(max_bytes) + " bytes");
+        report("is larger than " + Counted(max_bytes, "byte", "bytes"));
         return std::nullopt;
       }
       return std::move(**held);
@@ -424,7 +427,7 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
       held = &jt->second;
     if (held) {
       if (held->size() > max_bytes) {
-        report("is larger than " + std::to_string(max_bytes) + " bytes");
+        report("is larger than " + Counted(max_bytes, "byte", "bytes"));
         return std::nullopt;
       }
       return *held;
@@ -445,7 +448,7 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
   }
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     ::close(fd);
-    report("is larger than " + std::to_string(max_bytes) + " bytes");
+    report("is larger than " + Counted(max_bytes, "byte", "bytes"));
     return std::nullopt;
   }
   std::string out;
@@ -464,7 +467,7 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
     // The file may grow while it is read: the cap holds for what is read, not only for stat.
     if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
       ::close(fd);
-      report("is larger than " + std::to_string(max_bytes) + " bytes");
+      report("is larger than " + Counted(max_bytes, "byte", "bytes"));
       return std::nullopt;
     }
     out.append(buf, static_cast<std::size_t>(n));

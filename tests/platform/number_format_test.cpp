@@ -1,4 +1,5 @@
 #include "platform/text/number_format.h"
+#include "platform/text/plural.h"
 
 #include <gtest/gtest.h>
 
@@ -303,5 +304,16 @@ TEST(FormatShortAndScientific, CutToThreeSignificantDigits) {
   EXPECT_EQ(FormatScientific(-kFInf), "-Infinity");
 }
 
+TEST(Counted, SingularForExactlyOne) {
+  struct Case {
+    uint64_t n;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "0 files"}, Case{1, "1 file"}, Case{2, "2 files"},
+                        Case{21, "21 files"}, Case{1000000, "1000000 files"}})
+    EXPECT_EQ(platform::Counted(c.n, "file", "files"), c.text) << c.n;
+}
+
 }  // namespace
+
 }  // namespace platform

@@ -66,7 +66,7 @@ TEST(SaveArchive, TheHeaderTellsDamageApart) {
       {"TAPKITCHEN-SAVE 0 2 00000000\n{}", "damaged header"},
       {"TAPKITCHEN-SAVE 7 2 00000000\n{}", "newer version of the game (save format 7"},
       {good.substr(0, good.size() - 1), "truncated"},
-      {good + "\n", "1 bytes of extra data"},
+      {good + "\n", "1 byte of extra data"},
       {"TAPKITCHEN-SAVE 1 2 " + [] {
          char b[9];
          std::snprintf(b, sizeof b, "%08x", platform::Crc32("[]"));

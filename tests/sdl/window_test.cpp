@@ -89,6 +89,20 @@ void PushKey(SDL_Keycode key) {
   SDL_PushEvent(&e);
 }
 
+// A key that types `text`, as the system sends it: the key, then the character typed.
+void PushTypedKey(SDL_Keycode key, Uint16 mod, const char* text) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+  SDL_PushEvent(&t);
+}
+
 void PushKey(SDL_Keycode key, Uint16 mod) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
@@ -216,8 +230,8 @@ TEST(WindowLoop, ThePlayersInputReachesTheGame) {
 }
 
 // The game's keys as the system delivers them: number keys press the bar's buttons, Escape closes
-// the topmost panel, Shift+/ (that is "?") and F1 show and hide the list of keys, Enter confirms,
-// and no key taps the product.
+// the topmost panel, "?" as typed (Shift+7 on the Russian layout, Shift+/ on the US one) and F1
+// show and hide the list of keys, Enter confirms, and no key taps the product.
 TEST(WindowLoop, TheGamesKeysArriveAsSdlKeyEvents) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   testing_support::HarnessOptions options;
@@ -250,7 +264,7 @@ TEST(WindowLoop, TheGamesKeysArriveAsSdlKeyEvents) {
         break;
       case 8:
         check(open("WeaponsPanel"), "keypad 4 opens the tools");
-        PushKey(SDLK_SLASH, KMOD_LSHIFT);
+        PushTypedKey(SDLK_7, KMOD_LSHIFT, "?");  // the Russian layout
         break;
       case 10:
         check(open("Popups/KeysHelp"), "? shows the keys over the tools");
@@ -270,9 +284,18 @@ TEST(WindowLoop, TheGamesKeysArriveAsSdlKeyEvents) {
         break;
       case 18:
         check(!open("Popups/KeysHelp"), "F1 again hides them");
-        for (SDL_Keycode k : {SDLK_SPACE, SDLK_RETURN, SDLK_KP_ENTER, SDLK_a, SDLK_SLASH}) PushKey(k, KMOD_NONE);
+        PushTypedKey(SDLK_SLASH, KMOD_LSHIFT, "?");  // the US layout
+        break;
+      case 20:
+        check(open("Popups/KeysHelp"), "? on the US layout shows them too");
+        PushTypedKey(SDLK_SLASH, KMOD_LSHIFT, ".");  // the same key on the Russian layout
         break;
       case 22:
+        check(open("Popups/KeysHelp"), "a typed \".\" is no \"?\"");
+        PushKey(SDLK_ESCAPE, KMOD_NONE);
+        for (SDL_Keycode k : {SDLK_SPACE, SDLK_RETURN, SDLK_KP_ENTER, SDLK_a, SDLK_SLASH}) PushKey(k, KMOD_NONE);
+        break;
+      case 26:
         check(game.prefs().GetFloat(game::kProdHp) == hp, "no key taps the product");
         break;
       default:
