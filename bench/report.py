@@ -10,8 +10,12 @@
    a monotonic clock (the wall clock of time(1) has only 10 ms steps): headless start to the
    first frame on a new and an existing save, --screenshot start to PNG, and, when Xvfb is
    there, the window's first frame and the idle window's CPU share with helpers hitting.
+3. Five figures against floors written apart from the game (bench/bare_window, bench/bare_process,
+   BM_IdleMinuteFloor, the bare page of bench/page_start.mjs), each measured in this same run,
+   the pairs interleaved: the bytes of an idle minute, a whole headless run on an existing save,
+   the page's first drawn frame, the idle window's peak memory and its CPU.
 
-Writes the table as Markdown (--markdown FILE) and everything measured as JSON (--json FILE).
+Writes the tables as Markdown (--markdown FILE) and everything measured as JSON (--json FILE).
 """
 
 import argparse
@@ -26,6 +30,7 @@ import sys
 import tempfile
 import time
 
+import idle_window  # bench/idle_window.py, beside this file
 import window_start  # bench/window_start.py, beside this file
 
 ONE_FRAME = "0.016666666666666666"  # --headless: exactly one frame of 1/60 s
@@ -398,6 +403,121 @@ def process_table(p):
     return rows
 
 
+# ---------------------------------------------------------------------------------------------
+# Against the floors.
+
+def headless_vs_bare(app, bare, saved, env, pairs):
+    """A whole headless run on the existing save against bare_headless on it, in turn."""
+    game_cmd = [app, "--headless", ONE_FRAME, "--data-dir", saved, "--seed", "1"]
+    game, floor = [], []
+    for i in range(pairs + 1):  # the first pair is a warm-up
+        sides = [("game", game_cmd), ("bare", [bare, saved])]
+        if i % 2:
+            sides.reverse()
+        got = {side: direct_run(cmd, env)[0] for side, cmd in sides}
+        if i:
+            game.append(got["game"])
+            floor.append(got["bare"])
+    ratios = [g / b for g, b in zip(game, floor)]
+    return {"pairs": pairs, "game_ns": game, "bare_ns": floor,
+            "game_median_ns": statistics.median(game), "bare_median_ns": statistics.median(floor),
+            "ratio_median": statistics.median(ratios), "ratio_quartiles": window_start.quartiles(ratios)}
+
+
+def page_vs_bare(pairs):
+    """bench/page_start.mjs's pairs, or None when the site or the browser's tools are missing."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(here)
+    site = os.environ.get("TK_SITE", os.path.join(root, "build-web", "site"))
+    if not (shutil.which("node") and os.path.exists(os.path.join(site, "index.html")) and
+            os.path.isdir(os.path.join(root, "tests", "web", "node_modules", "puppeteer-core"))):
+        print("  (no built site, node or puppeteer: no page figure; scripts/test-web makes them)",
+              file=sys.stderr)
+        return None
+    proc = subprocess.run(["node", os.path.join(here, "page_start.mjs"), str(pairs)],
+                          stdout=subprocess.PIPE, stderr=sys.stderr, timeout=900)
+    if proc.returncode != 0:
+        print(f"  (the page figure failed: exit {proc.returncode})", file=sys.stderr)
+        return None
+    return json.loads(proc.stdout.decode().strip().splitlines()[-1])
+
+
+def run_floors(app, bare_headless, bare_loop, runs, idle_seconds, work, bench_rows):
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    out = {}
+    byname = {r["name"]: r for r in bench_rows}
+    game, floor = byname.get("BM_IdleMinuteWrites/0"), byname.get("BM_IdleMinuteFloor")
+    if game and floor and "bytes_per_min" in game["counters"] and "bytes_per_min" in floor["counters"]:
+        out["idle_minute_bytes"] = {"game": game["counters"]["bytes_per_min"],
+                                    "bare": floor["counters"]["bytes_per_min"]}
+    saved = os.path.join(work, "floor-save")
+    make_existing_save(app, saved, env)
+    if bare_headless and os.path.exists(bare_headless):
+        out["headless_process"] = headless_vs_bare(app, bare_headless, saved, env, runs)
+        h = out["headless_process"]
+        print(f"  headless run to exit, existing save, against a bare process reading the save "
+              f"({runs} pairs): {fmt_time(h['game_median_ns'])} against "
+              f"{fmt_time(h['bare_median_ns'])}, ratio {h['ratio_median']:.2f}×", file=sys.stderr)
+    page = page_vs_bare(max(3, runs // 2))
+    if page:
+        out["page_first_frame"] = page
+        print(f"  page navigation to its first drawn frame against a bare page: "
+              f"{page['game_median_ms']:.0f} "
+              f"ms against {page['bare_median_ms']:.0f} ms, ratio {page['ratio_median']:.2f}×",
+              file=sys.stderr)
+    if bare_loop and os.path.exists(bare_loop) and shutil.which("Xvfb") and has_window(app, work, env):
+        out["idle_window"] = idle_window.measure(app, bare_loop, saved, pairs=3,
+                                                 seconds=max(5.0, idle_seconds / 2))
+    return out
+
+
+def floors_table(f):
+    """Rows: figure, the game's, the floor's, the ratio, the target, met?"""
+    rows = []
+    if "idle_minute_bytes" in f:
+        b = f["idle_minute_bytes"]
+        ratio = b["game"] / b["bare"]
+        rows.append(("bytes written in an idle minute, four cooks hitting (BM_IdleMinuteWrites/0)",
+                     f"{b['game'] / 1e3:.0f} kB", f"{b['bare'] / 1e3:.0f} kB (one WAL commit per "
+                     "real change, BM_IdleMinuteFloor)", f"{ratio:.2f}×", "≤ 1.5×",
+                     met(ratio, 1.5, "max")))
+    if "headless_process" in f:
+        h = f["headless_process"]
+        low, high = h["ratio_quartiles"]
+        rows.append((f"whole headless process, start to exit, existing save (median of {h['pairs']} "
+                     "pairs)", fmt_time(h["game_median_ns"]),
+                     f"{fmt_time(h['bare_median_ns'])} (a bare process reading the store and the "
+                     "files)", f"{h['ratio_median']:.2f}× ({low:.2f}–{high:.2f})", "≤ 1.8×",
+                     met(h["ratio_median"], 1.8, "max")))
+    if "page_first_frame" in f:
+        p = f["page_first_frame"]
+        low, high = p["ratio_quartiles"]
+        rows.append((f"page: navigation to the first drawn frame, `scripts/web serve` (median of "
+                     f"{p['pairs']} pairs)", f"{p['game_median_ms']:.0f} ms",
+                     f"{p['bare_median_ms']:.0f} ms (a bare page that instantiates a tiny wasm "
+                     "module and draws once)", f"{p['ratio_median']:.2f}× ({low:.2f}–{high:.2f})",
+                     "≤ 2.5×", met(p["ratio_median"], 2.5, "max")))
+    if "idle_window" in f:
+        w = f["idle_window"]
+        rows.append((f"window peak RSS, idle with cooks hitting (median of {w['pairs']} pairs)",
+                     f"{w['game_rss_median_kib'] / 1024:.1f} MiB",
+                     f"{w['bare_rss_median_kib'] / 1024:.1f} MiB (a bare SDL window)",
+                     f"{w['rss_ratio_median']:.2f}×", "≤ 2×", met(w["rss_ratio_median"], 2, "max")))
+        ok = "yes" if w["game_cpu_median"] <= 0.01 and w["cpu_ratio_median"] <= 3 else "NO"
+        rows.append((f"idle window CPU, cooks hitting (median of {w['pairs']} pairs)",
+                     f"{w['game_cpu_median'] * 100:.2f} % of a core",
+                     f"{w['bare_cpu_median'] * 100:.2f} % (an SDL loop at 60 Hz drawing nothing)",
+                     f"{w['cpu_ratio_median']:.1f}×", "≤ 1 % and ≤ 3×", ok))
+    return rows
+
+
+def floors_markdown(rows):
+    out = ["| figure | measured | floor | ratio | target | met? |", "|---|---|---|---|---|---|"]
+    out += [f"| {' | '.join(r)} |" for r in rows]
+    return "\n".join(out) + "\n"
+
+
 def markdown(rows):
     out = ["| benchmark | median | target | met? |", "|---|---|---|---|"]
     out += [f"| {a} | {b} | {c} | {d} |" for a, b, c, d in rows]
@@ -414,6 +534,10 @@ def main():
     ap.add_argument("--filter", default="", help="only the benchmarks matching this")
     ap.add_argument("--idle-seconds", type=float, default=20)
     ap.add_argument("--bare-window", help="bare_sdl_window, for the paired window start")
+    ap.add_argument("--bare-loop", help="bare_idle_loop, the idle window's floor")
+    ap.add_argument("--bare-headless", help="bare_headless, the headless run's floor")
+    ap.add_argument("--skip-floors", action="store_true")
+    ap.add_argument("--floors-markdown", help="write the table against the floors here")
     ap.add_argument("--skip-benchmarks", action="store_true")
     ap.add_argument("--skip-processes", action="store_true")
     ap.add_argument("--markdown", help="write the table here")
@@ -423,7 +547,7 @@ def main():
     began = time.monotonic()
     work = tempfile.mkdtemp(prefix="tapkitchen-bench-", dir=os.environ.get("TK_BENCH_DIR"))
     everything = {}
-    rows = []
+    rows, floor_rows = [], []
     try:
         if not args.skip_benchmarks:
             bench_rows, context = run_benchmarks(args.bench, args.repetitions, args.min_time,
@@ -436,12 +560,24 @@ def main():
             p = run_processes(args.app, args.runs, args.idle_seconds, work, args.bare_window)
             everything["processes"] = p
             rows += process_table(p)
+        if not args.skip_floors:
+            print("against the floors:", file=sys.stderr, flush=True)
+            f = run_floors(args.app, args.bare_headless, args.bare_loop, args.runs,
+                           args.idle_seconds, work, everything.get("benchmarks", []))
+            everything["floors"] = f
+            floor_rows = floors_table(f)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     everything["seconds"] = time.monotonic() - began
 
     table = markdown(rows)
     print(table)
+    floors = floors_markdown(floor_rows)
+    if floor_rows:
+        print(floors)
+    if args.floors_markdown:
+        with open(args.floors_markdown, "w") as f:
+            f.write(floors)
     print(f"(measured in {everything['seconds']:.0f} s)")
     if args.markdown:
         with open(args.markdown, "w") as f:

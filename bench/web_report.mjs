@@ -48,7 +48,7 @@ const rows = [];
 
 // What the first visit loads, each file gzipped as the server sends it.
 let transfer = 0;
-for (const f of fs.readdirSync(site)) transfer += zlib.gzipSync(fs.readFileSync(path.join(site, f))).length;
+for (const f of fs.readdirSync(site).filter((n) => !/\.(br|gz)$/.test(n))) transfer += zlib.gzipSync(fs.readFileSync(path.join(site, f))).length;
 rows.push(['site transfer, gzip, everything the first visit loads', `${(transfer / 1e6).toFixed(2)} MB`, '≤ 1.5 MB', transfer <= 1.5e6]);
 
 async function fresh(i) {
