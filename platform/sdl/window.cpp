@@ -16,6 +16,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
+#include "platform/sdl/display_wait.h"
 #include "platform/sdl/scene_painter.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/tap_sound.h"
@@ -33,6 +34,8 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60;
 // A longer gap (a stall, the window dragged) counts as this much game time, as engines do.
 constexpr double kMaxFrameSeconds = 1.0 / 3;
+// SDL is pumped at least this often when the display is quiet.
+constexpr double kPumpSeconds = 0.25;
 constexpr const char* kNoDisplay =
     "tapkitchen: cannot open a window: no display ($DISPLAY and $WAYLAND_DISPLAY are not usable); "
     "try --screenshot FILE or --headless SECONDS\n";
@@ -326,18 +329,21 @@ int Window::Run() {
   double next_frame = last_frame;
   uint64_t frames = 0, redraws = 0;
 
+  DisplayWait display(window_);
+  double last_pump = last_frame;
   while (!quit_) {
-    // Sleep in the event queue until the next frame is due; events wake us early.
-    double wait = next_frame - now();
-    SDL_Event e;
-    bool got = wait > 0 ? SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000))) != 0
-                        : SDL_PollEvent(&e) != 0;
-    if (got) {
-      Handle(e);
-      while (!quit_ && SDL_PollEvent(&e)) Handle(e);
-    }
-    if (quit_) break;
+    // Sleep on the display connection until the next frame is due; input wakes us early. SDL
+    // is pumped only when the display has something, and a few times a second for what SDL
+    // keeps itself (a signal's quit): an idle pump costs failed reads of the connection.
+    bool input = display.Wait(next_frame - now());
     double t = now();
+    if (input || t - last_pump >= kPumpSeconds) {
+      SDL_PumpEvents();
+      last_pump = t;
+    }
+    SDL_Event e;
+    while (!quit_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
+    if (quit_) break;
     if (t < next_frame) continue;
 
     double dt = std::min(t - last_frame, kMaxFrameSeconds);
