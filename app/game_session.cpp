@@ -14,6 +14,7 @@
 #include "platform/ads/fake_ad_service.h"
 #include "platform/ads/local_ad_service.h"
 #include "platform/prefs/grouped_commit_store.h"
+#include "platform/prefs/platform_save.h"
 
 namespace app {
 
@@ -45,7 +46,7 @@ class AnsweringAdService final : public platform::AdService {
 };
 
 // A switch of the environment that only tests set.
-[[maybe_unused]] bool TestSwitch(const char* name) {
+bool TestSwitch(const char* name) {
   const char* v = std::getenv(name);
   return v && *v && std::string_view(v) != "0";
 }
@@ -114,7 +115,7 @@ std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string
     if (error) *error = "data directory " + session->data_dir_.string() + ": " + why;
     return nullptr;
   }
-  if (!session->config_.open_store) {
+  if (platform::PlatformKeepsBackups()) {
     session->lock_ = platform::DataDirectoryLock::Acquire(session->data_dir_, &why);
     if (!session->lock_) {
       if (error) *error = why;
@@ -129,65 +130,44 @@ std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string
 }
 
 bool GameSession::OpenStore(std::string* error) {
-  std::string why;
   files_->UseJournal(nullptr);
-  sqlite_ = nullptr;
-  if (config_.open_store) {
-    SessionConfig::OwnStore own = config_.open_store(*log_);
-    prefs_ = std::move(own.store);
-    if (!prefs_) {
-      if (error) *error = "no store";
-      return false;
-    }
-    files_->UseJournal(own.journal);
-    return true;
-  }
-#ifdef __EMSCRIPTEN__
-  if (error) *error = "the browser build has no SQLite store";  // the page brings its own
-  return false;
-#else
-  auto sqlite = platform::SqlitePreferencesStore::Open(files_->PathOf("prefs.sqlite3"), *log_, &why);
-  if (!sqlite) {
-    if (error) *error = why;
-    return false;
-  }
-  sqlite_ = sqlite.get();
+  auto save = platform::OpenPlatformSave(*files_, *log_, error);
+  if (!save) return false;
+  save_ = save.get();
   if (config_.frames_per_commit > 1)
-    prefs_ = std::make_unique<platform::GroupedCommitStore>(std::move(sqlite), config_.frames_per_commit);
+    prefs_ = std::make_unique<platform::GroupedCommitStore>(std::move(save), config_.frames_per_commit);
   else
-    prefs_ = std::move(sqlite);
+    prefs_ = std::move(save);
   // Each frame's keys and data files reach the disk together, committed and written by the
-  // store's thread, so an action is saved whole or not at all and a frame never waits for the
+  // store's sink, so an action is saved whole or not at all and a frame never waits for the
   // disk.
   // TK_TEST_NO_JOURNAL: the files written apart from the keys, as before the journal; only the
   // crash tests set it, to show that they catch the mixed saves this makes.
-  if (!TestSwitch("TK_TEST_NO_JOURNAL")) files_->UseJournal(sqlite_);
+  if (!TestSwitch("TK_TEST_NO_JOURNAL")) files_->UseJournal(save_);
   else files_->StartBackgroundWrites();
-  sqlite_->StartBackgroundCommits();
-  save_access_ = std::make_unique<platform::DirectorySaveAccess>(*sqlite_, *files_);
-  keeper_ = std::make_unique<platform::SaveKeeper>(*save_access_, *shelf_, *clock_, game::CheckSave);
+  if (shelf_) {
+    save_access_ = std::make_unique<platform::DirectorySaveAccess>(*save_, *files_);
+    keeper_ = std::make_unique<platform::SaveKeeper>(*save_access_, *shelf_, *clock_, game::CheckSave);
+  }
   if (trace_) {
     trace_->State(*prefs_, *files_);
-    sqlite_->SetUnitObserver([this] { trace_->State(*prefs_, *files_); });
+    save_->SetUnitObserver([this] { trace_->State(*prefs_, *files_); });
   }
   return true;
-#endif
 }
 
 void GameSession::TraceLastUnit() {
   // The store commits what is left as it closes, with its observer already gone: the crash
   // tests' trace gets that last state here, while the files' pending contents are still seen.
-#ifndef __EMSCRIPTEN__
-  if (!trace_ || !sqlite_) return;
-  sqlite_->SetUnitObserver(nullptr);
+  if (!trace_ || !save_) return;
+  save_->SetUnitObserver(nullptr);
   trace_->State(*prefs_, *files_);
-#endif
 }
 
 void GameSession::CloseStore() {
   keeper_.reset();
   save_access_.reset();
-  sqlite_ = nullptr;
+  save_ = nullptr;
   prefs_.reset();
 }
 
@@ -249,13 +229,7 @@ void GameSession::Quit() {
   quit_ = true;
 }
 
-bool GameSession::SaveNow() {
-#ifndef __EMSCRIPTEN__
-  if (sqlite_) return sqlite_->WaitForDisk();
-#endif
-  prefs_->CommitChanges();
-  return files_->Flush();
-}
+bool GameSession::SaveNow() { return save_->WaitForDisk(); }
 
 bool GameSession::Relaunch(double seconds_away, std::string* error) {
   Quit();

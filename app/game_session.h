@@ -23,7 +23,7 @@
 #include "platform/ads/ad_service.h"
 #include "platform/engine/engine.h"
 #include "platform/log/debug_log.h"
-#include "platform/prefs/sqlite_preferences_store.h"
+#include "platform/prefs/saved_store.h"
 #include "platform/random/random.h"
 #include "platform/save/backup_shelf.h"
 #include "platform/save/directory_save_access.h"
@@ -51,16 +51,7 @@ struct SessionConfig {
   // A clock that moves only with the frames, starting at this moment (scripts); nullopt: the
   // machine's clock.
   std::optional<platform::LocalTime> fake_clock_start;
-  // Where the save lives. Unset: the SQLite store in the data directory, which is also the data
-  // files' journal, behind the data directory's lock, with its backups. The browser page hands
-  // in its own store and journal (platform/prefs/memory_preferences_store.h) and keeps one copy
-  // per save itself; it keeps no backups.
-  struct OwnStore {
-    std::unique_ptr<platform::PreferencesStore> store;
-    platform::FileJournal* journal = nullptr;
-  };
-  std::function<OwnStore(platform::DebugLog&)> open_store;
-  // Frames whose changes the SQLite store commits as one (platform/prefs/grouped_commit_store.h):
+  // Frames whose changes the save commits as one (platform/prefs/grouped_commit_store.h):
   // 1, one commit a frame, as the window plays; more only for a headless run that plays much
   // faster than a player and needs the save complete on disk only now and then (and at quit).
   int64_t frames_per_commit = 1;
@@ -143,7 +134,7 @@ class GameSession {
   std::unique_ptr<platform::DataDirectoryLock> lock_;
   std::unique_ptr<platform::DataDirectory> files_;
   std::unique_ptr<platform::PreferencesStore> prefs_;
-  platform::SqlitePreferencesStore* sqlite_ = nullptr;  // prefs_, when it is the SQLite store
+  platform::SavedStore* save_ = nullptr;  // the platform's save: prefs_, or what it wraps
   std::unique_ptr<platform::BackupShelf> shelf_;
   std::unique_ptr<platform::DirectorySaveAccess> save_access_;
   std::unique_ptr<platform::SaveKeeper> keeper_;

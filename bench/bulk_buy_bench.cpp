@@ -16,12 +16,12 @@ using testing_support::HarnessOptions;
 void BM_MaxPurchase1000Levels(benchmark::State& state) {
   HarnessOptions o;
   o.background_writes = true;  // as the app runs
+  o.commit_each_write = false;
   o.before_boot = [](platform::PreferencesStore& p, platform::DataDirectory&) {
     p.SetFloat(game::kMoney, 1e30f);  // prices cannot dent it: every press buys the most
   };
   GameHarness game(o);
   auto& store = dynamic_cast<platform::SqlitePreferencesStore&>(game.prefs());
-  store.StartBackgroundCommits();
   game.Call("PanelsController.SetUpgradePanel", 1);
   game.Call("BulkBuyHandler.SetHelpersAmount", 3);
   game.Frames(1);

@@ -1,6 +1,7 @@
-// The slowest preference writes: a commit must never stall a frame. Automatic WAL checkpoints are
-// off and a background connection checkpoints passively, so the worst of many writes should stay
-// far below a 16 ms frame. Reports the 99.9th percentile and the maximum of each batch.
+// The slowest preference writes: a commit must never stall a frame. Each step writes two keys and
+// ends its unit as a frame does; the store's thread commits and checkpoints (passively, automatic
+// WAL checkpoints are off), so the worst of many steps should stay far below a 16 ms frame.
+// Reports the 99.9th percentile and the maximum of each batch.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@ void BM_PrefsWriteTail(benchmark::State& state) {
       const auto t0 = std::chrono::steady_clock::now();
       prefs->SetFloat("money", money += 1);
       prefs->SetInt("key_" + std::to_string(i % 200), i);
+      prefs->CommitChanges();
       const auto t1 = std::chrono::steady_clock::now();
       micros[static_cast<std::size_t>(i)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
     }

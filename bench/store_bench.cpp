@@ -21,6 +21,8 @@ struct Store {
   std::unique_ptr<platform::SqlitePreferencesStore> prefs =
       platform::SqlitePreferencesStore::Open(dir.path() / "prefs.sqlite3", log);
   platform::DataDirectory files{dir.path(), log};
+  // A write timed with its commit: each one handed to the store's thread and waited for.
+  Store() { prefs->SetCommitEachWrite(true); }
 };
 
 void BM_PrefsRead(benchmark::State& state) {

@@ -23,6 +23,7 @@ using testing_support::HarnessOptions;
 HarnessOptions MidGame() {
   HarnessOptions o;
   o.background_writes = true;  // data files written off the main thread, as the app runs
+  o.commit_each_write = false;  // a unit a frame, committed by the store's thread
   o.before_boot = [](platform::PreferencesStore& p, platform::DataDirectory&) {
     p.SetInt(game::kAdProdsMultiplier, 1);
     p.SetInt(game::kHatLevel, 3);
@@ -78,7 +79,10 @@ void BM_Tap(benchmark::State& state) {
     p.SetFloat(game::kProdHp, 3e9f);
   };
   GameHarness game(o);
-  for (auto _ : state) game.TapProduct();
+  for (auto _ : state) {
+    game.TapProduct();
+    game.prefs().CommitChanges();  // its unit handed to the store's thread, as a frame's end does
+  }
 }
 BENCHMARK(BM_Tap)->UseRealTime();
 
@@ -92,7 +96,10 @@ void BM_TapDestroying(benchmark::State& state) {
     p.SetFloat(game::kClickStrength, 1e9f);
   };
   GameHarness game(o);
-  for (auto _ : state) game.TapProduct();
+  for (auto _ : state) {
+    game.TapProduct();
+    game.prefs().CommitChanges();
+  }
 }
 BENCHMARK(BM_TapDestroying)->UseRealTime();
 

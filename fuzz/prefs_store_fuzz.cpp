@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store->SetInt("FuzzProbe", 12345);
   store->SetFloat("FuzzProbeF", 0.5f);
   if (store->GetInt("FuzzProbe") != 12345) Fail("a write did not read back");
+  store->WaitForDisk();  // the writes committed before they are judged
   if (store->write_failing()) Fail("a store that opened cannot be written");
   store.reset();
   auto reopened = platform::SqlitePreferencesStore::Open(file, log, &error);

@@ -6,8 +6,6 @@
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,24 +18,17 @@
 #include "platform/media/click_samples.h"
 #include "platform/media/play_counter.h"
 #include "platform/paint/letterbox.h"
-#include "platform/prefs/memory_preferences_store.h"
 #include "platform/time/clock.h"
 #include "platform/web/canvas_backend.h"
-#include "platform/web/web_save.h"
 
-EM_JS(void, tk_js_persist, (const char* json, int len), {
-  tkSave.persist(UTF8ToString(json, len));
-});
 EM_JS(void, tk_js_click, (), { tkSound.click(); });
 
 namespace {
 
 constexpr const char* kSaveDir = "/save";
-constexpr const char* kBootKeys = "/boot/keys.json";
 
 struct Page {
   std::unique_ptr<app::GameSession> session;
-  platform::MemoryPreferencesStore* store = nullptr;
   std::unique_ptr<platform::PlayerInput> input;
   platform::web::CanvasBackend canvas;
   platform::PlayCounter sounds;
@@ -47,13 +38,9 @@ struct Page {
 };
 Page* page = nullptr;
 
-std::string ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Ends the present unit of changes (the engine ends one at every frame by itself).
-void Commit() { page->session->prefs().CommitChanges(); }
+// Ends the present unit of changes and hands it to the page's script at once (the engine ends
+// one at every frame by itself; a countdown's change alone would otherwise wait a second).
+void Commit() { page->session->SaveNow(); }
 
 void ToCanvas(float px, float py, int w, int h, float& x, float& y) {
   auto box = platform::paint::Letterbox::Fit(w, h);
@@ -76,18 +63,6 @@ EMSCRIPTEN_KEEPALIVE int tk_start(double seed, const char* locale, int dev) {
   config.dev = dev != 0;
   config.ads = app::AdMode::Local;  // the offline ad cards, drawn by the painter
   config.log_level = platform::LogLevel::Warn;
-  config.open_store = [](platform::DebugLog& log) {
-    auto store = std::make_unique<platform::MemoryPreferencesStore>(log);
-    platform::web::LoadKeys(ReadFile(kBootKeys), *store, log);
-    // Each committed unit goes to the page's script, which writes it in one transaction.
-    store->SetCommitSink([](const platform::MemoryPreferencesStore::Unit& unit) {
-      std::string json = platform::web::UnitJson(unit);
-      tk_js_persist(json.data(), static_cast<int>(json.size()));
-    });
-    page->store = store.get();
-    platform::MemoryPreferencesStore* journal = store.get();
-    return app::SessionConfig::OwnStore{std::move(store), journal};
-  };
   std::string error;
   page->session = app::GameSession::Open(std::move(config), &error);
   if (!page->session) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/prefs/sqlite_preferences_store.h"
+#include "platform/prefs/saved_store.h"
 #include "platform/storage/data_directory.h"
 
 namespace platform {
@@ -61,7 +61,7 @@ WholeSave ReadWholeSave(const PreferencesStore& store, const DataDirectory& file
   return save;
 }
 
-bool ReplaceWholeSave(SqlitePreferencesStore& store, DataDirectory& files, const WholeSave& save,
+bool ReplaceWholeSave(SavedStore& store, DataDirectory& files, const WholeSave& save,
                       std::string* error) {
   // A replace still on its way through the directory's own writer would land after these.
   files.Flush();

@@ -28,7 +28,7 @@
 namespace platform {
 
 class DataDirectory;
-class SqlitePreferencesStore;
+class SavedStore;
 
 struct SavedValue {
   PrefType type = PrefType::Int;
@@ -53,7 +53,7 @@ struct WholeSave {
 bool IsSaveFileName(std::string_view name);
 
 WholeSave ReadWholeSave(const PreferencesStore& store, const DataDirectory& files);
-bool ReplaceWholeSave(SqlitePreferencesStore& store, DataDirectory& files, const WholeSave& save,
+bool ReplaceWholeSave(SavedStore& store, DataDirectory& files, const WholeSave& save,
                       std::string* error = nullptr);
 
 // A 64-bit fingerprint of the whole save (keys, types, values, file names and contents), the same

@@ -1,6 +1,6 @@
 #include "platform/save/directory_save_access.h"
 
-#include "platform/prefs/sqlite_preferences_store.h"
+#include "platform/prefs/saved_store.h"
 #include "platform/prefs/whole_save.h"
 #include "platform/storage/data_directory.h"
 

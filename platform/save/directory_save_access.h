@@ -9,17 +9,17 @@
 namespace platform {
 
 class DataDirectory;
-class SqlitePreferencesStore;
+class SavedStore;
 
 class DirectorySaveAccess final : public SaveAccess {
  public:
-  DirectorySaveAccess(SqlitePreferencesStore& prefs, DataDirectory& files)
+  DirectorySaveAccess(SavedStore& prefs, DataDirectory& files)
       : prefs_(prefs), files_(files) {}
   SaveSnapshot Take() const override;
   bool Apply(const SaveSnapshot& save, std::string* error) override;
 
  private:
-  SqlitePreferencesStore& prefs_;
+  SavedStore& prefs_;
   DataDirectory& files_;
 };
 

@@ -2,7 +2,7 @@
 // unit with the rest of the save (the preferences store's keys). The journal keeps each change
 // until it commits them all together, then writes them to the files; until a file is written,
 // the journal holds its content, and the directory's reads see that content instead of the disk.
-// SqlitePreferencesStore is the journal of the game (platform/prefs/sqlite_preferences_store.h).
+// The game's save is its journal (platform/prefs/saved_store.h).
 #pragma once
 
 #include <optional>

@@ -1,12 +1,34 @@
 #include "platform/web/web_save.h"
 
+#include <emscripten.h>
+
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/log/debug_log.h"
+#include "platform/prefs/platform_save.h"
+#include "platform/prefs/saved_value_text.h"
+#include "platform/web/indexed_db_sink.h"
+
+EM_JS(void, tk_js_persist, (const char* json, int len), {
+  tkSave.persist(UTF8ToString(json, len));
+});
 
 namespace platform::web {
 
-void LoadKeys(const std::string& json, MemoryPreferencesStore& store, DebugLog& log) {
+namespace {
+
+constexpr const char* kBootKeys = "/boot/keys.json";
+
+std::string ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+void LoadKeys(const std::string& json, SavedStore& store, DebugLog& log) {
   if (json.empty()) return;
   nlohmann::json doc = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) {
@@ -14,20 +36,25 @@ void LoadKeys(const std::string& json, MemoryPreferencesStore& store, DebugLog& 
     return;
   }
   for (const auto& [key, value] : doc.items()) {
-    if (value.is_string()) store.Load(key, value.get<std::string>());
-    else store.Load(key, value.dump());  // foreign: logged and ignored by Load
+    if (value.is_string()) LoadEncoded(store, key, value.get<std::string>(), log);
+    else LoadEncoded(store, key, value.dump(), log);  // foreign: logged and ignored
   }
 }
 
-std::string UnitJson(const MemoryPreferencesStore::Unit& unit) {
-  nlohmann::json keys = nlohmann::json::object(), files = nlohmann::json::object();
-  for (const auto& [key, value] : unit.keys) keys[key] = value ? nlohmann::json(*value) : nlohmann::json();
-  for (const auto& [name, content] : unit.files)
-    files[name] = content ? nlohmann::json(*content) : nlohmann::json();
-  nlohmann::json set{{"keys", std::move(keys)}, {"files", std::move(files)}};
-  // A text of invalid UTF-8 (a damaged file read back) is stored with replacement characters
-  // rather than refused.
-  return set.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}  // namespace platform::web
+
+namespace platform {
+
+std::unique_ptr<SavedStore> OpenPlatformSave(const DataDirectory&, DebugLog& log, std::string*) {
+  // Each unit goes to the page's script, which writes it in one transaction.
+  auto sink = std::make_unique<web::IndexedDbSink>([](const std::string& json) {
+    tk_js_persist(json.data(), static_cast<int>(json.size()));
+  });
+  auto store = std::make_unique<SavedStore>(log, std::move(sink));
+  web::LoadKeys(web::ReadFile(web::kBootKeys), *store, log);
+  return store;
 }
 
-}  // namespace platform::web
+bool PlatformKeepsBackups() { return false; }
+
+}  // namespace platform

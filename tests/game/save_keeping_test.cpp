@@ -395,6 +395,7 @@ TEST(Backups, ARestoreCanBeUndoneAndADamagedBackupIsListedAndRefused) {
   const SaveSnapshot at_100 = OnDisk(dir.path());
   const int64_t first = save.keeper.BackUpNow("timer", &error).value();
   save.prefs->SetFloat(game::kMoney, 500);
+  save.prefs->WaitForDisk();  // on the disk before another connection reads it
   const SaveSnapshot at_500 = OnDisk(dir.path());
 
   const std::optional<int64_t> undo = save.keeper.Restore(first, &error);

@@ -100,6 +100,7 @@ TEST(FullDisk, PrefsWritesAreKeptAndWrittenOnceThereIsRoom) {
   {
     auto s = SqlitePreferencesStore::Open(path, log);
     ASSERT_TRUE(s);
+    s->SetCommitEachWrite(true);  // each write tried on the disk before it returns
     s->SetFloat("Money", 10);
     s->Checkpoint();
     disk.Fill();

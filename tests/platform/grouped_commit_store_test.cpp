@@ -23,7 +23,6 @@ TEST(GroupedCommitStore, CommitsEveryNthUnitReadsAtOnceAndCheckpointsEverything)
     ASSERT_TRUE(sqlite) << error;
     SqlitePreferencesStore& inner = *sqlite;
     files.UseJournal(&inner);
-    inner.StartBackgroundCommits();
     int units = 0;  // units handed to the store's writer
     inner.SetUnitObserver([&] { ++units; });
     GroupedCommitStore prefs(std::move(sqlite), 3);

@@ -29,13 +29,12 @@ class SaveJournalTest : public ::testing::Test {
   SaveJournalTest() : log_(LogLevel::Off) { log_.SetCapture(true); }
 
   // The store and the directory wired as the game wires them.
-  void OpenBoth(bool background) {
+  void OpenBoth() {
     files_ = std::make_unique<DataDirectory>(dir_.path(), log_);
     std::string error;
     store_ = SqlitePreferencesStore::Open(dir_.path() / "prefs.sqlite3", log_, &error);
     ASSERT_TRUE(store_) << error;
     files_->UseJournal(store_.get());
-    if (background) store_->StartBackgroundCommits();
   }
   void CloseBoth() {
     if (files_) files_->UseJournal(nullptr);
@@ -63,7 +62,7 @@ class SaveJournalTest : public ::testing::Test {
 };
 
 TEST_F(SaveJournalTest, AUnitIsOneCommitAndUnchangedWritesCommitNothing) {
-  OpenBoth(/*background=*/true);
+  OpenBoth();
   const uint64_t before = store_->commits();
   store_->SetFloat("Money", 500);
   store_->SetInt("HatLevel", 3);
@@ -99,7 +98,7 @@ TEST_F(SaveJournalTest, AUnitIsOneCommitAndUnchangedWritesCommitNothing) {
 // What a crash between the commit and the file writes leaves: rows in the journal whose files
 // are old. The next open writes them before it hands out the store.
 TEST_F(SaveJournalTest, AJournalLeftByACrashIsWrittenAtOpen) {
-  OpenBoth(false);
+  OpenBoth();
   store_->SetFloat("Money", 1);
   CloseBoth();
   // Torn by the crash in the middle of its write: longer than the content it is to hold.
@@ -119,7 +118,7 @@ TEST_F(SaveJournalTest, AJournalLeftByACrashIsWrittenAtOpen) {
               SQLITE_OK);
     sqlite3_close(db);
   }
-  OpenBoth(false);
+  OpenBoth();
   EXPECT_EQ(store_->GetFloat("Money"), 1000);
   EXPECT_EQ(ReadFile(dir_.path() / "dish_4.json"), "new");
   EXPECT_FALSE(fs::exists(dir_.path() / "order.json"));
@@ -141,7 +140,6 @@ TEST_F(SaveJournalTest, AKilledUnitIsWholeOrAbsent) {
       DataDirectory files(dir_.path(), log);
       auto store = SqlitePreferencesStore::Open(dir_.path() / "prefs.sqlite3", log);
       files.UseJournal(store.get());
-      store->StartBackgroundCommits();
       for (int i = 1;; ++i) {
         store->SetInt("Unit", i);
         for (int f = 0; f < 8; ++f)
@@ -154,7 +152,7 @@ TEST_F(SaveJournalTest, AKilledUnitIsWholeOrAbsent) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    OpenBoth(false);
+    OpenBoth();
     const int unit = store_->GetInt("Unit");
     for (int f = 0; f < 8; ++f) {
       const std::string name = "product_" + std::to_string(f) + ".json";
@@ -172,7 +170,7 @@ TEST_F(SaveJournalTest, WholeSaveReadsWhatIsOnItsWayAndReplacesEverything) {
     SCOPED_TRACE(background);
     fs::remove_all(dir_.path());
     fs::create_directories(dir_.path());
-    OpenBoth(background);
+    OpenBoth();
     store_->SetFloat("Money", 42.5f);
     store_->SetString("Lang", "en");
     ASSERT_TRUE(files_->ReplaceAtomically("dish_0.json", "dish zero"));
@@ -198,11 +196,11 @@ TEST_F(SaveJournalTest, WholeSaveReadsWhatIsOnItsWayAndReplacesEverything) {
     EXPECT_EQ(Fingerprint(ReadWholeSave(*store_, *files_)), Fingerprint(other));
     CloseBoth();
     // And it is what the disk has.
-    OpenBoth(false);
+    OpenBoth();
     EXPECT_EQ(ReadWholeSave(*store_, *files_), other);
     CloseBoth();
 
-    OpenBoth(background);
+    OpenBoth();
     WholeSave bad = other;
     bad.files["../outside.json"] = "x";
     EXPECT_FALSE(ReplaceWholeSave(*store_, *files_, bad, &error));
@@ -217,7 +215,7 @@ TEST_F(SaveJournalTest, WholeSaveReadsWhatIsOnItsWayAndReplacesEverything) {
 // the read's asking for the held names and its asking for that file was taken for removed: a
 // backup or the crash tests' trace then had a save without some of its files.)
 TEST_F(SaveJournalTest, TheWholeSaveReadWhileFilesAreWrittenHasEveryFile) {
-  OpenBoth(/*background=*/true);
+  OpenBoth();
   constexpr int kFiles = 40;
   auto name = [](int unit, int f) {
     return "product_" + std::to_string(unit * kFiles + f) + ".json";
@@ -255,7 +253,7 @@ TEST_F(SaveJournalTest, TheWholeSaveReadWhileFilesAreWrittenHasEveryFile) {
 // A countdown written every frame commits on its own once a second at most; any other change, a
 // wait for the disk and the end of the store take it along.
 TEST_F(SaveJournalTest, ALazyWriteRidesAlongOrWaitsASecond) {
-  OpenBoth(/*background=*/true);
+  OpenBoth();
   ASSERT_TRUE(store_->WaitForDisk());
   const uint64_t start = store_->commits();
   float timer = 60;
@@ -277,7 +275,7 @@ TEST_F(SaveJournalTest, ALazyWriteRidesAlongOrWaitsASecond) {
   EXPECT_EQ(store_->commits(), after_frames + 1);
   store_->SetFloatLazily("X2BonusTimer", 9.5f);
   CloseBoth();
-  OpenBoth(false);
+  OpenBoth();
   EXPECT_EQ(store_->GetFloat("X2BonusTimer"), 9.5f);  // the end of the store took it
   CloseBoth();
 }
@@ -296,7 +294,7 @@ TEST_F(SaveJournalTest, AnOldStoreGetsSmallPagesAndKeepsItsSave) {
               SQLITE_OK);
     sqlite3_close(db);
   }
-  OpenBoth(false);
+  OpenBoth();
   EXPECT_EQ(store_->GetInt("HatLevel"), 7);
   ASSERT_TRUE(files_->ReplaceAtomically("dish_0.json", "x"));
   CloseBoth();

@@ -155,6 +155,7 @@ TEST_F(PrefsTest, ManyKeysSurviveReopenAndCheckpoint) {
 // file while the game plays; otherwise the WAL would grow until the next pause.
 TEST_F(PrefsTest, BackgroundCheckpointFillsTheDatabaseFile) {
   auto s = Open();
+  s->SetCommitEachWrite(true);  // every write a commit of its own
   const auto initial = fs::file_size(path());
   for (int i = 0; i < 1500; ++i) s->SetString("note_" + std::to_string(i), std::string(200, 'n'));
   bool grew = false;
@@ -178,6 +179,7 @@ TEST_F(PrefsTest, WriteSurvivesAKillRightAfterIt) {
       DebugLog log(LogLevel::Off);
       auto s = SqlitePreferencesStore::Open(path(), log);
       if (!s) _exit(2);
+      s->SetCommitEachWrite(true);  // a write returns once it is committed
       s->SetInt("round", round);
       s->SetString("text_" + std::to_string(round), std::string(5000, 'x'));
       s->SetFloat("money", 1000.25f + round);
@@ -286,6 +288,7 @@ TEST_F(PrefsTest, FailedWritesAreKeptAndWrittenOnceThereIsRoom) {
     log.SetCapture(true);
     auto s = SqlitePreferencesStore::Open(path(), log);
     if (!s) _exit(10);
+    s->SetCommitEachWrite(true);  // each write tried on the disk before it returns
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
@@ -336,6 +339,7 @@ TEST(PrefsOnASmallDisk, FullDiskThenRoomAgain) {
   {
     auto s = SqlitePreferencesStore::Open(path, log);
     ASSERT_TRUE(s);
+    s->SetCommitEachWrite(true);  // each write tried on the disk before it returns
     s->SetFloat("Money", 10);
     disk.Fill();
     for (; notes < 50 && !s->write_failing(); ++notes)
@@ -371,6 +375,7 @@ TEST(PrefsOnASmallDisk, ReadOnlyDiskStillReads) {
     std::string error;
     auto s = SqlitePreferencesStore::Open(path, log, &error);
     ASSERT_TRUE(s) << error;
+    s->SetCommitEachWrite(true);  // each write tried on the disk before it returns
     EXPECT_EQ(s->GetFloat("Money"), 10);
     s->SetFloat("Money", 20);
     EXPECT_TRUE(s->write_failing());

@@ -136,6 +136,7 @@ TEST_F(StoreOpening, ADirectoryOrFifoInPlaceOfTheStoresOwnFilesIsSetAsideAndTheS
           const auto lines = log.TakeCaptured();
           if (lines.size() != 1 || lines[0].find(aside) == std::string::npos) ::_exit(3);
           s->SetInt("Kept", 42);
+          s->WaitForDisk();  // committed before the process ends without closing the store
           ::_exit(0);
         }
         int status = 0;

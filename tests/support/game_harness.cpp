@@ -82,6 +82,7 @@ void GameHarness::MakeEngine() {
   if (options_.background_writes) files_->StartBackgroundWrites();
   prefs_ = platform::SqlitePreferencesStore::Open(data_dir_ / "prefs.sqlite3", log_, &error);
   if (!prefs_) throw std::runtime_error("preferences store: " + error);
+  prefs_->SetCommitEachWrite(options_.commit_each_write);
   if (options_.backups) {
     if (!shelf_) shelf_ = std::make_unique<platform::BackupShelf>(data_dir_, log_);
     save_access_ = std::make_unique<platform::DirectorySaveAccess>(*prefs_, *files_);

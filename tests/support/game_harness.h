@@ -55,6 +55,10 @@ struct HarnessOptions {
   bool auto_load_ads = true;        // the fake ad service answers every load with "loaded"
   bool background_writes = false;   // data files written by a background thread, as the app does
   bool backups = false;             // rolling backups in backups/, as the app keeps them
+  // Every write of the store tried on the disk before it returns, for tests that open the save
+  // afresh while the game runs or look for a failed write at once; false: a unit a frame, handed
+  // to the store's thread at the frame's end, as the app commits.
+  bool commit_each_write = true;
   // Files or keys to put in place before the first boot.
   std::function<void(platform::PreferencesStore&, platform::DataDirectory&)> before_boot;
 };

@@ -1,7 +1,8 @@
-// The browser's store keeps the desktop store's typed semantics: both stores answer the same
-// reads after the same writes, and what the memory store hands over to be stored reads back
-// exactly; a stored value that is damaged or foreign reads as the default with one log line.
-#include "platform/prefs/memory_preferences_store.h"
+// The save in memory answers the same over either sink: the desktop's SQLite store and a sink
+// that only records its units (as the browser's hands them to the page); what it hands over,
+// stored as text and loaded again, reads back exactly; a stored text that is damaged or foreign
+// is no value.
+#include "platform/prefs/saved_store.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,51 @@
 #include <memory>
 
 #include "platform/log/debug_log.h"
+#include "platform/prefs/saved_value_text.h"
 #include "platform/prefs/sqlite_preferences_store.h"
 #include "support/game_harness.h"
 
 namespace platform {
 namespace {
 
+// The edge the machine lacks: the page's script, here a list of the units it was handed.
+class RecordingSink final : public SaveSink {
+ public:
+  explicit RecordingSink(std::vector<SaveUnit>* units) : units_(units) {}
+  void Submit(SaveUnit unit) override {
+    if (units_) units_->push_back(std::move(unit));
+  }
+  void Wait(SaveUnit unit, bool) override {
+    if (!unit.empty()) Submit(std::move(unit));
+  }
+  bool Replace(SaveUnit unit, std::string*) override {
+    Submit(std::move(unit));
+    return true;
+  }
+  bool keys_failing() const override { return false; }
+  bool files_failing() const override { return false; }
+  bool TakesFileName(std::string_view) const override { return true; }
+  std::string where() const override { return "memory"; }
+
+ private:
+  std::vector<SaveUnit>* units_;
+};
+
+std::unique_ptr<SavedStore> InMemory(DebugLog& log, std::vector<SaveUnit>* units = nullptr) {
+  return std::make_unique<SavedStore>(log, std::make_unique<RecordingSink>(units));
+}
+
 class BothStores : public ::testing::Test {
  protected:
   BothStores() : log_(LogLevel::Off) { log_.SetCapture(true); }
   std::vector<std::pair<const char*, PreferencesStore*>> Stores() {
-    return {{"sqlite", sqlite_.get()}, {"memory", &memory_}};
+    return {{"sqlite", sqlite_.get()}, {"memory", memory_.get()}};
   }
   testing_support::TempDir dir_;
   DebugLog log_;
   std::unique_ptr<SqlitePreferencesStore> sqlite_ =
       SqlitePreferencesStore::Open(dir_.path() / "prefs.sqlite3", log_);
-  MemoryPreferencesStore memory_{log_};
+  std::unique_ptr<SavedStore> memory_ = InMemory(log_);
 };
 
 TEST_F(BothStores, AnswerTheSameTypedReads) {
@@ -60,9 +89,9 @@ TEST_F(BothStores, AnswerTheSameTypedReads) {
 TEST(MemoryStore, OneUnitPerCommitWithItsKeysAndFilesThatReadsBackExactly) {
   DebugLog log(LogLevel::Off);
   log.SetCapture(true);
-  MemoryPreferencesStore a(log);
-  std::vector<MemoryPreferencesStore::Unit> units;
-  a.SetCommitSink([&](const MemoryPreferencesStore::Unit& u) { units.push_back(u); });
+  std::vector<SaveUnit> units;
+  auto store = InMemory(log, &units);
+  SavedStore& a = *store;
   const float floats[] = {19.99998f, -0.0f, 1e-45f, std::numeric_limits<float>::infinity(),
                           std::numeric_limits<float>::quiet_NaN()};
   for (int i = 0; i < 5; ++i) a.SetFloat("f" + std::to_string(i), floats[i]);
@@ -80,18 +109,20 @@ TEST(MemoryStore, OneUnitPerCommitWithItsKeysAndFilesThatReadsBackExactly) {
   EXPECT_EQ(units[0].keys.size(), 8u);
   ASSERT_EQ(units[0].files.size(), 1u);
   ASSERT_EQ(units[1].keys.size(), 1u);
-  EXPECT_EQ(units[1].keys[0].first, "gone");
-  EXPECT_FALSE(units[1].keys[0].second) << "a deletion";
+  EXPECT_EQ(units[1].keys.begin()->first, "gone");
+  EXPECT_FALSE(units[1].keys.begin()->second) << "a deletion";
   ASSERT_EQ(units[1].files.size(), 2u) << "the keys and files of a commit travel together";
-  EXPECT_EQ(units[1].files[0], (std::pair<std::string, std::optional<std::string>>{"order.json", std::nullopt}));
+  EXPECT_EQ(units[1].files.begin()->first, "order.json");
+  EXPECT_EQ(units[1].files.begin()->second.content, std::nullopt);
   EXPECT_EQ(a.HeldFile("product_0.json"), std::optional<std::optional<std::string>>(std::string("{\"prod_count\":4}")))
       << "the game reads what it wrote";
 
-  // The units, stored and loaded again, give the same values, bit for bit.
-  MemoryPreferencesStore b(log);
+  // The units, stored as text and loaded again, give the same values, bit for bit.
+  auto loaded = InMemory(log);
+  SavedStore& b = *loaded;
   for (const auto& unit : units)
     for (const auto& [key, value] : unit.keys)
-      if (value) b.Load(key, *value);
+      if (value) b.Load(key, *DecodeSavedValue(EncodeSavedValue(*value)));
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(std::bit_cast<uint32_t>(b.GetFloat("f" + std::to_string(i))), std::bit_cast<uint32_t>(floats[i]));
   EXPECT_EQ(b.GetInt("min"), std::numeric_limits<int32_t>::min());
@@ -106,8 +137,9 @@ TEST(MemoryStore, ADamagedOrForeignValueGivesTheDefaultAndOneLine) {
     SCOPED_TRACE(value);
     DebugLog log(LogLevel::Off);
     log.SetCapture(true);
-    MemoryPreferencesStore store(log);
-    store.Load("Money", value);
+    auto loaded = InMemory(log);
+    SavedStore& store = *loaded;
+    LoadEncoded(store, "Money", value, log);
     EXPECT_FALSE(store.HasKey("Money"));
     EXPECT_EQ(store.GetFloat("Money"), 0.0f);
     EXPECT_EQ(log.TakeCaptured().size(), 1u);

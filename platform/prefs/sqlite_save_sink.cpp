@@ -1,0 +1,310 @@
+#include "platform/prefs/sqlite_save_sink.h"
+
+#include <cstring>
+
+#include "platform/log/debug_log.h"
+#include "platform/storage/data_directory.h"
+#include "platform/text/plural.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+// The writer checkpoints passively after this many commits, or after a minute with any; the
+// WAL then holds a few hundred small commits, and each page is copied once.
+constexpr uint64_t kCommitsPerCheckpoint = 500;
+constexpr auto kCheckpointInterval = std::chrono::seconds(60);
+// A failing commit or file write is tried again this often.
+constexpr auto kRetryInterval = std::chrono::seconds(1);
+
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+}  // namespace
+
+SqliteSaveSink::SqliteSaveSink(fs::path path, DebugLog& log, SqliteOpenMode mode)
+    : path_(std::move(path)), dir_(path_.parent_path()), log_(log), mode_(mode) {
+  if (dir_.empty()) dir_ = ".";
+}
+
+SqliteSaveSink::~SqliteSaveSink() {
+  StopWriter();
+  Close();
+}
+
+// --- the owner's side --------------------------------------------------------------------
+
+void SqliteSaveSink::Start() {
+  writer_ = std::thread([this] { RunWriter(); });
+}
+
+void SqliteSaveSink::Submit(SaveUnit unit) {
+  {
+    std::lock_guard lock(wmu_);
+    queued_.Merge(std::move(unit));
+    ++requested_;
+  }
+  wake_.notify_all();
+}
+
+void SqliteSaveSink::Wait(SaveUnit unit, bool compact) {
+  std::unique_lock lock(wmu_);
+  queued_.Merge(std::move(unit));
+  const uint64_t ticket = ++requested_;
+  full_requested_ = full_requested_ || compact;
+  wake_.notify_all();
+  done_.wait(lock, [&] { return served_ >= ticket; });
+}
+
+bool SqliteSaveSink::Replace(SaveUnit unit, std::string* error) {
+  std::lock_guard db_lock(db_mu_);
+  const int rc = CommitUnit(unit);
+  if (rc != SQLITE_OK) {
+    if (error) *error = "cannot write " + path_.string() + ": " + sqlite3_errstr(rc);
+    return false;
+  }
+  for (auto& [name, change] : unit.files) unwritten_.insert_or_assign(name, std::move(change));
+  WriteUnwritten();
+  return true;
+}
+
+std::vector<std::string> SqliteSaveSink::TakeLogLines() {
+  std::vector<std::string> lines;
+  std::lock_guard lock(wmu_);
+  lines.swap(problems_);
+  return lines;
+}
+
+// --- committing --------------------------------------------------------------------------
+
+bool SqliteSaveSink::WriteEntry(const std::string& key, const std::optional<SavedValue>& value,
+                                int& rc) {
+  if (!value) {
+    sqlite3_stmt* st = remove_.get();
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    return remove_.Run(rc);
+  }
+  const SavedValue& v = *value;
+  sqlite3_stmt* st = upsert_.get();
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  switch (v.type) {
+    case PrefType::Int:
+      sqlite3_bind_int(st, 2, 0);
+      sqlite3_bind_int(st, 3, v.i);
+      break;
+    case PrefType::Float:
+      sqlite3_bind_int(st, 2, 1);
+      sqlite3_bind_int64(st, 3, FloatBits(v.f));
+      sqlite3_bind_double(st, 4, v.f);
+      break;
+    case PrefType::Text:
+      sqlite3_bind_int(st, 2, 2);
+      sqlite3_bind_text(st, 5, v.text.data(), static_cast<int>(v.text.size()), SQLITE_STATIC);
+      break;
+  }
+  return upsert_.Run(rc);
+}
+
+bool SqliteSaveSink::WriteFileRow(const std::string& name, const HeldFileChange& change, int& rc) {
+  sqlite3_stmt* st = file_put_.get();
+  if (!st) {
+    rc = SQLITE_READONLY;
+    return false;
+  }
+  sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(change.gen));
+  if (change.content)
+    sqlite3_bind_blob(st, 3, change.content->data(), static_cast<int>(change.content->size()),
+                      SQLITE_STATIC);
+  else
+    sqlite3_bind_null(st, 3);
+  return file_put_.Run(rc);
+}
+
+bool SqliteSaveSink::DeleteFileRow(const std::string& name, uint64_t gen, int& rc) {
+  sqlite3_stmt* st = file_delete_.get();
+  if (!st) return true;
+  sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(gen));
+  return file_delete_.Run(rc);
+}
+
+// One transaction: the rows of files written since the last commit go, then the unit. One key
+// alone (and nothing else) is one autocommitted statement. SQLITE_OK, or the code of the failure
+// with nothing changed.
+int SqliteSaveSink::CommitUnit(const SaveUnit& unit) {
+  if (!db_) return SQLITE_CANTOPEN;
+  int rc = SQLITE_OK;
+  if (!unit.delete_all && unit.files.empty() && written_.empty() && unit.keys.size() == 1) {
+    const auto& [key, value] = *unit.keys.begin();
+    if (!WriteEntry(key, value, rc)) return rc;
+    Committed();
+    return SQLITE_OK;
+  }
+  if (!begin_.Run(rc)) return rc;
+  auto fail = [&](int code) {
+    int ignored;
+    rollback_.Run(ignored);
+    return code;
+  };
+  for (const auto& [name, gen] : written_)
+    if (!DeleteFileRow(name, gen, rc)) return fail(rc);
+  if (unit.delete_all && !remove_all_.Run(rc)) return fail(rc);
+  for (const auto& [key, value] : unit.keys)
+    if ((value || !unit.delete_all) && !WriteEntry(key, value, rc)) return fail(rc);
+  for (const auto& [name, change] : unit.files)
+    if (!WriteFileRow(name, change, rc)) return fail(rc);
+  if (!commit_.Run(rc)) return fail(rc);
+  written_.clear();
+  Committed();
+  return SQLITE_OK;
+}
+
+void SqliteSaveSink::Committed() {
+  commits_.fetch_add(1, std::memory_order_relaxed);
+  ++commits_since_checkpoint_;
+}
+
+// Commits what was taken (and left over); on success the files are written.
+void SqliteSaveSink::CommitCarry() {
+  if (carry_.empty()) {
+    WriteUnwritten();
+    return;
+  }
+  const int rc = CommitUnit(carry_);
+  if (rc != SQLITE_OK) return KeysFailed(rc);
+  for (auto& [name, change] : carry_.files) unwritten_.insert_or_assign(name, std::move(change));
+  carry_ = SaveUnit{};
+  KeysWork();
+  WriteUnwritten();
+}
+
+// Writes the committed file contents to their files; each one written is no longer held by the
+// save (unless a newer content came meanwhile) and its row is deleted at the next commit. Their
+// rows keep them until then, so the files are overwritten in place and synced together rather
+// than replaced one by one: a crash that tears one leaves its row to write it again.
+void SqliteSaveSink::WriteUnwritten() {
+  if (unwritten_.empty()) return;
+  std::vector<FileChange> changes;
+  std::vector<uint64_t> gens;
+  changes.reserve(unwritten_.size());
+  for (const auto& [name, change] : unwritten_) {
+    changes.push_back({name, change.content});
+    gens.push_back(change.gen);
+  }
+  std::vector<std::string> why;
+  const std::vector<bool> ok = DataDirectory::WriteJournaled(dir_, changes, why);
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    if (!ok[i]) {
+      ++failed;
+      continue;
+    }
+    unwritten_.erase(changes[i].name);
+    written_.emplace_back(changes[i].name, gens[i]);
+    if (file_written_) file_written_(changes[i].name, gens[i]);
+  }
+  // A full disk fails every pass until there is room: one line when the files start to
+  // fail (the first reason) and one when they are written again, not one per save.
+  if (failed > 0 && !files_failed_ && !why.empty())
+    Report(why.front() + "; " + Counted(static_cast<uint64_t>(failed), "file", "files") +
+           " kept in the store's journal and written again later");
+  if (failed == 0 && files_failed_)
+    Report("DataDirectory: writing works again; the unsaved files are written");
+  files_failed_ = failed > 0;
+  files_failing_ = files_failed_;
+}
+
+void SqliteSaveSink::KeysFailed(int rc) {
+  if (!keys_failed_)
+    Report("Prefs: cannot write " + path_.string() + " (" + sqlite3_errstr(rc) +
+           "); changes are kept in memory and written at the next change");
+  keys_failed_ = true;
+  keys_failing_ = true;
+}
+
+void SqliteSaveSink::KeysWork() {
+  if (keys_failed_)
+    Report("Prefs: writing " + path_.string() + " works again; unsaved changes written");
+  keys_failed_ = false;
+  keys_failing_ = false;
+}
+
+void SqliteSaveSink::Report(std::string line) {
+  std::lock_guard lock(wmu_);
+  if (problems_.size() < 100) problems_.push_back(std::move(line));
+}
+
+// The full checkpoint of pause and quit: the rows of written files deleted, the WAL copied into
+// the store and truncated.
+void SqliteSaveSink::FullCheckpoint() {
+  if (!db_ || mode_ != SqliteOpenMode::Normal) return;
+  if (carry_.empty() && !written_.empty()) {
+    const int rc = CommitUnit(SaveUnit{});
+    if (rc != SQLITE_OK) return KeysFailed(rc);
+  }
+  // A full checkpoint needs every reader gone; on a loaded machine a reader can outlast the
+  // busy timeout, so try a few times before leaving the changes in the write-ahead log.
+  int rc = SQLITE_OK;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (!IsBusy(rc)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  commits_since_checkpoint_ = 0;
+  if (rc != SQLITE_OK)
+    Report("Prefs: full checkpoint of " + path_.string() + " failed (" + sqlite3_errstr(rc) +
+           "); the write-ahead log keeps the changes");
+}
+
+// --- the writer thread -------------------------------------------------------------------
+
+void SqliteSaveSink::StopWriter() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard lock(wmu_);
+    writer_stop_ = true;
+  }
+  wake_.notify_all();
+  writer_.join();
+}
+
+void SqliteSaveSink::RunWriter() {
+  std::unique_lock lock(wmu_);
+  while (true) {
+    const bool retrying = keys_failed_ || files_failed_;
+    const bool woken =
+        wake_.wait_for(lock, retrying ? kRetryInterval : kCheckpointInterval,
+                       [&] { return writer_stop_ || requested_ > served_; });
+    if (writer_stop_ && requested_ == served_) break;
+    const uint64_t target = requested_;
+    const bool full = full_requested_;
+    full_requested_ = false;
+    SaveUnit unit = std::move(queued_);
+    queued_ = SaveUnit{};
+    lock.unlock();
+    {
+      std::lock_guard db_lock(db_mu_);
+      carry_.Merge(std::move(unit));
+      CommitCarry();
+      if (full) {
+        FullCheckpoint();
+      } else if (commits_since_checkpoint_ >= kCommitsPerCheckpoint ||
+                 (!woken && commits_since_checkpoint_ > 0)) {
+        // Passive: copies what it can without waiting for anyone.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        commits_since_checkpoint_ = 0;
+      }
+    }
+    lock.lock();
+    served_ = target;
+    done_.notify_all();
+  }
+}
+
+}  // namespace platform
