@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The home-screen icons as PNG (192 and 512 px): an egg in a pan on the game's cream, drawn
-here with the standard library so the build needs no image tool."""
+"""The home-screen icons as PNG (192 and 512 px, and a 512 px maskable one whose pan stays inside
+the middle 80 % circle that every launcher's mask keeps): an egg in a pan on the game's cream,
+drawn here with the standard library so the build needs no image tool."""
 
 import os
 import struct
@@ -8,14 +9,15 @@ import sys
 import zlib
 
 
-def png(path, size):
+def png(path, size, art=1.0):
+    """art: the pan's size against the plain icon's (the rest of the square is cream)."""
     cream, pan, rim, white, yolk = (255, 248, 235), (70, 70, 78), (40, 40, 46), (250, 250, 250), (255, 170, 20)
     rows = bytearray()
     c = size / 2
     for y in range(size):
         rows.append(0)
         for x in range(size):
-            dx, dy = x + 0.5 - c, y + 0.5 - c
+            dx, dy = (x + 0.5 - c) / art, (y + 0.5 - c) / art
             d = (dx * dx + dy * dy) ** 0.5
             colour = cream
             if d < size * 0.40:
@@ -40,3 +42,4 @@ def png(path, size):
 
 for size in (192, 512):
     png(os.path.join(sys.argv[1], f"icon-{size}.png"), size)
+png(os.path.join(sys.argv[1], "icon-maskable-512.png"), 512, art=0.8)

@@ -95,6 +95,16 @@ async function snap(page, name) {
   if (shots) await page.screenshot({path: path.join(shots, `web_${name}.png`)});
 }
 
+// axe-core's audit of the page as it stands (every rule it runs by default, best practices
+// included): the violations as "rule: the elements", none expected.
+const AXE = fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8');
+async function audit(page, what) {
+  if (!await page.evaluate(() => 'axe' in window)) await page.addScriptTag({content: AXE});
+  const found = await page.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  assert.deepEqual(found, [], `axe-core on ${what}`);
+}
+
 // Writes keys straight into the page's IndexedDB from a document of the site that is not the
 // game (the game's page is gone, so nothing writes over them), as another program or a damaged
 // disk could leave them. `keys`: name -> stored value (any structured-clone value).
@@ -189,17 +199,20 @@ for (const phone of PHONES) {
         await page.waitForFunction(() => window.tapkitchen.stats.draws > 0);
         await run(page, 'frames 30');
         await snap(page, `main_${phone.name}`);
+        await audit(page, 'the main screen');
         for (const [button, panel, shot] of PANELS) {
           assert.equal(await one(page, `active ${panel}`), 'false', `${panel} is closed at first`);
           await touch(page, button);
           assert.equal(await one(page, `active ${panel}`), 'true', `${button} opens ${panel}`);
           await snap(page, `${shot}_${phone.name}`);
+          await audit(page, panel);
           await touch(page, `${panel}/CloseButton`);
           assert.equal(await one(page, `active ${panel}`), 'false', `${panel}'s close button closes it`);
         }
         await touch(page, 'MainScreen/SettingsButton');
         assert.equal(await one(page, 'active SettingsPanel'), 'true', 'the gear opens the settings');
         await snap(page, `settings_${phone.name}`);
+        await audit(page, 'SettingsPanel');
         await touch(page, 'SettingsPanel/CloseButton');
         assert.equal(await one(page, 'active SettingsPanel'), 'false');
       });
@@ -271,6 +284,7 @@ for (const phone of PHONES) {
         assert.equal(await one(page, 'active Popups/OfflinePanel'), 'true');
         assert.notEqual(await one(page, 'text TestClickOnObjectScript.prods_offline_text'), '');
         await snap(page, `offline_${phone.name}`);
+        await audit(page, 'the offline popup');
         await touch(page, 'Popups/OfflinePanel/CloseButton');
         assert.equal(await one(page, 'active Popups/OfflinePanel'), 'false');
         // No helpers again: with them every reload below would pay the seconds it took.
@@ -284,6 +298,7 @@ for (const phone of PHONES) {
         await touch(page, 'Popups/DevToggle');
         assert.equal(await one(page, 'active Popups/DevPanel'), 'true', 'the toggle opens the tools');
         await snap(page, `devtools_${phone.name}`);
+        await audit(page, 'the developer tools');
         await touch(page, 'Popups/DevToggle');
         assert.equal(await one(page, 'active Popups/DevPanel'), 'false');
         // The video button turns on once its ad has loaded.
@@ -297,6 +312,7 @@ for (const phone of PHONES) {
           assert.match(await one(page, 'ad'), new RegExp(`^${name} `), `the ${name} card is up`);
           await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
           await snap(page, `ad_${name}_${phone.name}`);
+          await audit(page, `the ${name} card`);
           await run(page, 'ad skip\nframes 2');
           assert.equal(await one(page, 'ad'), 'none');
         }
@@ -326,6 +342,11 @@ for (const phone of PHONES) {
 
       await t.test('the service worker serves the page with the server stopped', async () => {
         await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 20000});
+        // Chromium's own check of what an installable web app needs (manifest, icons, worker).
+        const cdp = await page.createCDPSession();
+        const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+        await cdp.detach();
+        assert.deepEqual(installabilityErrors.map((e) => e.errorId), [], 'installability errors');
         await stop(server);
         server = null;
         await page.reload({waitUntil: 'load'});
@@ -338,6 +359,37 @@ for (const phone of PHONES) {
     }
   });
 }
+
+// What a browser and a store read before the game runs: the page's description and a viewport
+// that lets the player zoom; a manifest a home screen can install from.
+test('the page can be zoomed and described; the manifest installs', async () => {
+  server = server || await serve();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const html = await (await fetch(url)).text();
+  const meta = (name) => (html.match(new RegExp(`<meta name="${name}" content="([^"]*)"`)) || [])[1];
+  assert.match(meta('description') || '', /idle cooking game/);
+  assert.doesNotMatch(meta('viewport'), /user-scalable|maximum-scale/, 'zoom is allowed');
+  assert.match(meta('viewport'), /viewport-fit=cover/);
+  const manifest = await (await fetch(url + 'manifest.webmanifest')).json();
+  assert.equal(manifest.display, 'standalone');
+  assert.equal(manifest.orientation, 'portrait');
+  assert.equal(manifest.theme_color, '#18120e');
+  assert.ok(manifest.description.length > 20, manifest.description);
+  const pngSize = async (src) => {  // the width and height in a PNG's header
+    const bytes = new DataView(await (await fetch(url + src)).arrayBuffer());
+    assert.equal(bytes.getUint32(0), 0x89504e47, `${src} is a PNG`);
+    return `${bytes.getUint32(16)}x${bytes.getUint32(20)}`;
+  };
+  const icons = manifest.icons.filter((i) => i.type === 'image/png');
+  for (const icon of icons) assert.equal(await pngSize(icon.src), icon.sizes, icon.src);
+  assert.deepEqual(icons.map((i) => `${i.sizes} ${i.purpose}`).sort(),
+                   ['192x192 any', '512x512 any', '512x512 maskable']);
+  assert.ok(manifest.screenshots.length >= 1);
+  for (const shot of manifest.screenshots) {
+    assert.equal(await pngSize(shot.src), shot.sizes, shot.src);
+    assert.equal(shot.form_factor, 'narrow');
+  }
+});
 
 // A new player in a browser speaking English, on a phone with a mouse and a pen too.
 test('a first start in English; mouse, pen, wheel and keys; damaged stored values', async (t) => {

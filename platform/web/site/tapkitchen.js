@@ -428,7 +428,8 @@ canvas.addEventListener('wheel', (e) => {
 }, {passive: false});
 for (const type of ['contextmenu', 'selectstart', 'dragstart', 'gesturestart', 'dblclick'])
   document.addEventListener(type, (e) => e.preventDefault());
-document.addEventListener('touchmove', (e) => e.preventDefault(), {passive: false});
+// One finger never scrolls the page; two may zoom it (touch-action: pinch-zoom in index.html).
+document.addEventListener('touchmove', (e) => { if (e.touches.length < 2) e.preventDefault(); }, {passive: false});
 window.addEventListener('keydown', key);
 window.addEventListener('resize', fit);
 document.addEventListener('visibilitychange', () => setPaused(document.hidden));
