@@ -43,7 +43,7 @@ Page* page = nullptr;
 void Commit() { page->session->SaveNow(); }
 
 void ToCanvas(float px, float py, int w, int h, float& x, float& y) {
-  auto box = platform::paint::Letterbox::Fit(w, h);
+  auto box = platform::paint::Letterbox::Fit(w, h, page->canvas.safe_area());
   x = box.ToCanvasX(px);
   y = box.ToCanvasY(py);
 }
@@ -99,6 +99,12 @@ EMSCRIPTEN_KEEPALIVE int tk_draw(int w, int h) {
 
 EMSCRIPTEN_KEEPALIVE void tk_resized() {
   if (page) page->canvas.Resized();
+}
+
+// The screen's safe area in device pixels (the page's env(safe-area-inset-*)): the canvas keeps
+// clear of the notch and the rounded corners; its backgrounds still reach the edges.
+EMSCRIPTEN_KEEPALIVE void tk_safe_area(int top, int right, int bottom, int left) {
+  if (page) page->canvas.SetSafeArea({top, right, bottom, left});
 }
 
 // A pointer: kind 0 down, 1 move, 2 up; device pixels of a `w` x `h` canvas.

@@ -63,11 +63,12 @@ std::vector<PixelRect> ScenePainter::Draw(const Scene& scene, int out_w, int out
   items_.reserve(previous.size() + 16);
   objects_seen_ = 0;
 
-  Letterbox box = Letterbox::Fit(out_w, out_h);
+  Letterbox box = Letterbox::Fit(out_w, out_h, safe_);
   Xf xf{box.scale, box.offset_x, box.offset_y};
   PixelRect output{0, 0, out_w, out_h};
   PixelRect canvas = Intersect(Outer(xf.Map({0, 0, kCanvasWidth, kCanvasHeight})), output);
   canvas_ = canvas;
+  output_ = output;
   clip_ = canvas;
   DrawObject(scene.root(), xf, canvas, false);
 
@@ -208,10 +209,28 @@ void ScenePainter::Fill(const Rect& r, Colour c, float radius) {
   item.kind = Item::Fill;
   item.dst = r;
   item.clip = clip_;
+  if (bleed_) Bleed(item.dst, item.clip);
   item.colour = Bytes(c);
   item.radius = std::min({radius, r.w / 2, r.h / 2});
   item.order = order_;
   Push(item, 0);
+}
+
+void ScenePainter::Bleed(Rect& r, PixelRect& clip) const {
+  // A side that ends on the canvas's edge (and is not clipped short of it) goes on to the
+  // output's. One that reaches past the edge is content moved off the canvas (a scrolled row),
+  // not a background: it stays.
+  const PixelRect& k = canvas_;
+  const float x1 = r.x + r.w, y1 = r.y + r.h;
+  const auto on = [](float side, int edge) { return std::abs(side - static_cast<float>(edge)) <= 1; };
+  int cx0 = clip.x, cy0 = clip.y, cx1 = clip.x + clip.w, cy1 = clip.y + clip.h;
+  float nx0 = r.x, ny0 = r.y, nx1 = x1, ny1 = y1;
+  if (on(r.x, k.x) && cx0 <= k.x) nx0 = static_cast<float>(cx0 = output_.x);
+  if (on(r.y, k.y) && cy0 <= k.y) ny0 = static_cast<float>(cy0 = output_.y);
+  if (on(x1, k.x + k.w) && cx1 >= k.x + k.w) nx1 = static_cast<float>(cx1 = output_.x + output_.w);
+  if (on(y1, k.y + k.h) && cy1 >= k.y + k.h) ny1 = static_cast<float>(cy1 = output_.y + output_.h);
+  r = {nx0, ny0, nx1 - nx0, ny1 - ny0};
+  clip = {cx0, cy0, cx1 - cx0, cy1 - cy0};
 }
 
 void ScenePainter::Outline(const Rect& r, Colour c, float t) {

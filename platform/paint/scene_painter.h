@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/paint/letterbox.h"
 #include "platform/paint/paint_recorder.h"
 #include "platform/paint/paint_sink.h"
 #include "platform/paint/text_layout.h"
@@ -52,6 +53,17 @@ class ScenePainter final : private PaintRecorder {
   // this painter's last picture): only where the picture changes; nothing when nothing did.
   std::vector<PixelRect> Draw(const Scene& scene, int out_w, int out_h, PaintSink& sink,
                               bool incremental = false);
+
+  // The output's edges, for a screen of any shape (the page): the canvas stays inside `safe`, and
+  // with `bleed` every fill that reaches an edge of the canvas (unclipped there) is carried on to
+  // the output's edge, so the scene's own backgrounds fill the bars instead of the bars' colour.
+  // The next drawing is whole.
+  void SetEdges(Insets safe, bool bleed) {
+    safe_ = safe;
+    bleed_ = bleed;
+    last_w_ = 0;
+  }
+  Insets safe_area() const { return safe_; }
 
   // The texts of the last drawing that had to be set smaller than asked, or do not fit at all.
   const std::vector<TextFit>& squeezed() const { return squeezed_; }
@@ -107,6 +119,7 @@ class ScenePainter final : private PaintRecorder {
   float TextWidth(const std::string& text, bool bold, int px) override {
     return metrics_.TextWidth(text, bold, px);
   }
+  void Bleed(Rect& r, PixelRect& clip) const;
   void Push(Item item, uint64_t content);
   const TextBlock* Layout(const std::string& text, bool bold, int px, int box_w, int box_h);
   static std::vector<PixelRect> Damage(const std::vector<Item>& before,
@@ -119,6 +132,9 @@ class ScenePainter final : private PaintRecorder {
   std::map<std::string, CachedPicture, std::less<>> pictures_;
   uint64_t draw_count_ = 0;
   PixelRect canvas_;  // where the canvas lies in the output, this drawing
+  PixelRect output_;  // the whole output
+  Insets safe_;
+  bool bleed_ = false;
   PixelRect clip_;    // the clip of the items being recorded
   std::vector<Item> items_;  // the last drawing
   std::vector<TextFit> squeezed_;

@@ -29,13 +29,21 @@ class CanvasMetrics final : public paint::PaintMetrics {
 
 class CanvasBackend {
  public:
-  CanvasBackend() : painter_(metrics_) {}
+  // A phone's screen has any shape: the scene's own backgrounds fill what the canvas leaves.
+  CanvasBackend() : painter_(metrics_) { painter_.SetEdges({}, true); }
   // Whether a frame must be drawn (the scene changed, or the canvas was resized).
   bool NeedsDraw(const Scene& scene) const { return gate_.Changed(scene); }
   // Draws into the canvas of `w` x `h` device pixels: incrementally unless it was resized.
   // Returns the number of regions painted.
   int Draw(const Scene& scene, int w, int h);
   void Resized() { gate_.Force(); }
+  // The screen's safe area (device pixels at each edge), which the canvas keeps clear of.
+  void SetSafeArea(paint::Insets safe) {
+    if (safe == painter_.safe_area()) return;
+    painter_.SetEdges(safe, true);
+    gate_.Force();
+  }
+  paint::Insets safe_area() const { return painter_.safe_area(); }
   const std::vector<paint::TextFit>& squeezed() const { return painter_.squeezed(); }
 
  private:

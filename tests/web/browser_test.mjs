@@ -136,19 +136,27 @@ const run = (page, text) => page.evaluate((t) => window.tapkitchen.script(t), te
 const one = async (page, line) => (await run(page, line))[0];
 const settle = (page) => page.waitForFunction(() => window.tapkitchen.saveIdle(), {timeout: 10000});
 
-// Where a scene object is on the screen, in CSS pixels (the canvas letterboxed as the painter does).
+// Where the canvas lies on the page, in device pixels: fitted inside the screen's safe area and
+// centred there, as the painter does. {s, ox, oy, dpr}
+const canvasPlace = (page) => page.evaluate(() => {
+  const dpr = window.devicePixelRatio;
+  const st = getComputedStyle(document.getElementById('safe'));
+  const [t, r, b, l] = ['paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft']
+    .map((k) => Math.round(parseFloat(st[k]) * dpr));
+  const W = Math.round(window.innerWidth * dpr) - l - r, H = Math.round(window.innerHeight * dpr) - t - b;
+  const s = Math.min(W / 540, H / 960);
+  return {s, dpr, ox: l + Math.floor((W - 540 * s) / 2), oy: t + Math.floor((H - 960 * s) / 2)};
+});
+
+// Where a scene object is on the screen, in CSS pixels.
 async function centre(page, target) {
   const [x, y, w, h] = (await one(page, `rect ${target}`)).split(' ').map(Number);
-  return page.evaluate((x, y, w, h) => {
-    const W = window.innerWidth, H = window.innerHeight;
-    const dpr = window.devicePixelRatio;
-    const s = Math.min(W * dpr / 540, H * dpr / 960);
-    const ox = Math.floor((W * dpr - 540 * s) / 2), oy = Math.floor((H * dpr - 960 * s) / 2);
-    return [(ox + (x + w / 2) * s) / dpr, (oy + (y + h / 2) * s) / dpr];
-  }, x, y, w, h);
+  const {s, dpr, ox, oy} = await canvasPlace(page);
+  return [(ox + (x + w / 2) * s) / dpr, (oy + (y + h / 2) * s) / dpr];
 }
 async function touch(page, target) {
   const [x, y] = await centre(page, target);
+  if (!Number.isFinite(x + y)) throw new Error(`${target} is nowhere: ${await run(page, `rect ${target}`)} ${JSON.stringify(await canvasPlace(page))}`);
   await page.touchscreen.tap(x, y);
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
 }
@@ -388,6 +396,72 @@ test('the page can be zoomed and described; the manifest installs', async () => 
   for (const shot of manifest.screenshots) {
     assert.equal(await pngSize(shot.src), shot.sizes, shot.src);
     assert.equal(shot.form_factor, 'narrow');
+  }
+});
+
+// Every shape of screen: tall phones, a tablet, a phone on its side, a notch. The canvas's own
+// edge rows and columns go on to the screen's edges (no bars of the page's colour), and a tap
+// still lands on what it shows.
+test('every phone shape is filled to its edges and plays', async (t) => {
+  server = server || await serve();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launch(path.join(tmp, 'shapes'));
+  const BARS = '24,18,14';
+  const shapes = [[360, 800], [390, 844], [412, 915], [768, 1024], [844, 390],
+                  [390, 844, {top: 47, bottom: 34}]];
+  try {
+    // One page for every shape, resized in place (a second page would find the save's lock still
+    // held by the one before for a moment), and reloaded for the notch, which the page reads at
+    // its start and at each resize.
+    const page = await open(browser, url, PHONES[1]);
+    await run(page, VETERAN.join('\n'));  // a player some way in, so the whole bottom bar shows
+    await settle(page);
+    await load(page, url);
+    for (const [width, height, insets] of shapes) {
+      const name = `${width}x${height}` + (insets ? '_notch' : '');
+      await t.test(name, async () => {
+        await page.setViewport({width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+        if (insets) {
+          const cdp = await page.createCDPSession();
+          await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets});
+          await settle(page);
+          await load(page, url);
+        }
+        await page.waitForFunction(() => document.getElementById('game').width ===
+          Math.round(window.innerWidth * window.devicePixelRatio), {timeout: 10000});
+        await run(page, 'frames 5');
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
+        // The pixel at device pixel (x, y) of the canvas, as "r,g,b".
+        const pixel = (x, y) => page.evaluate((x, y) => {
+          const d = document.getElementById('game').getContext('2d').getImageData(x, y, 1, 1).data;
+          return `${d[0]},${d[1]},${d[2]}`;
+        }, x, y);
+        const {s, ox, oy} = await canvasPlace(page);
+        const W = await page.evaluate(() => document.getElementById('game').width);
+        const H = await page.evaluate(() => document.getElementById('game').height);
+        if (insets) assert.ok(oy >= insets.top * 2, `the canvas starts below the notch (${oy})`);
+        // Each edge of the screen shows what the canvas's edge shows there.
+        const edges = async (what) => {
+          const cx = Math.round(ox + 20 * s), top = oy + 1, bottom = Math.floor(oy + 958 * s);
+          assert.equal(await pixel(cx, 0), await pixel(cx, top), `${what}: the top edge`);
+          assert.equal(await pixel(cx, H - 1), await pixel(cx, bottom), `${what}: the bottom edge`);
+          const cy = Math.round(oy + 480 * s);
+          assert.equal(await pixel(0, cy), await pixel(Math.ceil(ox + 1), cy), `${what}: the left edge`);
+          assert.equal(await pixel(W - 1, cy), await pixel(Math.floor(ox + 538 * s), cy), `${what}: the right edge`);
+          for (const [x, y] of [[cx, 0], [cx, H - 1], [0, cy], [W - 1, cy]])
+            assert.notEqual(await pixel(x, y), BARS, `${what}: no bar at ${x},${y}`);
+        };
+        await edges('the main screen');
+        await snap(page, `shape_${name}`);
+        await touch(page, 'MainScreen/BottomBar/PantryButton');
+        assert.equal(await one(page, 'active PantryPanel'), 'true', 'a tap on the bottom bar opens the pantry');
+        await edges('the pantry');
+        await touch(page, 'PantryPanel/CloseButton');
+        assert.equal(await one(page, 'active PantryPanel'), 'false');
+      });
+    }
+  } finally {
+    await browser.close();
   }
 });
 

@@ -306,20 +306,27 @@ function requestDraw() {
   });
 }
 
+// The screen's safe area (notch, rounded corners, home bar) as the browser gives it to CSS.
+const safeProbe = document.getElementById('safe');
+function safeArea(dpr) {
+  const st = getComputedStyle(safeProbe);
+  return ['paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft']
+    .map((side) => Math.round((parseFloat(st[side]) || 0) * dpr));
+}
+
 let canvasBox = null;  // the canvas's place on the page, asked once per layout (input reads it)
 function fit() {
   canvasBox = null;
   const dpr = window.devicePixelRatio || 1;
   const w = Math.max(1, Math.round(window.innerWidth * dpr));
   const h = Math.max(1, Math.round(window.innerHeight * dpr));
+  if (running) Module._tk_safe_area(...safeArea(dpr));
   if (canvas.width !== w || canvas.height !== h) {
     canvas.width = w;
     canvas.height = h;
-    if (running) {
-      Module._tk_resized();
-      requestDraw();
-    }
+    if (running) Module._tk_resized();
   }
+  if (running) requestDraw();
 }
 
 let last = 0;
@@ -408,6 +415,7 @@ async function start() {
     return;
   }
   running = true;
+  fit();  // the safe area, now that the game can take it
   stats.started = performance.now();
   last = performance.now();
   setInterval(tick, 1000 / 60);
