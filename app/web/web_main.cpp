@@ -9,12 +9,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "game/shell/first_language.h"
 #include "platform/engine/engine.h"
 #include "platform/input/player_input.h"
+#include "platform/input/reachable_widgets.h"
 #include "platform/media/click_samples.h"
 #include "platform/media/play_counter.h"
 #include "platform/paint/letterbox.h"
@@ -35,6 +37,7 @@ struct Page {
   std::vector<int16_t> click;
   bool paused = false;
   std::string answer;  // the last script's answer, returned to the script as a C string
+  std::string widgets;  // the last list of reachable widgets, likewise
 };
 Page* page = nullptr;
 
@@ -142,6 +145,23 @@ EMSCRIPTEN_KEEPALIVE void tk_pause(int paused) {
   page->session->engine().Pause(page->paused);
   Commit();
   if (!page->paused) page->canvas.Resized();  // the canvas may have been dropped meanwhile
+}
+
+// What a screen reader and the keyboard can reach now, as JSON (platform/input/reachable_widgets.h);
+// the page mirrors it in its document. The level-up banner's and the offline summary's texts are
+// news, spoken as they appear.
+EMSCRIPTEN_KEEPALIVE const char* tk_widgets() {
+  if (!page || !page->session) return "[]";
+  static const std::vector<std::string> kNews = {"Popups/LevelUpFlourish", "Popups/OfflinePanel"};
+  page->widgets = platform::ReachableJson(platform::ListReachable(page->session->engine(), kNews));
+  return page->widgets.c_str();
+}
+
+// A press of a mirrored button (Enter, Space, a screen reader's action): a tap at its centre.
+// 1 when the tap reached it.
+EMSCRIPTEN_KEEPALIVE int tk_press(const char* path) {
+  if (!page || !page->session || page->paused || !path) return 0;
+  return platform::PressReachable(page->session->engine(), path) ? 1 : 0;
 }
 
 // Hands over what changed now (the script calls it at pagehide).

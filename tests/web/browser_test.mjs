@@ -465,6 +465,87 @@ test('every phone shape is filled to its edges and plays', async (t) => {
   }
 });
 
+// The game's widgets in the page's document: what Chromium's accessibility tree offers a screen
+// reader (the buttons by their captions, the money, level and hit points), Tab in screen order,
+// Enter and Space pressing as a tap does, and the offline summary spoken by the live region.
+test('a screen reader and a keyboard reach the game', async (t) => {
+  server = server || await serve();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launch(path.join(tmp, 'reader'));
+  const phone = PHONES[1];
+  try {
+    const page = await open(browser, url, phone);
+    await run(page, VETERAN.join('\n'));
+    await settle(page);
+    await load(page, url);
+    await run(page, 'frames 5');
+    const mirrored = () => page.waitForFunction(() => document.querySelectorAll('#widgets button').length > 5, {timeout: 10000});
+    await mirrored();
+
+    await t.test("the accessibility tree names the buttons and holds the money, level and hit points", async () => {
+      const names = [];
+      const walk = (n) => { if (n.name) names.push(`${n.role}: ${n.name}`); for (const c of n.children || []) walk(c); };
+      walk(await page.accessibility.snapshot());
+      for (const caption of ['Заказы', 'Рецепты', 'Кладовая', 'Утварь', 'Повара', 'Банкрот'])
+        assert.ok(names.includes(`button: ${caption}`), `${caption} in ${names.join(' | ')}`);
+      const texts = names.filter((n) => !n.startsWith('button:')).join(' | ');
+      assert.match(texts, /25000/, 'the money');
+      assert.match(texts, /Уровень 3/, 'the level');
+      assert.match(texts, new RegExp(await one(page, 'text TestClickOnObjectScript.product_hp_text')), 'the hit points');
+    });
+
+    await t.test('Tab goes through the buttons in screen order; Enter and Space press them', async () => {
+      const order = await page.evaluate(() => [...document.querySelectorAll('#widgets button')]
+        .map((b) => [b.dataset.path, parseFloat(b.style.top), parseFloat(b.style.left)]));
+      for (let i = 1; i < order.length; ++i) {
+        const [, top, left] = order[i], [, top0, left0] = order[i - 1];
+        assert.ok(top > top0 - 8 && (top > top0 + 8 || left > left0), `${order[i - 1][0]} before ${order[i][0]}`);
+      }
+      await page.focus('#game');
+      const focused = () => page.evaluate(() => document.activeElement.dataset.path || document.activeElement.id);
+      const seen = [];
+      for (let i = 0; i < order.length; ++i) {
+        await page.keyboard.press('Tab');
+        seen.push(await focused());
+      }
+      assert.deepEqual(seen, order.map(([p]) => p), 'Tab visits every button once, in order');
+      // Back to the pantry's button and press it with Enter: the pantry opens.
+      await page.focus('#game');
+      const pantry = order.findIndex(([p]) => p === 'MainScreen/BottomBar/PantryButton');
+      assert.ok(pantry >= 0, 'the pantry button is mirrored');
+      for (let i = 0; i <= pantry; ++i) await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'MainScreen/BottomBar/PantryButton');
+      await page.keyboard.press('Enter');
+      assert.equal(await one(page, 'active PantryPanel'), 'true', 'Enter pressed the pantry button');
+      // The panel's buttons are mirrored now; its close button by Space.
+      await page.waitForFunction(() => [...document.querySelectorAll('#widgets button')]
+        .some((b) => b.dataset.path === 'PantryPanel/CloseButton'), {timeout: 5000});
+      await page.focus('[data-path="PantryPanel/CloseButton"]');
+      await page.keyboard.press('Space');
+      assert.equal(await one(page, 'active PantryPanel'), 'false', 'Space pressed the close button');
+      await page.waitForFunction(() => ![...document.querySelectorAll('#widgets button')]
+        .some((b) => b.dataset.path === 'PantryPanel/CloseButton'), {timeout: 5000});
+      await audit(page, 'the main screen with its widgets mirrored');
+    });
+
+    await t.test('the offline summary is spoken by the live region', async () => {
+      await settle(page);
+      await storeKeys(page, url, {LastSession: storedMoment(7200), LatestSeenTime: storedMoment(7200),
+                                  Helper0Lvl: 'i:6', HelpersStrength: storedFloat(30)});
+      await load(page, url);
+      await run(page, 'frames 10');
+      assert.equal(await one(page, 'active Popups/OfflinePanel'), 'true');
+      const summary = await one(page, 'text TestClickOnObjectScript.prods_offline_text');
+      await page.waitForFunction((s) => document.getElementById('news').textContent.includes(s), {timeout: 5000}, summary);
+      assert.equal(await page.$eval('#news', (n) => n.getAttribute('aria-live')), 'polite');
+      await run(page, 'set pref Helper0Lvl int 0\nset pref HelpersStrength float 0');
+      await settle(page);
+    });
+  } finally {
+    await browser.close();
+  }
+});
+
 // A new player in a browser speaking English, on a phone with a mouse and a pen too.
 test('a first start in English; mouse, pen, wheel and keys; damaged stored values', async (t) => {
   server = server || await serve();

@@ -289,6 +289,96 @@ const tkSave = (() => {
   };
 })();
 
+// ---- the widgets for a screen reader and the keyboard ----------------------------------------
+
+// The game's reachable widgets (tk_widgets: buttons with their captions, texts) mirrored in the
+// document over the canvas, in screen order: Tab moves between the buttons, Enter or Space
+// presses one as a tap would, a screen reader reads the texts. News (a level-up, the offline
+// summary) is spoken through a polite live region. The list is asked for a moment after the
+// picture changes, never on the way of a tap.
+const tkWidgets = (() => {
+  const layer = document.getElementById('widgets');
+  const news = document.getElementById('news');
+  const ASK_AFTER_MS = 150;
+  let last = '', keys = [], timer = 0, spoken = new Set();
+
+  function place(el, w) {
+    const r = canvasBox || (canvasBox = canvas.getBoundingClientRect());
+    const dpr = window.devicePixelRatio || 1;
+    const [s, ox, oy] = canvasPlace();
+    el.style.left = (r.left + (ox + w.x * s) / dpr) + 'px';
+    el.style.top = (r.top + (oy + w.y * s) / dpr) + 'px';
+    el.style.width = (w.w * s / dpr) + 'px';
+    el.style.height = (w.h * s / dpr) + 'px';
+  }
+
+  function make(w) {
+    if (w.k === 'b') {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.dataset.path = w.p;
+      b.addEventListener('click', () => {
+        if (!running) return;
+        tkSound.unlock();
+        Module.ccall('tk_press', 'number', ['string'], [b.dataset.path]);
+        tick();
+        soon();
+      });
+      return b;
+    }
+    return document.createElement('p');
+  }
+
+  function update(el, w) {
+    if (w.k === 'b') {
+      if (el.getAttribute('aria-label') !== w.l) el.setAttribute('aria-label', w.l);
+      el.setAttribute('aria-disabled', w.e ? 'false' : 'true');
+    } else if (el.textContent !== w.l) {
+      el.textContent = w.l;
+    }
+    place(el, w);
+  }
+
+  function refresh() {
+    timer = 0;
+    if (!running) return;
+    const json = Module.UTF8ToString(Module._tk_widgets());
+    if (json === last) return;
+    last = json;
+    const list = JSON.parse(json);
+    const now = list.map((w) => w.k + ':' + w.p + ':' + (w.k === 't' ? w.l : ''));
+    if (now.join('\n') !== keys.join('\n')) {
+      // Another set of widgets: rebuilt in screen order, the focus kept on the same button.
+      const focused = document.activeElement && document.activeElement.dataset
+        ? document.activeElement.dataset.path : null;
+      layer.replaceChildren(...list.map(make));
+      keys = now;
+      if (focused) for (const el of layer.children) if (el.dataset.path === focused) { el.focus(); break; }
+    }
+    list.forEach((w, i) => update(layer.children[i], w));
+    // News: each text said once while it shows.
+    const shown = new Set(list.filter((w) => w.n && w.k === 't').map((w) => w.l));
+    const fresh = [...shown].filter((l) => !spoken.has(l));
+    spoken = shown;
+    if (fresh.length) news.textContent = fresh.join(' ');
+  }
+
+  function soon() {
+    if (!timer) timer = setTimeout(refresh, ASK_AFTER_MS);
+  }
+
+  return {soon, refresh, owns: (el) => layer.contains(el)};
+})();
+
+// Where the canvas lies in the canvas's pixels, as the painter fits it: [scale, x, y].
+function canvasPlace() {
+  const dpr = window.devicePixelRatio || 1;
+  const [t, r, b, l] = safeArea(dpr);
+  const W = canvas.width - l - r, H = canvas.height - t - b;
+  const s = Math.min(W / 540, H / 960);
+  return [s, l + Math.floor((W - 540 * s) / 2), t + Math.floor((H - 960 * s) / 2)];
+}
+
 // ---- the page --------------------------------------------------------------------------------
 
 let drawPending = false;
@@ -299,6 +389,7 @@ function requestDraw() {
     drawPending = false;
     if (!running) return;
     const regions = Module._tk_draw(canvas.width, canvas.height);
+    if (regions > 0) tkWidgets.soon();
     stats.regions += regions;
     stats.draws++;
     if (regions === 0) stats.emptyDraws++;
@@ -365,6 +456,9 @@ const KEY_NAMES = {Escape: 'escape', Enter: 'return', Backspace: 'backspace', ' 
                    ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right'};
 function key(e) {
   if (!running || e.ctrlKey || e.metaKey || e.altKey) return;
+  // Tab moves between the mirrored widgets; Enter and Space press the one that has the focus.
+  if (e.key === 'Tab') return;
+  if ((e.key === 'Enter' || e.key === ' ') && tkWidgets.owns(document.activeElement)) return;
   const name = KEY_NAMES[e.key] || (e.key.length === 1 ? e.key.toLowerCase() : e.key.toLowerCase());
   const types = e.key.length === 1;
   if (types && Module._tk_wants_text()) Module.ccall('tk_text', null, ['string'], [e.key]);
