@@ -51,7 +51,7 @@ void SubtreeLabels(const GameObject& obj, std::string& out) {
   for (const auto& child : obj.children()) SubtreeLabels(*child, out);
 }
 
-// "SettingsButton" -> "Settings": a name for a button that draws no label.
+// "SettingsButton" -> "Settings": a name for a button that draws no label, or only a sign.
 std::string NameOf(const std::string& object_name) {
   std::string n = object_name;
   if (n.size() > 6 && n.ends_with("Button")) n.resize(n.size() - 6);
@@ -63,6 +63,13 @@ std::string NameOf(const std::string& object_name) {
     out += c;
   }
   return out;
+}
+
+// A caption that is one sign ("✕", "+") names nothing a screen reader could say well.
+bool OneSign(const std::string& label) {
+  int points = 0;
+  for (unsigned char c : label) points += (c & 0xC0) != 0x80;
+  return points == 1 && !std::isalnum(static_cast<unsigned char>(label[0]));
 }
 
 bool Takes(const GameObject& obj, bool (Component::*what)() const) {
@@ -115,7 +122,7 @@ struct Walk {
         w.kind = ReachableWidget::kButton;
         w.path = o.Path();
         SubtreeLabels(o, w.label);
-        if (w.label.empty()) w.label = NameOf(o.name());
+        if (w.label.empty() || OneSign(w.label)) w.label = NameOf(o.name());
         w.rect = seen;
         w.enabled = !Takes(o, &Component::GreysSubtree);
         w.news = IsNews(w.path);

@@ -1,7 +1,7 @@
 // ReachableWidgets: what a screen reader or a keyboard can reach of the scene as it stands, in
 // screen order (top to bottom, then left to right): the objects that take clicks and that a tap at
-// their centre would reach, named by the labels they draw (or, drawing none, by their object's
-// name), and the labels no later object covers. It reads the widgets through their own drawing
+// their centre would reach, named by the labels they draw (or, drawing none or only a sign such
+// as "✕", by their object's name), and the labels no later object covers. It reads the widgets through their own drawing
 // (Component::Paint into a recorder that keeps only the labels), so it knows no widget kind; the
 // page mirrors the list in its document (site/tapkitchen.js).
 #pragma once

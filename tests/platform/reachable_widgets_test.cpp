@@ -55,7 +55,7 @@ class Reachable : public ::testing::Test {
       hidden_text.AddComponent<Text>("under the panel");
       GameObject& panel = Box(root, "Panel", 0, 500, 540, 300);
       panel.AddComponent<Text>("");  // a text with nothing to say is left out
-      MakeButton(panel, "CloseButton", 430, 10, "✕", close_);  // places are the parent's
+      MakeButton(panel, "CloseButton", 430, 10, "✕", close_);  // a sign: named by the object
       GameObject& news = panel.AddChild("Banner");
       news.SetRect(20, 200, 300, 40);
       news.AddComponent<Text>("Level 7!");
@@ -79,7 +79,7 @@ TEST_F(Reachable, ListsWhatATapReachesInScreenOrder) {
   for (const auto& w : list)
     seen.push_back(std::string(w.kind == ReachableWidget::kButton ? "button " : "text ") + w.label +
                    (w.enabled ? "" : " (disabled)") + (w.news ? " (news)" : ""));
-  EXPECT_EQ(seen, (std::vector<std::string>{"text 25000", "button Settings", "button ✕",
+  EXPECT_EQ(seen, (std::vector<std::string>{"text 25000", "button Settings", "button Close",
                                             "text Level 7! (news)", "button Pantry (disabled)",
                                             "button Orders"}));
   ASSERT_FALSE(list.empty());
