@@ -86,9 +86,9 @@ bool BalanceBot::TapDue(int64_t frame) const {
 
 double BalanceBot::Money() const { return prefs_->GetFloat(game::kMoney); }
 
-double BalanceBot::PantryUnits() {
+double BalanceBot::PantryUnits() const {
   double sum = 0;
-  for (const auto& p : game::StatsSaver::_all_prods) sum += p.prod_count;
+  for (const auto& p : table_.state().catalogs._all_prods) sum += p.prod_count;
   return sum;
 }
 
@@ -118,8 +118,8 @@ void BalanceBot::Cook(LookResult& result) {
     auto* orders = Find<game::OrdersHandler>(table_);
     if (!dishes) return;
     const int32_t hat = prefs_->GetInt(game::kHatLevel);
-    const auto& all = game::StatsSaver::_all_dishes;
-    const auto& prods = game::StatsSaver::_all_prods;
+    const auto& all = table_.state().catalogs._all_dishes;
+    const auto& prods = table_.state().catalogs._all_prods;
     auto portions = [&](int d) -> int64_t {
       if (d < 0 || d >= static_cast<int>(all.size()) ||
           d >= static_cast<int>(dishes->ingredients.size()) || dishes->all_dishes_levels[d] > hat)
@@ -177,7 +177,7 @@ void BalanceBot::FillOrder(LookResult& result) {
     auto* orders = Find<game::OrdersHandler>(table_);
     if (!orders) return;
     const auto& o = orders->order;
-    const auto& all = game::StatsSaver::_all_dishes;
+    const auto& all = table_.state().catalogs._all_dishes;
     bool complete = !o.dish_ids.empty() && o.dish_ids.size() == o.needed_num_of_every_dish.size();
     for (std::size_t i = 0; complete && i < o.dish_ids.size(); ++i) {
       const int d = o.dish_ids[i];

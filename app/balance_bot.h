@@ -95,7 +95,7 @@ class BalanceBot {
   void GoBankrupt(LookResult& result);
   void SpendRestartPoints();
   std::vector<Row> ShownRows() const;
-  static double PantryUnits();
+  double PantryUnits() const;
 
   Strategy strategy_;
   PlayTable& table_;

@@ -9,7 +9,6 @@
 #include "game/data/save_check.h"
 #include "game/effects/level_up_flourish.h"
 #include "game/scene/sample_scene.h"
-#include "game/static_state.h"
 #include "platform/ads/disabled_ad_service.h"
 #include "platform/ads/fake_ad_service.h"
 #include "platform/ads/local_ad_service.h"
@@ -84,7 +83,6 @@ GameSession::~GameSession() {
   if (files_) files_->UseJournal(nullptr);
   CloseStore();
   shelf_.reset();  // writes the backups still waiting
-  game::ResetStaticState();
 }
 
 std::unique_ptr<GameSession> GameSession::OpenScripted(const AppOptions& options, bool windowed,
@@ -192,14 +190,15 @@ void GameSession::MakeAdService() {
 }
 
 void GameSession::MakeEngine() {
-  game::ResetStaticState();
+  // A new process's state: the one of the run before goes with its engine.
+  state_ = std::make_unique<game::KitchenState>();
   engine_ = std::make_unique<platform::Engine>(platform::Services{
       prefs_.get(), files_.get(), clock_.get(), &random_, log_.get(), ads_.get(), keeper_.get()});
   game::SceneOptions scene;
   scene.dev_tools = config_.dev;
   scene.ad_game_id = config_.ad_game_id;
   scene.effects = config_.effects;
-  game::RegisterSampleScene(*engine_, scene);
+  game::RegisterSampleScene(*engine_, *state_, scene);
   quit_ = false;
 }
 

@@ -20,6 +20,7 @@
 
 #include "app/app_options.h"
 #include "app/save_trace.h"
+#include "game/kitchen_state.h"
 #include "platform/ads/ad_service.h"
 #include "platform/engine/engine.h"
 #include "platform/log/debug_log.h"
@@ -89,8 +90,8 @@ class GameSession {
   void Quit();
   bool running() const { return engine_ != nullptr && !quit_; }
   // Quit as a player would (when still running), let `seconds_away` pass on a fake clock, then
-  // start as a new process on the same data directory: statics reset, store reopened, new
-  // engine, boot. False with a reason when the store cannot be reopened.
+  // start as a new process on the same data directory: store reopened, a new kitchen state, a
+  // new engine, boot. False with a reason when the store cannot be reopened.
   bool Relaunch(double seconds_away, std::string* error);
 
   // Commits what the game changed so far and waits until it is on disk; false when it cannot be.
@@ -113,6 +114,8 @@ class GameSession {
   // The fake clock of a script session; nullptr on the machine's clock.
   platform::FakeClock* fake_clock() { return fake_clock_; }
   platform::AdService& ads() { return *ads_; }
+  // The kitchen's state of the running game (a new one at each Relaunch).
+  game::KitchenState& state() { return *state_; }
   // Backups, export and import of this session's save.
   platform::SaveKeeper& saves() { return *keeper_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
@@ -139,6 +142,8 @@ class GameSession {
   std::unique_ptr<platform::DirectorySaveAccess> save_access_;
   std::unique_ptr<platform::SaveKeeper> keeper_;
   std::unique_ptr<platform::AdService> ads_;
+  // Before the engine, so the scene it builds on goes first.
+  std::unique_ptr<game::KitchenState> state_;
   std::unique_ptr<platform::Engine> engine_;
   std::unique_ptr<SaveTrace> trace_ = SaveTrace::FromEnvironment();
   bool quit_ = false;

@@ -16,14 +16,18 @@ namespace platform {
 class Engine;
 class Scene;
 }
+namespace game {
+struct KitchenState;
+}
 
 namespace app {
 
-// What the moves play on: the engine of the running game, and frames of 1/60 s.
+// What the moves play on: the engine of the running game, its kitchen state, and frames of 1/60 s.
 class PlayTable {
  public:
   virtual ~PlayTable() = default;
   virtual platform::Engine& engine() = 0;
+  virtual game::KitchenState& state() = 0;
   virtual void Frames(int n) = 0;
 };
 

@@ -48,7 +48,7 @@ struct Snapshot {
   double pantry = 0, dish_stock = 0;
 };
 
-Snapshot Read(platform::PreferencesStore& prefs) {
+Snapshot Read(platform::PreferencesStore& prefs, const game::KitchenCatalogs& catalogs) {
   Snapshot s;
   s.money = prefs.GetFloat(game::kMoney);
   s.hat = prefs.GetInt(game::kHatLevel);
@@ -60,8 +60,8 @@ Snapshot Read(platform::PreferencesStore& prefs) {
   s.dishes_run = prefs.GetFloat(game::kDishesCoocked);
   s.orders_level = prefs.GetInt(game::kCoockingLevel);
   s.restart_points = prefs.GetFloat(game::kRestartPoints);
-  for (const auto& p : game::StatsSaver::_all_prods) s.pantry += p.prod_count;
-  for (const auto& d : game::StatsSaver::_all_dishes) s.dish_stock += d.dish_count;
+  for (const auto& p : catalogs._all_prods) s.pantry += p.prod_count;
+  for (const auto& d : catalogs._all_dishes) s.dish_stock += d.dish_count;
   return s;
 }
 
@@ -82,6 +82,7 @@ class Run final : public PlayTable {
         buckets_(static_cast<std::size_t>((total_ + kHour - 1) / kHour) + 1) {}
 
   platform::Engine& engine() override { return session_->engine(); }
+  game::KitchenState& state() override { return session_->state(); }
   void Frames(int n) override {
     for (int i = 0; i < n; ++i) Step();
   }
@@ -158,7 +159,7 @@ void Run::Rows(bool online) {
   while (next_row_ * kMinute <= std::min(t_, total_)) {
     const int64_t keep = t_;
     t_ = next_row_ * kMinute;
-    SeriesRow(Read(session_->prefs()), online);
+    SeriesRow(Read(session_->prefs(), session_->state().catalogs), online);
     t_ = keep;
     ++next_row_;
   }
@@ -184,7 +185,7 @@ void Run::Unlocks(int32_t level) {
 }
 
 void Run::Poll(bool offline) {
-  const Snapshot s = Read(session_->prefs());
+  const Snapshot s = Read(session_->prefs(), session_->state().catalogs);
   for (int32_t l = last_hat_ + 1; l <= s.hat; ++l) {
     Event("level_up", "", std::to_string(l), F(s.hat_exp), "", F(s.money), "run " + std::to_string(run_));
     first_level_.emplace(l, Seconds());
@@ -229,7 +230,7 @@ void Run::Look(bool harvest) {
 }
 
 void Run::Away(int64_t frames) {
-  const Snapshot before = Read(session_->prefs());
+  const Snapshot before = Read(session_->prefs(), session_->state().catalogs);
   // The minutes while the game is closed: the saved state stands still.
   {
     const int64_t keep = t_;
@@ -248,7 +249,7 @@ void Run::Away(int64_t frames) {
   t_ += frames;
   if (!session_->Relaunch(seconds, &error)) throw std::runtime_error(error);
   bot_.set_prefs(session_->prefs());
-  const Snapshot after = Read(session_->prefs());
+  const Snapshot after = Read(session_->prefs(), session_->state().catalogs);
   const double grant = after.pantry - before.pantry;
   const double income_before = income_offline_;
   away_from_ = t_ - frames;
@@ -299,7 +300,7 @@ SimulateOutcome Run::Play(const std::function<void(double, double)>& progress) {
 
 bool Run::Write(std::string* error) {
   using nlohmann::ordered_json;
-  const Snapshot end = Read(session_->prefs());
+  const Snapshot end = Read(session_->prefs(), session_->state().catalogs);
   ordered_json summary;
   summary["strategy"] = config_.strategy.name;
   summary["hours"] = config_.hours;

@@ -52,7 +52,7 @@ void BM_BusyHour(benchmark::State& state) {
     for (int i = 0; i < 8; ++i) game.Call("HelpersUpgradeHandler.UpgrHelper", 2);
     for (int i = 0; i < 10; ++i) game.Call("WeaponUpgradeHandler.UpgrWeapon", 0);
     game.Frames(2);
-    const int dishes = static_cast<int>(game::StatsSaver::_all_dishes.size());
+    const int dishes = static_cast<int>(game.state().catalogs._all_dishes.size());
     int next_dish = 0;
     frame_us.clear();
     state.ResumeTiming();
@@ -61,13 +61,13 @@ void BM_BusyHour(benchmark::State& state) {
       auto t0 = Clock::now();
       if (f % kTapEvery == 0) game.TapProduct();
       if (f % kCookEvery == kCookEvery / 2 && dishes > 0) {
-        game::CoockingHandler::full_dish_num = next_dish;
+        game.state().run.full_dish_num = next_dish;
         next_dish = (next_dish + 1) % std::min(dishes, 6);
-        game::CoockingHandler::set_coocking = true;
+        game.state().redraw.set_coocking = true;
         for (int amount : {100, 10, 1}) {
-          double before = game::StatsSaver::_all_dishes[game::CoockingHandler::full_dish_num].dish_count;
+          double before = game.state().catalogs._all_dishes[game.state().run.full_dish_num].dish_count;
           game.Call("CoockingHandler.OnFixedNumberedButtonClick", amount);
-          if (game::StatsSaver::_all_dishes[game::CoockingHandler::full_dish_num].dish_count != before) {
+          if (game.state().catalogs._all_dishes[game.state().run.full_dish_num].dish_count != before) {
             ++cookings;
             break;
           }

@@ -21,16 +21,16 @@ void BM_CookThousandPortions(benchmark::State& state) {
   testing_support::GameHarness game;
   const auto& dh = game.Get<game::DishesHandler>();
   auto& station = game.Get<CoockingHandler>();
-  CoockingHandler::full_dish_num = kLongestRecipe;
+  game.state().run.full_dish_num = kLongestRecipe;
   const auto& recipe = dh.ingredients[kLongestRecipe];
   const auto& needed = dh.ingredients_needed[kLongestRecipe];
   for (auto _ : state) {
     // Refill the pantry in memory only; the cooking itself writes every file it touches.
     for (std::size_t i = 0; i < recipe.size(); ++i)
-      StatsSaver::_all_prods[recipe[i]].prod_count += 1000.0 * needed[i];
+      game.state().catalogs._all_prods[recipe[i]].prod_count += 1000.0 * needed[i];
     station.OnFixedNumberedButtonClick(1000);
   }
-  state.counters["dish_count"] = StatsSaver::_all_dishes[kLongestRecipe].dish_count;
+  state.counters["dish_count"] = game.state().catalogs._all_dishes[kLongestRecipe].dish_count;
 }
 BENCHMARK(BM_CookThousandPortions)->UseRealTime();
 
@@ -41,7 +41,7 @@ void BM_CompleteOrderAtLevel1000(benchmark::State& state) {
   };
   testing_support::GameHarness game(options);
   game.Frames(1);
-  for (auto& d : StatsSaver::_all_dishes) d.dish_count = 1e12;  // every order can be completed
+  for (auto& d : game.state().catalogs._all_dishes) d.dish_count = 1e12;  // every order can be completed
   auto& orders = game.Get<game::OrdersHandler>();
   for (auto _ : state) {
     orders.coocking_level = 999;  // completing raises it to 1000: 8 lines, 2010 portions
@@ -54,9 +54,9 @@ BENCHMARK(BM_CompleteOrderAtLevel1000)->UseRealTime();
 void BM_StationRefresh(benchmark::State& state) {
   testing_support::GameHarness game;
   auto& station = game.Get<CoockingHandler>();
-  CoockingHandler::full_dish_num = kLongestRecipe;
+  game.state().run.full_dish_num = kLongestRecipe;
   for (auto _ : state) {
-    CoockingHandler::set_coocking = true;
+    game.state().redraw.set_coocking = true;
     station.Update();
   }
 }

@@ -101,7 +101,7 @@ struct Grant {
   // One drop at a time, each saved, as the rules read literally.
   double OneAtATimeSeconds(int64_t drops) {
     const std::vector<int32_t> ids = target->possible_prod_ids;
-    std::vector<int64_t> tally(game::StatsSaver::_all_prods.size(), 0);
+    std::vector<int64_t> tally(game->state().catalogs._all_prods.size(), 0);
     auto& random = game->random();
     auto t0 = Clock::now();
     for (int64_t i = 0; i < drops; ++i) {

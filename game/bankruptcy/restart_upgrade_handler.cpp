@@ -159,12 +159,12 @@ void RestartUpgradeHandler::OkButton() {
   p.SetFloat(kX2BonusTimer, 60.0f);
 
   if (!dh) dh = GetComponent<DishesHandler>();
-  for (Dish& dish : StatsSaver::_all_dishes) {
+  for (Dish& dish : state_.catalogs._all_dishes) {
     dish.dish_count = 0;
     if (dh) dh->SaveDishesData(dish);
   }
   if (!dh) log().Error("RestartUpgradeHandler: no DishesHandler on its object; dish files kept");
-  for (Product& prod : StatsSaver::_all_prods) {
+  for (Product& prod : state_.catalogs._all_prods) {
     prod.prod_count = 0;
     ProductsHandler::SaveProdData(files(), prod);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -22,6 +23,8 @@ class DishesHandler;
 class RestartUpgradeHandler final : public platform::Component {
   TK_COMPONENT(RestartUpgradeHandler)
  public:
+  explicit RestartUpgradeHandler(KitchenState& state) : state_(state) {}
+
   static constexpr int kUpgrades = 5;
 
   float restart_points_all = 0;    // saved as "RestartPoints"
@@ -58,6 +61,7 @@ class RestartUpgradeHandler final : public platform::Component {
   bool ValidId(int id, const char* operation) const;
   void ShowValue(int id);
   void ShowAvail();
+  KitchenState& state_;
 };
 
 }  // namespace game

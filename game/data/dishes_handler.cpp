@@ -72,7 +72,7 @@ const std::vector<DishesHandler::Entry>& DishesHandler::Table() {
   return table;
 }
 
-DishesHandler::DishesHandler() {
+DishesHandler::DishesHandler(KitchenState& state) : state_(state) {
   for (const Entry& e : Table()) {
     std::vector<int32_t> ids, amounts;
     for (const auto& [id, amount] : e.recipe) {
@@ -91,7 +91,7 @@ void DishesHandler::Awake() {
   all_dishes_levels.clear();
   for (const Entry& e : table) all_dishes_levels.push_back(e.level);
   tcoo = GetComponent<StatsSaver>();
-  StatsSaver::_all_dishes.clear();
+  state_.catalogs._all_dishes.clear();
   all_dishes_names_ru.clear();
   all_dishes_names_en.clear();
   for (const Entry& e : table) {
@@ -100,7 +100,7 @@ void DishesHandler::Awake() {
   }
   // English for "en", Russian for every other code (as the product names do), so the list is
   // never empty for the kitchen to index.
-  StatsSaver::dishes_names =
+  state_.catalogs.dishes_names =
       prefs().GetString(kLang) == "en" ? all_dishes_names_en : all_dishes_names_ru;
   dish_prices.clear();
   max_dish_prices.clear();
@@ -114,24 +114,24 @@ void DishesHandler::Awake() {
   std::size_t count = tcoo ? std::min(tcoo->dishes_sprites.size(), table.size()) : table.size();
   for (std::size_t i = 0; i < count; ++i) {
     int id = static_cast<int>(i);
-    StatsSaver::_all_dishes.emplace_back(id, all_dishes_levels[i]);
+    state_.catalogs._all_dishes.emplace_back(id, all_dishes_levels[i]);
     path = files().PathOf(DishFileName(id)).string();
     Dish loaded;
     if (LoadRecordFile(files(), log(), DishFileName(id), &Dish::dish_id, id, &Dish::dish_count,
                        "dish", loaded))
-      StatsSaver::_all_dishes[i] = loaded;
+      state_.catalogs._all_dishes[i] = loaded;
     else
-      SaveDishesData(StatsSaver::_all_dishes[i]);
+      SaveDishesData(state_.catalogs._all_dishes[i]);
   }
 }
 
 float DishesHandler::ReturnCurrDishPrice(int ind) const {
-  if (ind < 0 || static_cast<std::size_t>(ind) >= StatsSaver::_all_dishes.size() ||
+  if (ind < 0 || static_cast<std::size_t>(ind) >= state_.catalogs._all_dishes.size() ||
       static_cast<std::size_t>(ind) >= dish_prices.size())
     return 0;
   float p = dish_prices[ind];
   float m = max_dish_prices[ind];
-  float n = static_cast<float>(StatsSaver::_all_dishes[ind].dish_count);
+  float n = static_cast<float>(state_.catalogs._all_dishes[ind].dish_count);
   float step = m / 500.0f;
   float v = p + step * n;
   float rounded = platform::RoundHalfEven(v);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/data/dish.h"
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace game {
@@ -17,7 +18,7 @@ class StatsSaver;
 class DishesHandler final : public platform::Component {
   TK_COMPONENT(DishesHandler)
  public:
-  DishesHandler();
+  explicit DishesHandler(KitchenState& state);
 
   std::vector<float> dish_prices;      // base price of one portion, by dish id
   std::vector<float> max_dish_prices;  // maximum price of one portion, by dish id
@@ -52,6 +53,9 @@ class DishesHandler final : public platform::Component {
     std::vector<std::pair<int32_t, int32_t>> recipe;  // product id, amount per portion
   };
   static const std::vector<Entry>& Table();
+
+ private:
+  KitchenState& state_;
 };
 
 }  // namespace game

@@ -36,25 +36,25 @@ const std::vector<int32_t>& ProductsHandler::Levels() {
 }
 
 void ProductsHandler::Awake() {
-  StatsSaver::_prod_levels = Levels();
-  StatsSaver::_all_prods.clear();
+  state_.catalogs._prod_levels = Levels();
+  state_.catalogs._all_prods.clear();
   tcoo = GetComponent<StatsSaver>();
   all_prods_names_ru = NamesRu();
   all_prods_names_en = NamesEn();
-  StatsSaver::prods_names =
+  state_.catalogs.prods_names =
       prefs().GetString(kLang) == "en" ? all_prods_names_en : all_prods_names_ru;
 
-  const auto& levels = StatsSaver::_prod_levels;
-  for (std::size_t i = 0; i < StatsSaver::prods_names.size(); ++i) {
+  const auto& levels = state_.catalogs._prod_levels;
+  for (std::size_t i = 0; i < state_.catalogs.prods_names.size(); ++i) {
     int id = static_cast<int>(i);
-    StatsSaver::_all_prods.emplace_back(id, 0, levels[i]);
+    state_.catalogs._all_prods.emplace_back(id, 0, levels[i]);
     path = files().PathOf(ProductFileName(id)).string();
     Product loaded;
     if (LoadRecordFile(files(), log(), ProductFileName(id), &Product::prod_id, id,
                        &Product::prod_count, "product", loaded))
-      StatsSaver::_all_prods[i] = loaded;
+      state_.catalogs._all_prods[i] = loaded;
     else
-      SaveProdData(files(), StatsSaver::_all_prods[i]);
+      SaveProdData(files(), state_.catalogs._all_prods[i]);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/data/product.h"
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform { class DataDirectory; }
@@ -18,6 +19,8 @@ class StatsSaver;
 class ProductsHandler final : public platform::Component {
   TK_COMPONENT(ProductsHandler)
  public:
+  explicit ProductsHandler(KitchenState& state) : state_(state) {}
+
   std::vector<std::string> all_prods_names_ru;
   std::vector<std::string> all_prods_names_en;
   std::string path;  // the file path last used
@@ -35,6 +38,9 @@ class ProductsHandler final : public platform::Component {
   static const std::vector<std::string>& NamesRu();
   static const std::vector<std::string>& NamesEn();
   static const std::vector<int32_t>& Levels();
+
+ private:
+  KitchenState& state_;
 };
 
 }  // namespace game

@@ -9,8 +9,8 @@ namespace game {
 
 void StatsSaver::Awake() {
   if (!prefs().HasKey(kLang)) prefs().SetString(kLang, "ru");
-  _click_works = true;
-  _prod_panel_opened = false;
+  state_.run._click_works = true;
+  state_.redraw._prod_panel_opened = false;
 }
 
 void StatsSaver::Update() {
@@ -23,16 +23,6 @@ void StatsSaver::Update() {
 void StatsSaver::SaveProducts(platform::PreferencesStore& prefs, int32_t prod_num) {
   std::string key = AmountOfProdKey(prod_num);
   prefs.SetFloat(key, prefs.GetFloat(key) + 1);
-}
-
-void StatsSaver::ResetStatics() {
-  _all_prods.clear();
-  _all_dishes.clear();
-  _prod_levels.clear();
-  prods_names.clear();
-  dishes_names.clear();
-  _click_works = false;
-  _prod_panel_opened = false;
 }
 
 }  // namespace game

@@ -57,10 +57,10 @@ void HelpersBonusesHandler::Update() {
 void HelpersBonusesHandler::Apply(int32_t kind, int32_t value) {
   float v = static_cast<float>(value);
   switch (kind) {
-    case kCritChance: CritChanceHandler::IncrCritChance(prefs(), v); break;
-    case kCritDamage: CritDamageHandler::IncrCritDamage(prefs(), v); break;
-    case kX2Chance: ProdX2ChanceHandler::IncrX2Chance(prefs(), v); break;
-    case kClickStrength: ClickStrengthHandler::IncrClickStrength(prefs(), v); break;
+    case kCritChance: CritChanceHandler::IncrCritChance(run_, prefs(), v); break;
+    case kCritDamage: CritDamageHandler::IncrCritDamage(run_, prefs(), v); break;
+    case kX2Chance: ProdX2ChanceHandler::IncrX2Chance(run_, prefs(), v); break;
+    case kClickStrength: ClickStrengthHandler::IncrClickStrength(run_, prefs(), v); break;
     case kDishExp: log().Log("+ to dish exp = " + std::to_string(value)); break;
     case kDishCoins: log().Log("+ to dish coins = " + std::to_string(value)); break;
     default: break;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform { class GameObject; }
@@ -27,9 +28,10 @@ class HelpersBonusesHandler final : public platform::Component {
     kDishCoins = 5,      // a debug line only
   };
 
-  HelpersBonusesHandler() = default;
-  HelpersBonusesHandler(int32_t helper_id, std::vector<int32_t> kinds, std::vector<int32_t> amounts)
-      : id(helper_id), bonus_ids(std::move(kinds)), amount(std::move(amounts)) {}
+  // `run` takes the raises of the combat stats.
+  HelpersBonusesHandler(KitchenRun& run, int32_t helper_id, std::vector<int32_t> kinds,
+                        std::vector<int32_t> amounts)
+      : id(helper_id), bonus_ids(std::move(kinds)), amount(std::move(amounts)), run_(run) {}
 
   std::vector<platform::GameObject*> bonus_sprites;  // one badge per milestone
   int32_t id = 0;                                    // the watched helper
@@ -45,6 +47,7 @@ class HelpersBonusesHandler final : public platform::Component {
  private:
   void Apply(int32_t kind, int32_t value);
   std::string level_key_;
+  KitchenRun& run_;
 };
 
 // The milestone table of the SampleScene: per helper, five (kind, amount) pairs in threshold

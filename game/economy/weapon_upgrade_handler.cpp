@@ -48,7 +48,7 @@ constexpr WeaponRow kWeapons[kWeaponCount] = {
 
 }  // namespace
 
-WeaponUpgradeHandler::WeaponUpgradeHandler() {
+WeaponUpgradeHandler::WeaponUpgradeHandler(KitchenRun& run) : run_(run) {
   for (const WeaponRow& w : kWeapons) {
     w_st_prices.push_back(w.price);
     w_st_damages.push_back(w.damage);
@@ -140,7 +140,7 @@ void WeaponUpgradeHandler::UpgrWeapon(int w_id) {
   ++w_lvls[w_id];
   prefs().SetInt(WeaponLvlKey(w_id), w_lvls[w_id]);
   SetWeapontext(w_id);
-  ClickStrengthHandler::IncrClickStrength(prefs(), platform::RoundHalfEven(w_damages[w_id]));
+  ClickStrengthHandler::IncrClickStrength(run_, prefs(), platform::RoundHalfEven(w_damages[w_id]));
 }
 
 }  // namespace game

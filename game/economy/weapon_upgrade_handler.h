@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform { class Button; class GameObject; class Text; }
@@ -18,7 +19,8 @@ class MoneyHandler;
 class WeaponUpgradeHandler final : public platform::Component {
   TK_COMPONENT(WeaponUpgradeHandler)
  public:
-  WeaponUpgradeHandler();
+  // `run` takes the raises of the tap strength.
+  explicit WeaponUpgradeHandler(KitchenRun& run);
 
   MoneyHandler* mh = nullptr;
   platform::GameObject* upgr_scroller_content = nullptr;
@@ -55,6 +57,7 @@ class WeaponUpgradeHandler final : public platform::Component {
   void GetNewDamage(int w_id);
   // A weapon index of the table, on a started screen.
   bool Ready(int w_id) const;
+  KitchenRun& run_;
 };
 
 }  // namespace game

@@ -40,8 +40,8 @@ void CoockingHandler::DescribeOperations(platform::OperationTable& ops) {
 }
 
 namespace {
-bool ValidDish(int32_t d) {
-  return d >= 0 && static_cast<std::size_t>(d) < StatsSaver::_all_dishes.size();
+bool ValidDish(const KitchenCatalogs& catalogs, int32_t d) {
+  return d >= 0 && static_cast<std::size_t>(d) < catalogs._all_dishes.size();
 }
 }  // namespace
 
@@ -53,19 +53,19 @@ void CoockingHandler::Start() {
   mh = GetComponent<MoneyHandler>();
   dpih = GetComponent<DishesPanelInfoHandler>();
   ingredients_had_and_needed_relations.clear();
-  if (dish_amount && ValidDish(full_dish_num))
+  if (dish_amount && ValidDish(state_.catalogs, state_.run.full_dish_num))
     NumberText(ReadNumberStyle(prefs()))
-        .General(StatsSaver::_all_dishes[full_dish_num].dish_count)
+        .General(state_.catalogs._all_dishes[state_.run.full_dish_num].dish_count)
         .ApplyTo(dish_amount);
 }
 
 void CoockingHandler::Update() {
-  if (set_coocking) Refresh();
+  if (state_.redraw.set_coocking) Refresh();
 }
 
 void CoockingHandler::Refresh() {
-  set_coocking = false;
-  const int32_t d = full_dish_num;
+  state_.redraw.set_coocking = false;
+  const int32_t d = state_.run.full_dish_num;
   ingredients_had_and_needed_relations.clear();
   ingredients_had_and_needed_min_relation = 0;
   if (!HasRecipe(d)) {
@@ -74,13 +74,13 @@ void CoockingHandler::Refresh() {
       if (auto* button = b->GetComponent<platform::Button>()) button->SetInteractable(false);
     return;
   }
-  const auto& dish = StatsSaver::_all_dishes[d];
+  const auto& dish = state_.catalogs._all_dishes[d];
   const NumberStyle notation = ReadNumberStyle(prefs());
   NumberText(notation).General(dish.dish_count).ApplyTo(dish_amount);
   if (order_image && tcoo && static_cast<std::size_t>(d) < tcoo->dishes_sprites.size())
     order_image->SetPicture(tcoo->dishes_sprites[d]);
-  if (order_name_text && static_cast<std::size_t>(d) < StatsSaver::dishes_names.size())
-    order_name_text->SetText(StatsSaver::dishes_names[d]);
+  if (order_name_text && static_cast<std::size_t>(d) < state_.catalogs.dishes_names.size())
+    order_name_text->SetText(state_.catalogs.dishes_names[d]);
 
   const auto& recipe = dh->ingredients[d];
   const auto& needed = dh->ingredients_needed[d];
@@ -90,12 +90,12 @@ void CoockingHandler::Refresh() {
   for (std::size_t i = 0; i < n; ++i) {
     const int32_t p = recipe[i];
     const int32_t need = needed[i];
-    const double had = (p >= 0 && static_cast<std::size_t>(p) < StatsSaver::_all_prods.size())
-                           ? StatsSaver::_all_prods[p].prod_count
+    const double had = (p >= 0 && static_cast<std::size_t>(p) < state_.catalogs._all_prods.size())
+                           ? state_.catalogs._all_prods[p].prod_count
                            : 0.0;
     if (i < ingredients_names.size() && p >= 0 &&
-        static_cast<std::size_t>(p) < StatsSaver::prods_names.size())
-      ingredients_names[i]->SetText(StatsSaver::prods_names[p]);
+        static_cast<std::size_t>(p) < state_.catalogs.prods_names.size())
+      ingredients_names[i]->SetText(state_.catalogs.prods_names[p]);
     if (i < ingredients_had_and_needed.size())
       NumberText(notation).General(had).Words(" / ")
           .Number(static_cast<double>(need), std::to_string(need))
@@ -118,7 +118,7 @@ void CoockingHandler::Refresh() {
 }
 
 bool CoockingHandler::HasRecipe(int32_t d) const {
-  return dh && ValidDish(d) && static_cast<std::size_t>(d) < dh->ingredients.size() &&
+  return dh && ValidDish(state_.catalogs, d) && static_cast<std::size_t>(d) < dh->ingredients.size() &&
          static_cast<std::size_t>(d) < dh->ingredients_needed.size();
 }
 
@@ -129,21 +129,21 @@ bool CoockingHandler::CanCook(int32_t d, int64_t amount) const {
   if (recipe.size() != needed.size()) return false;
   for (std::size_t i = 0; i < recipe.size(); ++i) {
     const int32_t p = recipe[i];
-    if (p < 0 || static_cast<std::size_t>(p) >= StatsSaver::_all_prods.size()) return false;
-    if (StatsSaver::_all_prods[p].prod_count < static_cast<double>(amount * needed[i]))
+    if (p < 0 || static_cast<std::size_t>(p) >= state_.catalogs._all_prods.size()) return false;
+    if (state_.catalogs._all_prods[p].prod_count < static_cast<double>(amount * needed[i]))
       return false;
   }
   return true;
 }
 
 void CoockingHandler::OnFixedNumberedButtonClick(int amount) {
-  const int32_t d = full_dish_num;
+  const int32_t d = state_.run.full_dish_num;
   // The buttons keep the state of the last refresh until the next frame, so two presses within
   // one frame could ask for more than the pantry holds: check the whole amount now.
   if (!CanCook(d, amount)) return;
-  set_coocking = true;
+  state_.redraw.set_coocking = true;
 
-  Dish& dish = StatsSaver::_all_dishes[d];
+  Dish& dish = state_.catalogs._all_dishes[d];
   dish.dish_count += amount;
   dh->SaveDishesData(dish);
   SumStat(prefs(), kStatDishesCooked, amount);
@@ -151,7 +151,7 @@ void CoockingHandler::OnFixedNumberedButtonClick(int amount) {
   const auto& recipe = dh->ingredients[d];
   const auto& needed = dh->ingredients_needed[d];
   for (std::size_t i = 0; i < recipe.size(); ++i) {
-    Product& prod = StatsSaver::_all_prods[recipe[i]];
+    Product& prod = state_.catalogs._all_prods[recipe[i]];
     prod.prod_count -= static_cast<double>(static_cast<int64_t>(amount) * needed[i]);
     ProductsHandler::SaveProdData(files(), prod);
   }

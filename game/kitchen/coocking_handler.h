@@ -4,14 +4,15 @@
 // amount. A cooking takes the ingredients out of the pantry, adds the portions to the dish's
 // stock, pays money and experience and refreshes the recipe book.
 //
-// The station draws only in a frame after somebody asked for it through `set_coocking`; the
-// panel navigation also chooses the dish through `full_dish_num`. Both are static so that they
-// outlive a scene reload.
+// The station draws only in a frame after somebody asked for it through the redraw request
+// `set_coocking`; the panel navigation also chooses the dish through the run's `full_dish_num`.
+// Both live in the kitchen's state, so they outlive a scene reload.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -31,10 +32,7 @@ class StatsSaver;
 class CoockingHandler final : public platform::Component {
   TK_COMPONENT(CoockingHandler)
  public:
-  // Refresh request, served (and cleared) by the next frame.
-  static inline bool set_coocking = false;
-  // The dish shown at the station: its id in the registry and in every per-dish list.
-  static inline int32_t full_dish_num = 0;
+  explicit CoockingHandler(KitchenState& state) : state_(state) {}
 
   // The amounts of the four buttons, in the order of coocking_buttons_1_10_100_1000.
   static constexpr int32_t kButtonAmounts[4] = {1, 10, 100, 1000};
@@ -74,6 +72,7 @@ class CoockingHandler final : public platform::Component {
   // The dish exists and the catalog has its recipe.
   bool HasRecipe(int32_t dish) const;
   bool CanCook(int32_t dish, int64_t amount) const;
+  KitchenState& state_;
 };
 
 }  // namespace game

@@ -70,7 +70,7 @@ void SetText(platform::Text* t, const std::string& s) {
 bool DishesPanelInfoHandler::CanDraw(int64_t d) const {
   if (d < 0 || !dh) return false;
   const auto i = static_cast<std::size_t>(d);
-  return i < StatsSaver::_all_dishes.size() && i < StatsSaver::dishes_names.size() &&
+  return i < state_.catalogs._all_dishes.size() && i < state_.catalogs.dishes_names.size() &&
          i < dh->all_dishes_levels.size() && i < dh->dish_exps.size();
 }
 
@@ -85,7 +85,7 @@ void DishesPanelInfoHandler::SetDishes() {
   // Slots past the last dish (on the last page) are hidden, so they cannot be picked.
   for (int32_t j = 0; j < kSlotsPerPage; ++j) {
     const int64_t d = static_cast<int64_t>(page) * kSlotsPerPage + j;
-    const bool in_catalog = d >= 0 && static_cast<std::size_t>(d) < StatsSaver::_all_dishes.size();
+    const bool in_catalog = d >= 0 && static_cast<std::size_t>(d) < state_.catalogs._all_dishes.size();
     if (auto* panel = At(dish_panels, static_cast<std::size_t>(j))) panel->SetActive(in_catalog);
   }
 
@@ -108,9 +108,9 @@ void DishesPanelInfoHandler::SetDishes() {
     if (auto* obj = At(dish_images, slot))
       if (auto* image = obj->GetComponent<platform::Image>())
         if (tcoo && i < tcoo->dishes_sprites.size()) image->SetPicture(tcoo->dishes_sprites[i]);
-    NumberText(notation).General(StatsSaver::_all_dishes[i].dish_count)
+    NumberText(notation).General(state_.catalogs._all_dishes[i].dish_count)
         .ApplyTo(At(dish_amount_texts, slot));
-    SetText(At(dish_names_texts, slot), StatsSaver::dishes_names[i]);
+    SetText(At(dish_names_texts, slot), state_.catalogs.dishes_names[i]);
     NumberText(notation).General(dh->ReturnCurrDishPrice(static_cast<int>(d)))
         .ApplyTo(At(dish_prices_texts, slot));
     NumberText(notation)

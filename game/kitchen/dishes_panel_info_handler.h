@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -24,6 +25,8 @@ class StatsSaver;
 class DishesPanelInfoHandler final : public platform::Component {
   TK_COMPONENT(DishesPanelInfoHandler)
  public:
+  explicit DishesPanelInfoHandler(KitchenState& state) : state_(state) {}
+
   static constexpr int32_t kSlotsPerPage = 5;
 
   StatsSaver* tcoo = nullptr;
@@ -57,6 +60,7 @@ class DishesPanelInfoHandler final : public platform::Component {
  private:
   // Dish `d` is in the catalog and has a name, a level and an experience to show.
   bool CanDraw(int64_t d) const;
+  KitchenState& state_;
 };
 
 }  // namespace game

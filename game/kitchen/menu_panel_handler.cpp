@@ -16,7 +16,7 @@ void MenuPanelHandler::DescribeFields(platform::SceneFields& f) {
 }
 
 void MenuPanelHandler::Start() {
-  for (std::size_t i = 0; i < StatsSaver::_all_dishes.size(); ++i) {
+  for (std::size_t i = 0; i < state_.catalogs._all_dishes.size(); ++i) {
     image_addr = std::string(kEntryPrefix) + std::to_string(i + 1);
     menu_dish_text_addr = image_addr + "/Text";
     platform::GameObject* entry = scene().Find(image_addr);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -18,6 +19,8 @@ namespace game {
 class MenuPanelHandler final : public platform::Component {
   TK_COMPONENT(MenuPanelHandler)
  public:
+  explicit MenuPanelHandler(KitchenState& state) : state_(state) {}
+
   static constexpr std::string_view kEntryPrefix = "CoockingPanel/CoockingMenu/MenuDish";
 
   platform::GameObject* test_obj = nullptr;
@@ -30,6 +33,9 @@ class MenuPanelHandler final : public platform::Component {
   void Start() override;
   bool HasUpdate() const override { return false; }
   void DescribeFields(platform::SceneFields& f) override;
+
+ private:
+  KitchenState& state_;
 };
 
 }  // namespace game

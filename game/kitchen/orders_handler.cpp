@@ -39,7 +39,7 @@ void OrdersHandler::DescribeOperations(platform::OperationTable& ops) {
 }
 
 void OrdersHandler::Start() {
-  set_order = true;
+  state_.redraw.set_order = true;
   used_ids.clear();
   order = game::Order{};
   GetCoockingLevel();
@@ -49,7 +49,7 @@ void OrdersHandler::Start() {
 }
 
 void OrdersHandler::Update() {
-  if (!set_order) {
+  if (!state_.redraw.set_order) {
     RefreshShownLines();
     return;
   }
@@ -62,7 +62,7 @@ void OrdersHandler::Update() {
     SetOrdersTextColor();
     SaveOrderData();
   }
-  set_order = false;
+  state_.redraw.set_order = false;
 }
 
 void OrdersHandler::NewOrder() {
@@ -138,7 +138,7 @@ bool OrdersHandler::GetOrderData() {
 }
 
 bool OrdersHandler::ValidOrder(const game::Order& o) const {
-  return IsPlayableOrder(o, StatsSaver::_all_dishes.size());
+  return IsPlayableOrder(o, state_.catalogs._all_dishes.size());
 }
 
 void OrdersHandler::SaveOrderData() {
@@ -201,7 +201,7 @@ void OrdersHandler::SetDefaultNumOfEveryDish() {
 
 void OrdersHandler::ChooseNeededDishes() {
   used_ids.clear();
-  const auto n = static_cast<int32_t>(StatsSaver::_all_dishes.size());
+  const auto n = static_cast<int32_t>(state_.catalogs._all_dishes.size());
   for (int32_t i = 0; i < needed_dishes_types; ++i) {
     // Distinct ids only: with fewer dishes than lines the order gets fewer lines.
     if (static_cast<int32_t>(used_ids.size()) >= n) break;
@@ -252,8 +252,8 @@ void OrdersHandler::MakeOrderForLevel() {
 }
 
 void OrdersHandler::FillLine(std::size_t line, int32_t dish, int32_t amount) {
-  const bool known = dish >= 0 && static_cast<std::size_t>(dish) < StatsSaver::_all_dishes.size() &&
-                     static_cast<std::size_t>(dish) < StatsSaver::dishes_names.size();
+  const bool known = dish >= 0 && static_cast<std::size_t>(dish) < state_.catalogs._all_dishes.size() &&
+                     static_cast<std::size_t>(dish) < state_.catalogs.dishes_names.size();
   if (!known) {
     log().Log("Id " + std::to_string(dish) + " is out of range");
     return;
@@ -261,12 +261,12 @@ void OrdersHandler::FillLine(std::size_t line, int32_t dish, int32_t amount) {
   const auto d = static_cast<std::size_t>(dish);
   if (line < orders_pics.size() && tcoo && d < tcoo->dishes_sprites.size())
     orders_pics[line]->SetPicture(tcoo->dishes_sprites[d]);
-  if (line < orders_names_text.size()) orders_names_text[line]->SetText(StatsSaver::dishes_names[d]);
+  if (line < orders_names_text.size()) orders_names_text[line]->SetText(state_.catalogs.dishes_names[d]);
   if (line >= drawn_counts_.size()) drawn_counts_.resize(line + 1, 0);
-  drawn_counts_[line] = StatsSaver::_all_dishes[d].dish_count;
+  drawn_counts_[line] = state_.catalogs._all_dishes[d].dish_count;
   if (line < orders_needed_text.size())
     NumberText(ReadNumberStyle(prefs()))
-        .General(StatsSaver::_all_dishes[d].dish_count)
+        .General(state_.catalogs._all_dishes[d].dish_count)
         .Words("/")
         .Number(static_cast<double>(amount), std::to_string(amount))
         .ApplyTo(orders_needed_text[line]);
@@ -285,8 +285,8 @@ void OrdersHandler::RefreshShownLines() {
 }
 
 double OrdersHandler::DishCount(int32_t dish) const {
-  if (dish < 0 || static_cast<std::size_t>(dish) >= StatsSaver::_all_dishes.size()) return 0;
-  return StatsSaver::_all_dishes[static_cast<std::size_t>(dish)].dish_count;
+  if (dish < 0 || static_cast<std::size_t>(dish) >= state_.catalogs._all_dishes.size()) return 0;
+  return state_.catalogs._all_dishes[static_cast<std::size_t>(dish)].dish_count;
 }
 
 void OrdersHandler::SetOrdersTextColor() {
@@ -300,7 +300,7 @@ void OrdersHandler::SetOrdersTextColor() {
 bool OrdersHandler::CheckOrders() const {
   // Until the first frame after a scene load the order is not read yet, and an order with no
   // lines asks for nothing: neither is complete, or it would pay a level for no dishes.
-  if (set_order || order.dish_ids.empty() ||
+  if (state_.redraw.set_order || order.dish_ids.empty() ||
       order.dish_ids.size() != order.needed_num_of_every_dish.size())
     return false;
   const std::size_t n = order.dish_ids.size();

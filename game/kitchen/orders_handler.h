@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kitchen/order.h"
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -23,8 +24,7 @@ class StatsSaver;
 class OrdersHandler final : public platform::Component {
   TK_COMPONENT(OrdersHandler)
  public:
-  // Request to show the current order in the next frame; set on start.
-  static inline bool set_order = false;
+  explicit OrdersHandler(KitchenState& state) : state_(state) {}
 
   std::vector<platform::GameObject*> orders;
   std::vector<platform::Image*> orders_pics;
@@ -81,6 +81,7 @@ class OrdersHandler final : public platform::Component {
   void RefreshShownLines();
 
   std::vector<double> drawn_counts_;  // the stock each line shows, by line
+  KitchenState& state_;
 };
 
 }  // namespace game

@@ -30,45 +30,45 @@ void ProductPanelInfoHandler::Start() {
 }
 
 void ProductPanelInfoHandler::Update() {
-  if (!StatsSaver::_prod_panel_opened) return;
+  if (!state_.redraw._prod_panel_opened) return;
   // A product unlocked since the scene started shows its name and colours at once.
   DrawNamesAndColours();
   DrawAmounts();
-  StatsSaver::_prod_panel_opened = false;
+  state_.redraw._prod_panel_opened = false;
 }
 
 bool ProductPanelInfoHandler::Locked(std::size_t p) const {
   const int32_t level = clh ? clh->hat_lvl : 0;
-  return StatsSaver::_prod_levels[p] > level;
+  return state_.catalogs._prod_levels[p] > level;
 }
 
 void ProductPanelInfoHandler::DrawNamesAndColours() {
-  const auto& prods = StatsSaver::_all_prods;
+  const auto& prods = state_.catalogs._all_prods;
   for (std::size_t p = 0; p < prods.size(); ++p) {
     // A scene or a registry list shorter than the products ends the pass there.
-    if (p >= StatsSaver::_prod_levels.size() || p >= product_names_texts.size() ||
+    if (p >= state_.catalogs._prod_levels.size() || p >= product_names_texts.size() ||
         p >= product_images.size())
       break;
     if (Locked(p)) {
       product_names_texts[p]->SetText(kUnknown);
       product_images[p]->SetColour(kLockedTint);
     } else {
-      if (p >= StatsSaver::prods_names.size()) break;
-      product_names_texts[p]->SetText(StatsSaver::prods_names[p]);
+      if (p >= state_.catalogs.prods_names.size()) break;
+      product_names_texts[p]->SetText(state_.catalogs.prods_names[p]);
       product_images[p]->SetColour(platform::Colour::White());
     }
   }
 }
 
 void ProductPanelInfoHandler::DrawAmounts() {
-  const auto& prods = StatsSaver::_all_prods;
+  const auto& prods = state_.catalogs._all_prods;
   const NumberStyle notation = ReadNumberStyle(prefs());
   for (std::size_t p = 0; p < prods.size(); ++p) {
     const bool en = prefs().GetString(kLang) == "en";
     NumberText amount(notation);
     amount.General(prods[p].prod_count).Words(en ? "pcs" : "шт.");
     prod_amount_text = amount.text();
-    if (p >= StatsSaver::_prod_levels.size() || p >= product_amount_texts.size()) break;
+    if (p >= state_.catalogs._prod_levels.size() || p >= product_amount_texts.size()) break;
     if (Locked(p)) {
       NumberText(notation).Words(kUnknown).ApplyTo(product_amount_texts[p]);
     } else {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -21,6 +22,8 @@ class CoockingLevelHandler;
 class ProductPanelInfoHandler final : public platform::Component {
   TK_COMPONENT(ProductPanelInfoHandler)
  public:
+  explicit ProductPanelInfoHandler(KitchenState& state) : state_(state) {}
+
   std::string prod_amount_text;
   bool panel_opened = false;
   std::vector<platform::Text*> product_amount_texts;
@@ -37,6 +40,7 @@ class ProductPanelInfoHandler final : public platform::Component {
   void DrawNamesAndColours();
   void DrawAmounts();
   bool Locked(std::size_t product) const;
+  KitchenState& state_;
 };
 
 }  // namespace game

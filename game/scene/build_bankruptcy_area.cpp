@@ -16,7 +16,7 @@ using platform::GameObject;
 using platform::TextAlign;
 
 void BuildBankruptcyArea(SceneContext& ctx) {
-  auto& upgrades = ctx.manager->AddComponent<RestartUpgradeHandler>();
+  auto& upgrades = ctx.manager->AddComponent<RestartUpgradeHandler>(ctx.state);
   auto& texts = ctx.manager->AddComponent<RestartTextHandler>();
   auto set = [](platform::Component& c, std::string_view field, GameObject& o) {
     c.fields().Set(field, o);

@@ -8,11 +8,11 @@ namespace game {
 
 // The registry first (it creates "Lang"), then the two catalogs that read it.
 void BuildDataArea(SceneContext& ctx) {
-  auto& registry = ctx.manager->AddComponent<StatsSaver>(ctx.options.dev_tools);
+  auto& registry = ctx.manager->AddComponent<StatsSaver>(ctx.state, ctx.options.dev_tools);
   registry.product_sprites = ProductPictures();
   registry.dishes_sprites = DishPictures();
-  ctx.manager->AddComponent<ProductsHandler>();
-  ctx.manager->AddComponent<DishesHandler>();
+  ctx.manager->AddComponent<ProductsHandler>(ctx.state);
+  ctx.manager->AddComponent<DishesHandler>(ctx.state);
 }
 
 }  // namespace game

@@ -120,7 +120,7 @@ std::vector<Row> MakeRows(platform::SceneFields& f, ListParts list, int count,
 
 // Both lists return their bulk selector's buttons.
 std::vector<platform::Button*> BuildWeapons(SceneContext& ctx) {
-  auto& weapons = ctx.manager->AddComponent<WeaponUpgradeHandler>();
+  auto& weapons = ctx.manager->AddComponent<WeaponUpgradeHandler>(ctx.state.run);
   ListParts list = MakeUpgradeList(*ctx.weapons_panel, names::kTools, 0,
                                    "WeaponsList", "BulkBuyHandler.SetWeaponsAmount");
   MakeRows(weapons.fields(), list, kWeaponCount, "WeaponRow", "w_", "BulkBuyHandler.BuyWeapon");
@@ -143,7 +143,7 @@ std::vector<platform::Button*> BuildHelpers(SceneContext& ctx) {
       kinds.push_back(m.kind);
       amounts.push_back(m.amount);
     }
-    auto& bonuses = ctx.manager->AddComponent<HelpersBonusesHandler>(i, kinds, amounts);
+    auto& bonuses = ctx.manager->AddComponent<HelpersBonusesHandler>(ctx.state.run, i, kinds, amounts);
     for (int k = 0; k < 5; ++k) {
       auto& badge = MakeImage(*rows[i].panel, "Badge" + std::to_string(k), 200 + k * 24, 72, 22,
                               22, kBadgePicture);

@@ -189,11 +189,11 @@ void BuildKitchenArea(SceneContext& ctx) {
   GameObject& m = *ctx.manager;
   // Start order matters: the level is loaded before the pantry draws its names.
   auto& clh = m.AddComponent<CoockingLevelHandler>();
-  auto& book = m.AddComponent<DishesPanelInfoHandler>();
-  auto& station = m.AddComponent<CoockingHandler>();
-  auto& orders = m.AddComponent<OrdersHandler>();
-  auto& pantry = m.AddComponent<ProductPanelInfoHandler>();
-  auto& menu = m.AddComponent<MenuPanelHandler>();
+  auto& book = m.AddComponent<DishesPanelInfoHandler>(ctx.state);
+  auto& station = m.AddComponent<CoockingHandler>(ctx.state);
+  auto& orders = m.AddComponent<OrdersHandler>(ctx.state);
+  auto& pantry = m.AddComponent<ProductPanelInfoHandler>(ctx.state);
+  auto& menu = m.AddComponent<MenuPanelHandler>(ctx.state);
 
   BuildHatLevel(ctx, clh);
   BuildRecipeBook(ctx, book);

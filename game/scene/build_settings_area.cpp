@@ -15,7 +15,7 @@ namespace game {
 using platform::GameObject;
 
 void BuildSettingsArea(SceneContext& ctx) {
-  auto& settings = ctx.manager->AddComponent<SettingsHandler>();
+  auto& settings = ctx.manager->AddComponent<SettingsHandler>(ctx.state);
   auto& statistics = ctx.manager->AddComponent<StatisticsHandler>();
 
   auto& gear = MakeButton(*ctx.main_screen, "SettingsButton", 392, 16, 48, 44, {},

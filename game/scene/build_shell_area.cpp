@@ -74,7 +74,7 @@ void BuildSwipe(SceneContext& ctx) {
 
 void BuildDevTools(SceneContext& ctx) {
   GameObject& panel = *ctx.dev_panel;
-  auto& cheat = ctx.manager->AddComponent<CheatHandler>();
+  auto& cheat = ctx.manager->AddComponent<CheatHandler>(ctx.state);
   ctx.manager->AddComponent<DeletePlayerPreffs>();
   ctx.manager->AddComponent<AHSave>();
   ctx.manager->AddComponent<TestOverflow>();
@@ -111,7 +111,7 @@ void BuildDevTools(SceneContext& ctx) {
 }  // namespace
 
 void BuildShellArea(SceneContext& ctx) {
-  auto& panels = ctx.manager->AddComponent<PanelsController>();
+  auto& panels = ctx.manager->AddComponent<PanelsController>(ctx.state);
   for (GameObject* p : ctx.main_panels) panels.fields().Append("panels", *p);
   for (GameObject* p : ctx.upgrade_panels) panels.fields().Append("upgrade_panels", *p);
   panels.fields().Set("blur_panel", *ctx.blur_panel);

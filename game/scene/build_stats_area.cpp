@@ -4,10 +4,10 @@
 namespace game {
 
 void BuildStatsArea(SceneContext& ctx) {
-  ctx.manager->AddComponent<ClickStrengthHandler>();
-  ctx.manager->AddComponent<CritChanceHandler>();
-  ctx.manager->AddComponent<CritDamageHandler>();
-  ctx.manager->AddComponent<ProdX2ChanceHandler>();
+  ctx.manager->AddComponent<ClickStrengthHandler>(ctx.state.run);
+  ctx.manager->AddComponent<CritChanceHandler>(ctx.state.run);
+  ctx.manager->AddComponent<CritDamageHandler>(ctx.state.run);
+  ctx.manager->AddComponent<ProdX2ChanceHandler>(ctx.state.run);
   ctx.manager->AddComponent<HelpersStrengthHandler>();
 }
 

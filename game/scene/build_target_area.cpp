@@ -23,7 +23,7 @@ void BuildTargetArea(SceneContext& ctx) {
   product.AddComponent<platform::Image>("", platform::Colour::White(), true);
   product.AddComponent<platform::AudioSource>("tap");
   product.AddComponent<platform::Animation>();
-  auto& target = product.AddComponent<TestClickOnObjectScript>();
+  auto& target = product.AddComponent<TestClickOnObjectScript>(ctx.state);
 
   // The offline earnings, above everything, hidden until something was collected: a dimmed
   // backdrop over the whole screen (a dialog takes every tap until it is closed) with the card

@@ -14,10 +14,10 @@ void BuildWarningArea(SceneContext& ctx) {
                           platform::Colour::Rgb(170, 30, 20));
   label.gameObject().SetActive(false);
   platform::GameObject& holder = ctx.popups->AddChild("SaveWarning");
-  auto& warning = holder.AddComponent<SaveWarning>();
+  auto& warning = holder.AddComponent<SaveWarning>(ctx.state);
   warning.fields().Set("warning_text", label.gameObject());
   // The rolling backups' timer, on the same never hidden object.
-  holder.AddComponent<BackupSchedule>();
+  holder.AddComponent<BackupSchedule>(ctx.state);
 }
 
 }  // namespace game

@@ -6,10 +6,8 @@ namespace game {
 
 using platform::GameObject;
 
-void BuildSampleScene(platform::Scene& scene, const SceneOptions& options) {
-  SceneContext ctx;
-  ctx.scene = &scene;
-  ctx.options = options;
+void BuildSampleScene(platform::Scene& scene, KitchenState& state, const SceneOptions& options) {
+  SceneContext ctx(scene, state, options);
   GameObject& root = scene.root();
 
   // Top-level objects in draw order (later ones cover earlier ones).
@@ -51,9 +49,10 @@ void BuildSampleScene(platform::Scene& scene, const SceneOptions& options) {
   if (GameObject* bonus = ctx.main_screen->Find("BonusButton")) bonus->SetAsLastSibling();
 }
 
-void RegisterSampleScene(platform::Engine& engine, SceneOptions options) {
-  engine.RegisterScene(kSampleScene,
-                       [options](platform::Scene& scene) { BuildSampleScene(scene, options); });
+void RegisterSampleScene(platform::Engine& engine, KitchenState& state, SceneOptions options) {
+  engine.RegisterScene(kSampleScene, [&state, options](platform::Scene& scene) {
+    BuildSampleScene(scene, state, options);
+  });
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 
@@ -26,7 +27,13 @@ struct SceneOptions {
 };
 
 struct SceneContext {
+  SceneContext(platform::Scene& built, KitchenState& run_state, const SceneOptions& scene_options)
+      : scene(&built), state(run_state), options(scene_options) {}
+
   platform::Scene* scene = nullptr;
+  // The kitchen's state of this run: the components that read or change it hold it by
+  // reference; it outlives the scene.
+  KitchenState& state;
   SceneOptions options;
 
   // Logic components that work together live here (they look each other up on their object).

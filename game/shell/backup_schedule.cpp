@@ -12,9 +12,9 @@ platform::SaveKeeper* BackupSchedule::Keeper(const platform::Component& c) {
 void BackupSchedule::Update() {
   platform::SaveKeeper* keeper = Keeper(*this);
   if (!keeper) return;
-  play_since_backup += frame_time();
-  if (play_since_backup >= kInterval) {
-    play_since_backup = 0;
+  state_.run.play_since_backup += frame_time();
+  if (state_.run.play_since_backup >= kInterval) {
+    state_.run.play_since_backup = 0;
     keeper->BackUp("timer");
   }
   if (keeper->shelf().write_failing()) {

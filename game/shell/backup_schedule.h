@@ -5,6 +5,7 @@
 // kRetryInterval seconds.
 #pragma once
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -16,13 +17,13 @@ namespace game {
 class BackupSchedule final : public platform::Component {
   TK_COMPONENT(BackupSchedule)
  public:
+  explicit BackupSchedule(KitchenState& state) : state_(state) {}
+
   static constexpr double kInterval = 600;
   static constexpr double kRetryInterval = 30;
 
-  // Seconds played since the last timed backup. Static, so scene reloads (bankruptcy, language)
-  // do not restart the count; a new process starts at 0.
-  static inline double play_since_backup = 0;
-  static void ResetStatics() { play_since_backup = 0; }
+  // The seconds played since the last timed backup are the run's `play_since_backup`, so scene
+  // reloads (bankruptcy, language) do not restart the count; a new process starts at 0.
 
   void Update() override;
   void OnApplicationQuit() override;
@@ -32,6 +33,7 @@ class BackupSchedule final : public platform::Component {
 
  private:
   double since_retry_ = 0;
+  KitchenState& state_;
 };
 
 }  // namespace game

@@ -32,11 +32,11 @@ void CheatHandler::GetProd() {
     log().Log("GetProd: the amount is not a whole number: \"" + n_text + "\"");
     return;
   }
-  if (id < 0 || id >= static_cast<int32_t>(StatsSaver::_all_prods.size())) {
+  if (id < 0 || id >= static_cast<int32_t>(state_.catalogs._all_prods.size())) {
     log().Log("GetProd: no product " + std::to_string(id));
     return;
   }
-  StatsSaver::_all_prods[id].prod_count += n;
+  state_.catalogs._all_prods[id].prod_count += n;
 }
 
 }  // namespace game

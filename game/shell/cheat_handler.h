@@ -3,6 +3,7 @@
 #pragma once
 
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -14,6 +15,8 @@ namespace game {
 class CheatHandler final : public platform::Component {
   TK_COMPONENT(CheatHandler)
  public:
+  explicit CheatHandler(KitchenState& state) : state_(state) {}
+
   platform::InputField* prod_id_field = nullptr;
   platform::InputField* prod_count_field = nullptr;
 
@@ -24,6 +27,9 @@ class CheatHandler final : public platform::Component {
   // Adds the amount to the product's pantry count in the registry. The record is not saved here:
   // the change reaches the product file at the product's next save.
   void GetProd();
+
+ private:
+  KitchenState& state_;
 };
 
 }  // namespace game

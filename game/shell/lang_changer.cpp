@@ -12,7 +12,7 @@ namespace game {
 
 void LangChanger::Start() {
   if (lang_text) lang_text->SetText(platform::AsciiUpper(prefs().GetString(kLang)));
-  lang_changed = false;
+  state_.run.lang_changed = false;
 }
 
 void LangChanger::DescribeFields(platform::SceneFields& f) { f.Ref("lang_text", lang_text); }
@@ -24,7 +24,7 @@ void LangChanger::DescribeOperations(platform::OperationTable& ops) {
 void LangChanger::ChangeLang() {
   // Anything but "en" (also an empty or unknown code) switches to English.
   prefs().SetString(kLang, prefs().GetString(kLang) == "en" ? "ru" : "en");
-  lang_changed = true;
+  state_.run.lang_changed = true;
   engine().ReloadScene();
 }
 

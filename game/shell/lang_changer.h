@@ -4,6 +4,7 @@
 // target skips the offline earnings once (its Start runs before this one's, which clears it).
 #pragma once
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -15,8 +16,7 @@ namespace game {
 class LangChanger final : public platform::Component {
   TK_COMPONENT(LangChanger)
  public:
-  // Set by a switch just before the reload; cleared by the next Start. Survives the reload.
-  static inline bool lang_changed = false;
+  explicit LangChanger(KitchenState& state) : state_(state) {}
 
   // Shows the current code in upper case, "RU" or "EN".
   platform::Text* lang_text = nullptr;
@@ -28,7 +28,8 @@ class LangChanger final : public platform::Component {
 
   void ChangeLang();
 
-  static void ResetStatics() { lang_changed = false; }
+ private:
+  KitchenState& state_;
 };
 
 }  // namespace game

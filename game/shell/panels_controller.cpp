@@ -31,11 +31,11 @@ void PanelsController::SetBlur(bool on) {
 void PanelsController::Start() { SetBlur(false); }
 
 void PanelsController::SetPanel(int panel_num) {
-  StatsSaver::_click_works = panel_num == -1;
+  state_.run._click_works = panel_num == -1;
   if (panel_num == 2)
-    StatsSaver::_prod_panel_opened = true;
+    state_.redraw._prod_panel_opened = true;
   else if (panel_num == 1)
-    CoockingHandler::set_coocking = true;
+    state_.redraw.set_coocking = true;
   for (std::size_t i = 0; i < panels.size(); ++i)
     if (panels[i]) panels[i]->SetActive(static_cast<int>(i) == panel_num);
   SetBlur(false);
@@ -48,13 +48,13 @@ void PanelsController::SetUpgradePanel(int panel_num) {
       if (!panel) continue;
       panel->SetActive(!panel->activeSelf());
       const bool open = panel->activeSelf();
-      StatsSaver::_click_works = !open;
+      state_.run._click_works = !open;
       SetBlur(open);
     } else {
       if (panel) panel->SetActive(false);
       if (panel_num == -1) {
         SetBlur(false);
-        StatsSaver::_click_works = true;
+        state_.run._click_works = true;
       }
     }
   }
@@ -74,12 +74,12 @@ void PanelsController::OpenCoockingPanelFromRecipes(int dish_id) {
     return;
   }
   const int dish = dish_id + DishesPanelInfoHandler::kSlotsPerPage * DPIH->page;
-  if (dish < 0 || dish >= static_cast<int>(StatsSaver::_all_dishes.size())) {
+  if (dish < 0 || dish >= static_cast<int>(state_.catalogs._all_dishes.size())) {
     log().Warn("PanelsController.OpenCoockingPanelFromRecipes: no dish " + std::to_string(dish));
     return;
   }
-  CoockingHandler::full_dish_num = dish;
-  CoockingHandler::set_coocking = true;
+  state_.run.full_dish_num = dish;
+  state_.redraw.set_coocking = true;
   if (panels.size() > 1 && panels[1]) panels[1]->SetActive(true);
   SetBlur(false);
 }

@@ -14,10 +14,14 @@ class Component;
 
 namespace game {
 
+struct KitchenState;
+
 // The code of the save as it is now; empty where nothing keeps backups (most tests).
 std::string SaveCodeOf(const platform::Component& from);
 // nullopt when `code` holds a save the game can play: the scene then reloads on it at the end of
-// this frame. Otherwise the reason, one line, and nothing changes.
-std::optional<std::string> ImportSaveCode(platform::Component& from, std::string_view code);
+// this frame, on a new kitchen state in `state` (as a new process of that save would start).
+// Otherwise the reason, one line, and nothing changes.
+std::optional<std::string> ImportSaveCode(platform::Component& from, KitchenState& state,
+                                          std::string_view code);
 
 }  // namespace game

@@ -47,19 +47,19 @@ void SaveWarning::DescribeFields(platform::SceneFields& f) { f.Ref("warning_text
 void SaveWarning::Show(bool failing, float dt) {
   if (failing) {
     working_for_ = 0;
-    if (!warned) {
-      warned = true;
+    if (!state_.run.save_warned) {
+      state_.run.save_warned = true;
       log().Warn("SaveWarning: the game cannot be saved; playing on from memory");
     }
-  } else if (warned) {
+  } else if (state_.run.save_warned) {
     working_for_ += dt;
     if (working_for_ >= kCalmAfter) {
-      warned = false;
+      state_.run.save_warned = false;
       log().Warn("SaveWarning: saving works again");
     }
   }
-  if (warning_text && warning_text->gameObject().activeSelf() != warned)
-    warning_text->gameObject().SetActive(warned);
+  if (warning_text && warning_text->gameObject().activeSelf() != state_.run.save_warned)
+    warning_text->gameObject().SetActive(state_.run.save_warned);
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 // drop or cooking once there is room again.
 #pragma once
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -17,6 +18,8 @@ namespace game {
 class SaveWarning final : public platform::Component {
   TK_COMPONENT(SaveWarning)
  public:
+  explicit SaveWarning(KitchenState& state) : state_(state) {}
+
   // Texts of the warning.
   static constexpr const char* kTextRu =
       "Не удаётся сохранить игру: диск заполнен или защищён от записи. Игра продолжается, "
@@ -34,10 +37,6 @@ class SaveWarning final : public platform::Component {
   // The label on the main screen, hidden while saving works.
   platform::Text* warning_text = nullptr;
 
-  // True from the first failed write of an episode to the first write that works again, so a
-  // scene reload during the episode does not log it again. Survives the reload.
-  static inline bool warned = false;
-
   void Start() override;
   void Update() override;
   void OnApplicationPause(bool paused) override;
@@ -47,12 +46,11 @@ class SaveWarning final : public platform::Component {
   // Whether any save is waiting for the disk.
   bool Failing() const;
 
-  static void ResetStatics() { warned = false; }
-
  private:
   void Show(bool failing, float dt);
   float since_retry_ = 0;
   float working_for_ = 0;
+  KitchenState& state_;
 };
 
 }  // namespace game

@@ -37,8 +37,8 @@ bool SettingsHandler::SoundOn(const platform::PreferencesStore& prefs) {
 
 void SettingsHandler::Start() {
   ShowSettings();
-  if (reopen_panel) {
-    reopen_panel = false;
+  if (state_.run.reopen_settings_panel) {
+    state_.run.reopen_settings_panel = false;
     if (auto* panels = GetComponent<PanelsController>()) panels->SetPanel(kPanelIndex);
   }
 }
@@ -50,15 +50,15 @@ void SettingsHandler::ToggleSound() {
 
 void SettingsHandler::ChangeLanguage() {
   if (!lang_changer) return;
-  reopen_panel = true;
+  state_.run.reopen_settings_panel = true;
   lang_changer->ChangeLang();
 }
 
 void SettingsHandler::ChangeNotation() {
   prefs().SetString(kNotation, NotationName(NextNotation(ReadNotation(prefs()))));
   // The same reload as a language switch: the player never left, so no offline earnings.
-  LangChanger::lang_changed = true;
-  reopen_panel = true;
+  state_.run.lang_changed = true;
+  state_.run.reopen_settings_panel = true;
   engine().ReloadScene();
 }
 
@@ -87,7 +87,7 @@ void SettingsHandler::PasteSaveCode() {
       save_code_text->SetText(en ? "The clipboard holds no save code" : "В буфере обмена нет кода");
     return;
   }
-  if (const auto refused = ImportSaveCode(*this, code)) {
+  if (const auto refused = ImportSaveCode(*this, state_, code)) {
     if (save_code_text)
       save_code_text->SetText((en ? "Code refused: " : "Код не принят: ") + *refused);
     return;

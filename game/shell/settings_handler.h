@@ -6,6 +6,7 @@
 // every label is built again; the panel opens again after such a reload.
 #pragma once
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform { class AudioSource; class PreferencesStore; class Text; }
@@ -17,12 +18,10 @@ class LangChanger;
 class SettingsHandler final : public platform::Component {
   TK_COMPONENT(SettingsHandler)
  public:
+  explicit SettingsHandler(KitchenState& state) : state_(state) {}
+
   // The settings panel's index among the main panels.
   static constexpr int kPanelIndex = 5;
-  // Set just before a reload that the panel asked for; the next Start opens the panel again and
-  // clears it. Survives the reload; a new process starts with it false.
-  static inline bool reopen_panel = false;
-
   platform::Text* sound_text = nullptr;
   platform::Text* language_text = nullptr;
   platform::Text* notation_text = nullptr;
@@ -43,10 +42,10 @@ class SettingsHandler final : public platform::Component {
   void PasteSaveCode();
 
   static bool SoundOn(const platform::PreferencesStore& prefs);
-  static void ResetStatics() { reopen_panel = false; }
 
  private:
   void ShowSettings();
+  KitchenState& state_;
 };
 
 }  // namespace game

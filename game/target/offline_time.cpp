@@ -109,18 +109,18 @@ void TestClickOnObjectScript::OfflineTime() {
   if (offline_panel) offline_panel->SetActive(true);
   std::vector<OfflineShare> shares =
       SplitOfflineDrops(static_cast<uint64_t>(count), possible_prod_ids,
-                        DoubleDropProbability(ProdX2ChanceHandler::prod_x2_chance),
+                        DoubleDropProbability(state_.run.prod_x2_chance),
                         random().engine());
   // At least one unit a drop, as with a live drop (a damaged store may hold zero or less).
   double per_drop = std::max<int32_t>(1, p.GetInt(kAdProdsMultiplier));
-  std::vector<uint64_t> tally(StatsSaver::_all_prods.size(), 0);
+  std::vector<uint64_t> tally(state_.catalogs._all_prods.size(), 0);
   double received = 0;
   for (const OfflineShare& s : shares) {
     if (s.drops == 0 || s.prod_id < 0 ||
-        static_cast<std::size_t>(s.prod_id) >= StatsSaver::_all_prods.size())
+        static_cast<std::size_t>(s.prod_id) >= state_.catalogs._all_prods.size())
       continue;
     tally[s.prod_id] += s.drops;
-    Product& prod = StatsSaver::_all_prods[s.prod_id];
+    Product& prod = state_.catalogs._all_prods[s.prod_id];
     const double units = per_drop * (static_cast<double>(s.drops) + static_cast<double>(s.doubled));
     prod.prod_count += units;
     ProductsHandler::SaveProdData(files(), prod);
@@ -130,7 +130,7 @@ void TestClickOnObjectScript::OfflineTime() {
   NumberText text(ReadNumberStyle(p));
   for (std::size_t id = 0; id < tally.size(); ++id) {
     if (tally[id] < 1) continue;
-    if (id < StatsSaver::prods_names.size()) text.Words(StatsSaver::prods_names[id]);
+    if (id < state_.catalogs.prods_names.size()) text.Words(state_.catalogs.prods_names[id]);
     text.Words(" (")
         .Number(static_cast<double>(tally[id]), std::to_string(tally[id]))
         .Words("), ");

@@ -56,14 +56,14 @@ void TestClickOnObjectScript::SetEnemyHP() {
 }
 
 void TestClickOnObjectScript::GetProdParts(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= StatsSaver::_all_prods.size()) return;
+  if (index < 0 || static_cast<std::size_t>(index) >= state_.catalogs._all_prods.size()) return;
   int32_t r = random().Range(0, 100);
-  bool doubled = ProdX2ChanceHandler::prod_x2_chance > static_cast<float>(r);
+  bool doubled = state_.run.prod_x2_chance > static_cast<float>(r);
   // The game writes 1 or 2 here. A damaged store's zero or negative would take units out of the
   // pantry, and a huge one overflowed when doubled.
   const int64_t multiplier = std::max<int32_t>(1, prefs().GetInt(kAdProdsMultiplier));
   const int64_t units = multiplier * (doubled ? 2 : 1);
-  Product& prod = StatsSaver::_all_prods[index];
+  Product& prod = state_.catalogs._all_prods[index];
   prod.prod_count += units;
   last_drop_units_ = units;
   ProductsHandler::SaveProdData(files(), prod);

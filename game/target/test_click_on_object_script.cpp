@@ -65,7 +65,7 @@ void TestClickOnObjectScript::Start() {
 
   if (!p.HasKey(kProdToShow)) p.SetInt(kProdToShow, 0);
   prod_to_show = p.GetInt(kProdToShow);
-  int32_t products = static_cast<int32_t>(StatsSaver::_all_prods.size());
+  int32_t products = static_cast<int32_t>(state_.catalogs._all_prods.size());
   if (prod_to_show < 0 || prod_to_show >= products) {
     log().Warn("ProdToShow: " + std::to_string(prod_to_show) + " is not a product; 0 stands in");
     prod_to_show = 0;
@@ -75,11 +75,11 @@ void TestClickOnObjectScript::Start() {
   GetPossibleProdIds();
   SetProduct();
 
-  if (!LangChanger::lang_changed) {
+  if (!state_.run.lang_changed) {
     OfflineTime();
   } else {
     // The scene was reloaded by a language switch: the player never left.
-    LangChanger::lang_changed = false;
+    state_.run.lang_changed = false;
     WriteLastSession();
   }
   session_timer_ = 0;
@@ -98,7 +98,7 @@ int32_t TestClickOnObjectScript::HatLevel() {
 void TestClickOnObjectScript::GetPossibleProdIds() {
   possible_prod_ids.clear();
   int32_t hat = HatLevel();
-  for (const Product& prod : StatsSaver::_all_prods) {
+  for (const Product& prod : state_.catalogs._all_prods) {
     if (prod.prod_level > hat) break;
     possible_prod_ids.push_back(prod.prod_id);
   }
@@ -109,8 +109,8 @@ void TestClickOnObjectScript::SetProduct() {
       static_cast<std::size_t>(prod_to_show) < tcoo->product_sprites.size())
     product_image->SetPicture(tcoo->product_sprites[prod_to_show]);
   if (product_names_text && prod_to_show >= 0 &&
-      static_cast<std::size_t>(prod_to_show) < StatsSaver::prods_names.size())
-    product_names_text->SetText(StatsSaver::prods_names[prod_to_show]);
+      static_cast<std::size_t>(prod_to_show) < state_.catalogs.prods_names.size())
+    product_names_text->SetText(state_.catalogs.prods_names[prod_to_show]);
   NumberText(ReadNumberStyle(prefs())).General(product_hp).Words(" HP").ApplyTo(product_hp_text);
 }
 
@@ -132,13 +132,13 @@ double TestClickOnObjectScript::TapStrength(float strength) {
 }
 
 void TestClickOnObjectScript::OnPointerClick() {
-  if (!StatsSaver::_click_works) return;
+  if (!state_.run._click_works) return;
   int32_t r = random().Range(0, 100);
   if (audioData) audioData->Play();
   auto& p = prefs();
   int32_t l1 = platform::SaturateToInt32(p.GetFloat(RestartUpgradeKey(1)));
   int32_t l2 = platform::SaturateToInt32(p.GetFloat(RestartUpgradeKey(2)));
-  const double s = TapStrength(ClickStrengthHandler::click_strength);
+  const double s = TapStrength(state_.run.click_strength);
   bool crit = r > 98 - static_cast<int64_t>(l1);
   double damage = crit ? CritDamage(s, std::max(l2, 0)) : s;
   product_hp -= static_cast<float>(damage);

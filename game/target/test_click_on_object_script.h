@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 #include "platform/time/clock.h"
 
@@ -22,6 +23,8 @@ class StatsSaver;
 class TestClickOnObjectScript final : public platform::Component {
   TK_COMPONENT(TestClickOnObjectScript)
  public:
+  explicit TestClickOnObjectScript(KitchenState& state) : state_(state) {}
+
   static constexpr float kHelpersHitInterval = 0.75f;
   // While the game runs, "LastSession" is refreshed this often, so a crash (no pause) is not
   // paid again at the next start.
@@ -88,6 +91,7 @@ class TestClickOnObjectScript final : public platform::Component {
   // What a hit looks like, when the scene has it (it only shows, never changes the game).
   HitEffects* effects_ = nullptr;
   int64_t last_drop_units_ = 0;
+  KitchenState& state_;
 };
 
 }  // namespace game

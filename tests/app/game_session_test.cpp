@@ -75,13 +75,13 @@ TEST(GameSession, RelaunchKeepsTheSaveAndResetsTheProcess) {
   ASSERT_TRUE(session) << error;
   session->Boot();
   session->prefs().SetInt("SessionTestKey", 9);
-  game::LangChanger::lang_changed = true;  // a static: belongs to the process
+  session->state().run.lang_changed = true;  // the run's state: belongs to the process
   const auto before = session->clock().Now();
 
   ASSERT_TRUE(session->Relaunch(90, &error)) << error;
   EXPECT_TRUE(session->running());
   EXPECT_EQ(session->prefs().GetInt("SessionTestKey"), 9);
-  EXPECT_FALSE(game::LangChanger::lang_changed);
+  EXPECT_FALSE(session->state().run.lang_changed);
   EXPECT_EQ(session->clock().Now().SecondsSince(before), 90);
   ASSERT_NE(session->engine().scene(), nullptr);
 }

@@ -218,14 +218,14 @@ TEST(Bankruptcy, ResetsTheRunAndKeepsEverythingElseKeysAndFiles) {
     p.SetFloat(game::kX2BonusTimer, 30);
   }));
   // Stocks and lifetime fields in the records and their files.
-  for (auto& prod : StatsSaver::_all_prods) {
+  for (auto& prod : g.state().catalogs._all_prods) {
     prod.prod_count = 10 + prod.prod_id;
     prod.is_prod_opened = prod.prod_id < 9;
     prod.times_mined = 2;
     game::ProductsHandler::SaveProdData(g.files(), prod);
   }
   auto& dishes = g.Get<game::DishesHandler>();
-  for (auto& dish : StatsSaver::_all_dishes) {
+  for (auto& dish : g.state().catalogs._all_dishes) {
     dish.dish_count = 5 + dish.dish_id;
     dish.is_dish_opened = dish.dish_id < 7;
     dish.times_coocked = 3;
@@ -286,7 +286,7 @@ TEST(Bankruptcy, ResetsTheRunAndKeepsEverythingElseKeysAndFiles) {
     EXPECT_EQ(prod.prod_count, 0) << id;
     EXPECT_EQ(prod.is_prod_opened, id < 9) << id;
     EXPECT_EQ(prod.times_mined, 2) << id;
-    EXPECT_EQ(StatsSaver::_all_prods[id].prod_count, 0) << id;
+    EXPECT_EQ(g.state().catalogs._all_prods[id].prod_count, 0) << id;
   }
   for (int id = 0; id < game::kDishCount; ++id) {
     game::Dish dish;
@@ -295,7 +295,7 @@ TEST(Bankruptcy, ResetsTheRunAndKeepsEverythingElseKeysAndFiles) {
     EXPECT_EQ(dish.dish_count, 0) << id;
     EXPECT_EQ(dish.is_dish_opened, id < 7) << id;
     EXPECT_EQ(dish.times_coocked, 3) << id;
-    EXPECT_EQ(StatsSaver::_all_dishes[id].dish_count, 0) << id;
+    EXPECT_EQ(g.state().catalogs._all_dishes[id].dish_count, 0) << id;
   }
 
   // The new run: 7 points to spend, minus the 5 steps still bought; the screen is closed.

@@ -71,11 +71,11 @@ TEST_F(Station, CookingThousandPortionsTakesPaysAndSaves) {
   OpenStation(game, 0);
   ASSERT_EQ(EnabledButtons(game), "1111");
   ASSERT_TRUE(game.Click("CoockingPanel/CoockButton1000"));
-  EXPECT_EQ(StatsSaver::_all_prods[0].prod_count, 0);
+  EXPECT_EQ(game.state().catalogs._all_prods[0].prod_count, 0);
   EXPECT_EQ(ProductOnDisk(game, 0), 0);
-  EXPECT_EQ(StatsSaver::_all_dishes[0].dish_count, 1000);
+  EXPECT_EQ(game.state().catalogs._all_dishes[0].dish_count, 1000);
   EXPECT_EQ(DishOnDisk(game, 0), 1000);
-  EXPECT_EQ(StatsSaver::_all_dishes[0].times_coocked, 0);
+  EXPECT_EQ(game.state().catalogs._all_dishes[0].times_coocked, 0);
   EXPECT_EQ(game.FieldText("CoockingHandler", "dish_amount"), "1000");
   // The price is taken after the stock rose: 1000 portions put dish 0 at its top price, 500.
   EXPECT_EQ(game.Get<game::MoneyHandler>().money, 500000);
@@ -113,15 +113,15 @@ TEST_F(Station, TwoPressesInOneFrameCannotOverdrawThePantry) {
   // Still enabled until the next frame's refresh; the second cooking is refused.
   ASSERT_TRUE(AmountButton(game, 0).interactable());
   game.Click("CoockingPanel/CoockButton1");
-  EXPECT_EQ(StatsSaver::_all_prods[0].prod_count, 1);
-  EXPECT_EQ(StatsSaver::_all_dishes[0].dish_count, 1);
+  EXPECT_EQ(game.state().catalogs._all_prods[0].prod_count, 1);
+  EXPECT_EQ(game.state().catalogs._all_dishes[0].dish_count, 1);
   EXPECT_EQ(game.prefs().GetFloat(game::kDishesCoocked), 1);
   // Scripts reach the operation without a button: the same check holds.
   game.Call("CoockingHandler.OnFixedNumberedButtonClick", 1000);
   game.Call("CoockingHandler.OnFixedNumberedButtonClick", -5);
   game.Call("CoockingHandler.OnFixedNumberedButtonClick", 0);
-  EXPECT_EQ(StatsSaver::_all_prods[0].prod_count, 1);
-  EXPECT_EQ(StatsSaver::_all_dishes[0].dish_count, 1);
+  EXPECT_EQ(game.state().catalogs._all_prods[0].prod_count, 1);
+  EXPECT_EQ(game.state().catalogs._all_dishes[0].dish_count, 1);
   game.Frames(1);
   EXPECT_EQ(EnabledButtons(game), "0000");
 }
@@ -132,10 +132,10 @@ TEST_F(Station, AnUnknownDishCooksNothing) {
   OpenStation(game, 47);
   EXPECT_EQ(EnabledButtons(game), "0000");
   game.Call("CoockingHandler.OnFixedNumberedButtonClick", 1);
-  EXPECT_EQ(StatsSaver::_all_prods[0].prod_count, 3000);
+  EXPECT_EQ(game.state().catalogs._all_prods[0].prod_count, 3000);
   OpenStation(game, -1);
   EXPECT_EQ(EnabledButtons(game), "0000");
-  EXPECT_FALSE(CoockingHandler::set_coocking);
+  EXPECT_FALSE(game.state().redraw.set_coocking);
 }
 
 TEST_F(Station, RefreshesOnlyWhenAsked) {
@@ -145,24 +145,24 @@ TEST_F(Station, RefreshesOnlyWhenAsked) {
   GrantProduct(game, 0, 3);
   game.Frames(3);
   EXPECT_EQ(Had(0), "30 / 3") << "no request, no redraw";
-  CoockingHandler::set_coocking = true;
-  CoockingHandler::set_coocking = true;
+  game.state().redraw.set_coocking = true;
+  game.state().redraw.set_coocking = true;
   game.Frames(1);
   EXPECT_EQ(Had(0), "3 / 3");
-  EXPECT_FALSE(CoockingHandler::set_coocking);
+  EXPECT_FALSE(game.state().redraw.set_coocking);
 }
 
-TEST(StationStatics, DishChoiceOutlivesAReloadButNotANewProcess) {
+TEST(StationState, DishChoiceOutlivesAReloadButNotANewProcess) {
   GameHarness game;
   GrantProduct(game, 0, 2);
   GrantProduct(game, 1, 1);
   OpenStation(game, 1);
   game.Reload();
-  EXPECT_EQ(CoockingHandler::full_dish_num, 1);
+  EXPECT_EQ(game.state().run.full_dish_num, 1);
   EXPECT_EQ(game.FieldText("CoockingHandler", "dish_amount"), "0");
   game.Relaunch();
-  EXPECT_EQ(CoockingHandler::full_dish_num, 0);
-  EXPECT_FALSE(CoockingHandler::set_coocking);
+  EXPECT_EQ(game.state().run.full_dish_num, 0);
+  EXPECT_FALSE(game.state().redraw.set_coocking);
 }
 
 }  // namespace

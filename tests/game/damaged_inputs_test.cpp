@@ -65,14 +65,14 @@ void ExpectSoundSave(GameHarness& game, const std::string& label, std::string_vi
     if (game.prefs().TypeOf(key) != platform::PrefType::Float || key == skip) continue;
     EXPECT_TRUE(std::isfinite(game.prefs().GetFloat(key))) << label << ": key " << key;
   }
-  for (const auto& p : game::StatsSaver::_all_prods)
+  for (const auto& p : game.state().catalogs._all_prods)
     EXPECT_TRUE(std::isfinite(p.prod_count) && p.prod_count >= 0)
         << label << ": product " << p.prod_id << " count " << p.prod_count;
-  for (const auto& d : game::StatsSaver::_all_dishes)
+  for (const auto& d : game.state().catalogs._all_dishes)
     EXPECT_TRUE(std::isfinite(d.dish_count) && d.dish_count >= 0)
         << label << ": dish " << d.dish_id << " count " << d.dish_count;
-  EXPECT_EQ(game::StatsSaver::_all_prods.size(), 28u) << label;
-  EXPECT_EQ(game::StatsSaver::_all_dishes.size(), 47u) << label;
+  EXPECT_EQ(game.state().catalogs._all_prods.size(), 28u) << label;
+  EXPECT_EQ(game.state().catalogs._all_dishes.size(), 47u) << label;
 }
 
 // ---- damaged files ------------------------------------------------------------------------
@@ -369,7 +369,7 @@ TEST(DamagedStore, GarbageStoreFileIsMovedAsideAndTheGamePlays) {
   ExpectSoundSave(game, "garbage store");
   // The files outlived the store: the pantry is still there.
   double pantry = 0;
-  for (const auto& p : game::StatsSaver::_all_prods) pantry += p.prod_count;
+  for (const auto& p : game.state().catalogs._all_prods) pantry += p.prod_count;
   EXPECT_GT(pantry, 0);
 }
 

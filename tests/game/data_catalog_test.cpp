@@ -39,10 +39,10 @@ constexpr int32_t kDishLevels[47] = {0,  0,  1,  1,  1,  2,  2,  2,  3,  3,  3, 
 TEST(DataCatalog, FirstStartCreatesLangAndEveryFile) {
   GameHarness game;
   EXPECT_EQ(game.prefs().GetString(game::kLang), "ru");
-  EXPECT_TRUE(StatsSaver::_click_works);
-  EXPECT_FALSE(StatsSaver::_prod_panel_opened);
-  ASSERT_EQ(StatsSaver::_all_prods.size(), 28u);
-  ASSERT_EQ(StatsSaver::_all_dishes.size(), 47u);
+  EXPECT_TRUE(game.state().run._click_works);
+  EXPECT_FALSE(game.state().redraw._prod_panel_opened);
+  ASSERT_EQ(game.state().catalogs._all_prods.size(), 28u);
+  ASSERT_EQ(game.state().catalogs._all_dishes.size(), 47u);
   for (int id = 0; id < 28; ++id) {
     auto text = game.files().Read(game::ProductFileName(id));
     ASSERT_TRUE(text) << id;
@@ -50,7 +50,7 @@ TEST(DataCatalog, FirstStartCreatesLangAndEveryFile) {
     ASSERT_FALSE(platform::ReadRecord(*text, p)) << id;
     EXPECT_EQ(p.prod_id, id);
     EXPECT_EQ(p.prod_type, 0);
-    EXPECT_EQ(p.prod_level, kProductLevels[id]) << StatsSaver::prods_names[id];
+    EXPECT_EQ(p.prod_level, kProductLevels[id]) << game.state().catalogs.prods_names[id];
     EXPECT_EQ(p.is_prod_opened, id < 2);
     EXPECT_EQ(p.prod_count, 0);
   }
@@ -60,7 +60,7 @@ TEST(DataCatalog, FirstStartCreatesLangAndEveryFile) {
     Dish d;
     ASSERT_FALSE(platform::ReadRecord(*text, d)) << id;
     EXPECT_EQ(d.dish_id, id);
-    EXPECT_EQ(d.dish_lvl, kDishLevels[id]) << StatsSaver::dishes_names[id];
+    EXPECT_EQ(d.dish_lvl, kDishLevels[id]) << game.state().catalogs.dishes_names[id];
     EXPECT_EQ(d.is_dish_opened, id < 2);
   }
   // The files keep their members in the record's order.
@@ -93,12 +93,12 @@ TEST(DataCatalog, FirstStartFilesAreIndentedJsonInFieldOrder) {
   };
   for (const Case& c : cases) EXPECT_EQ(game.files().Read(c.file), c.text) << c.file;
   // A count written by the game reads back the same on the next start.
-  StatsSaver::_all_prods[4].prod_count = 1234567.5;
-  game::ProductsHandler::SaveProdData(game.files(), StatsSaver::_all_prods[4]);
+  game.state().catalogs._all_prods[4].prod_count = 1234567.5;
+  game::ProductsHandler::SaveProdData(game.files(), game.state().catalogs._all_prods[4]);
   EXPECT_NE(game.files().Read("product_4.json")->find("\"prod_count\": 1234567.5,\n"),
             std::string::npos);
   game.Relaunch();
-  EXPECT_EQ(StatsSaver::_all_prods[4].prod_count, 1234567.5);
+  EXPECT_EQ(game.state().catalogs._all_prods[4].prod_count, 1234567.5);
 }
 
 TEST(DataCatalog, NamesFollowLangWithRussianForUnknownCodes) {
@@ -110,18 +110,18 @@ TEST(DataCatalog, NamesFollowLangWithRussianForUnknownCodes) {
   for (const Case& c : {Case{"en", "Egg", "Coffee"}, Case{"ru", "Яйцо", "Кофе"},
                         Case{"de", "Яйцо", "Кофе"}}) {
     GameHarness game(WithLang(c.lang));
-    ASSERT_EQ(StatsSaver::prods_names.size(), 28u) << c.lang;
-    ASSERT_EQ(StatsSaver::dishes_names.size(), 47u) << c.lang;
-    EXPECT_EQ(StatsSaver::prods_names[0], c.prod0) << c.lang;
-    EXPECT_EQ(StatsSaver::dishes_names[2], c.dish2) << c.lang;
+    ASSERT_EQ(game.state().catalogs.prods_names.size(), 28u) << c.lang;
+    ASSERT_EQ(game.state().catalogs.dishes_names.size(), 47u) << c.lang;
+    EXPECT_EQ(game.state().catalogs.prods_names[0], c.prod0) << c.lang;
+    EXPECT_EQ(game.state().catalogs.dishes_names[2], c.dish2) << c.lang;
     EXPECT_EQ(game.prefs().GetString(game::kLang), c.lang) << "an existing code is kept";
   }
 }
 
 TEST(DataCatalog, SavedRecordsWinOnTheNextStart) {
   GameHarness game;
-  StatsSaver::_all_prods[5].prod_count = 42;
-  game::ProductsHandler::SaveProdData(game.files(), StatsSaver::_all_prods[5]);
+  game.state().catalogs._all_prods[5].prod_count = 42;
+  game::ProductsHandler::SaveProdData(game.files(), game.state().catalogs._all_prods[5]);
   Dish d(3, 9);  // a level that differs from the table
   d.dish_count = 12;
   game.Get<game::DishesHandler>().SaveDishesData(d);
@@ -134,11 +134,11 @@ TEST(DataCatalog, SavedRecordsWinOnTheNextStart) {
   game.files().ReplaceAtomically("product_2.json", compact_product);
   game.files().ReplaceAtomically("dish_4.json", compact_dish);
   game.Relaunch();
-  EXPECT_EQ(StatsSaver::_all_prods[5].prod_count, 42);
-  EXPECT_EQ(StatsSaver::_all_prods[2].prod_count, 8);
-  EXPECT_EQ(StatsSaver::_all_dishes[3].dish_count, 12);
-  EXPECT_EQ(StatsSaver::_all_dishes[4].dish_count, 3);
-  EXPECT_EQ(StatsSaver::_all_dishes[3].dish_lvl, 9);
+  EXPECT_EQ(game.state().catalogs._all_prods[5].prod_count, 42);
+  EXPECT_EQ(game.state().catalogs._all_prods[2].prod_count, 8);
+  EXPECT_EQ(game.state().catalogs._all_dishes[3].dish_count, 12);
+  EXPECT_EQ(game.state().catalogs._all_dishes[4].dish_count, 3);
+  EXPECT_EQ(game.state().catalogs._all_dishes[3].dish_lvl, 9);
   EXPECT_EQ(game.Get<game::DishesHandler>().all_dishes_levels[3], 1);
   EXPECT_EQ(game.files().Read("product_2.json"), compact_product);
   EXPECT_EQ(game.files().Read("dish_4.json"), compact_dish);
@@ -169,10 +169,10 @@ TEST(DataCatalog, BadFilesAreMovedAsideLoggedAndRebuilt) {
     EXPECT_NE(*text, c.content) << c.file << " is rebuilt";
     EXPECT_TRUE(game.LogContains(c.file)) << c.file;
   }
-  EXPECT_EQ(StatsSaver::_all_prods[6].prod_id, 6);
-  EXPECT_EQ(StatsSaver::_all_prods[6].prod_count, 0);
-  EXPECT_EQ(StatsSaver::_all_dishes[9].dish_id, 9);
-  EXPECT_EQ(StatsSaver::_all_dishes[9].dish_count, 0);
+  EXPECT_EQ(game.state().catalogs._all_prods[6].prod_id, 6);
+  EXPECT_EQ(game.state().catalogs._all_prods[6].prod_count, 0);
+  EXPECT_EQ(game.state().catalogs._all_dishes[9].dish_id, 9);
+  EXPECT_EQ(game.state().catalogs._all_dishes[9].dish_count, 0);
   // One line per bad file, and a second start finds nothing wrong.
   game.TakeLog();
   game.Relaunch();
@@ -213,7 +213,7 @@ TEST(DataCatalog, DishPricesClimbToTheirMaximum) {
                         Case{0, 10000, 500}, Case{2, 100, 405}, Case{29, 100, 10250},
                         Case{29, 430, 30000}, Case{29, 500, 30000}, Case{44, 0, 35000},
                         Case{45, 10, 43000}, Case{46, 1000, 200000}}) {
-    StatsSaver::_all_dishes[c.id].dish_count = c.count;
+    game.state().catalogs._all_dishes[c.id].dish_count = c.count;
     EXPECT_EQ(dishes.ReturnCurrDishPrice(c.id), c.price) << c.id << " x " << c.count;
   }
 }
@@ -263,8 +263,8 @@ TEST(Registry, DeveloperResetKeyWorksOnlyWithTheDeveloperTools) {
     }();
     o.before_boot = [](platform::PreferencesStore& p, platform::DataDirectory&) { p.SetString(game::kLang, "en"); };
     GameHarness game(o);
-    StatsSaver::_all_prods[2].prod_count = 7;
-    game::ProductsHandler::SaveProdData(game.files(), StatsSaver::_all_prods[2]);
+    game.state().catalogs._all_prods[2].prod_count = 7;
+    game::ProductsHandler::SaveProdData(game.files(), game.state().catalogs._all_prods[2]);
     game.prefs().SetFloat(game::kMoney, 50);
     game.prefs().SetInt(game::WeaponLvlKey(3), 4);
     game.prefs().SetFloat(game::kProdsSmashedFixed, 99);
@@ -278,8 +278,8 @@ TEST(Registry, DeveloperResetKeyWorksOnlyWithTheDeveloperTools) {
     // The reload has created every key again with the value of a first start.
     EXPECT_EQ(Snapshot(game.prefs()), fresh);
     EXPECT_EQ(game.prefs().GetString(game::kLang), "ru");
-    EXPECT_EQ(StatsSaver::prods_names[0], "Яйцо");
-    EXPECT_EQ(StatsSaver::_all_prods[2].prod_count, 7) << "files are kept";
+    EXPECT_EQ(game.state().catalogs.prods_names[0], "Яйцо");
+    EXPECT_EQ(game.state().catalogs._all_prods[2].prod_count, 7) << "files are kept";
   }
 }
 

@@ -82,15 +82,15 @@ TEST(DevTools, ToggleOpensAndClosesThePanel) {
 
 TEST(DevTools, GetProdGrantsUnitsInMemoryOnly) {
   GameHarness g(Dev());
-  const double flour = StatsSaver::_all_prods[3].prod_count;
+  const double flour = g.state().catalogs._all_prods[3].prod_count;
   g.Tap("Popups/DevToggle");
   Type(g, "prod_id_field", "3");
   Type(g, "prod_count_field", "50");
   ASSERT_TRUE(g.Tap("Popups/DevPanel/GetProdButton"));
-  EXPECT_EQ(StatsSaver::_all_prods[3].prod_count, flour + 50);
+  EXPECT_EQ(g.state().catalogs._all_prods[3].prod_count, flour + 50);
   Type(g, "prod_count_field", "-20");
   g.Call("CheatHandler.GetProd");
-  EXPECT_EQ(StatsSaver::_all_prods[3].prod_count, flour + 30);
+  EXPECT_EQ(g.state().catalogs._all_prods[3].prod_count, flour + 30);
 
   // Bad input changes nothing.
   struct Case {
@@ -102,17 +102,17 @@ TEST(DevTools, GetProdGrantsUnitsInMemoryOnly) {
     Type(g, "prod_id_field", c.id);
     Type(g, "prod_count_field", c.n);
     g.Call("CheatHandler.GetProd");
-    EXPECT_EQ(StatsSaver::_all_prods[3].prod_count, flour + 30) << c.id << " " << c.n;
+    EXPECT_EQ(g.state().catalogs._all_prods[3].prod_count, flour + 30) << c.id << " " << c.n;
   }
   // The record was never saved: a restart brings the old count back.
   g.Relaunch();
-  EXPECT_EQ(StatsSaver::_all_prods[3].prod_count, flour);
+  EXPECT_EQ(g.state().catalogs._all_prods[3].prod_count, flour);
 }
 
 TEST(DevTools, DeletePlPWipesEveryKeyAndKeepsTheFiles) {
   GameHarness g(Dev());
-  StatsSaver::_all_prods[2].prod_count = 40;
-  game::ProductsHandler::SaveProdData(g.files(), StatsSaver::_all_prods[2]);
+  g.state().catalogs._all_prods[2].prod_count = 40;
+  game::ProductsHandler::SaveProdData(g.files(), g.state().catalogs._all_prods[2]);
   g.prefs().SetString(game::kLang, "en");
   g.prefs().SetFloat(game::kMoney, 500);
   g.Tap("Popups/DevToggle");
@@ -120,7 +120,7 @@ TEST(DevTools, DeletePlPWipesEveryKeyAndKeepsTheFiles) {
   g.Frames(1);
   EXPECT_EQ(g.prefs().GetString(game::kLang), "ru");  // created again by the new scene
   EXPECT_EQ(g.prefs().GetFloat(game::kMoney), 0.0f);
-  EXPECT_EQ(StatsSaver::_all_prods[2].prod_count, 40);  // read back from its file
+  EXPECT_EQ(g.state().catalogs._all_prods[2].prod_count, 40);  // read back from its file
 }
 
 TEST(DevTools, IncrAWrapsAfter255) {

@@ -105,7 +105,7 @@ TEST(Weapons, BuyingTheKnifeRaisesTheTapAndShowsTheFork) {
   EXPECT_EQ(Money(game), 5);
   EXPECT_EQ(game.FieldText("MoneyHandler", "money_text"), "5");
   EXPECT_EQ(game.prefs().GetInt("Weapon0Lvl"), 1);
-  EXPECT_EQ(ClickStrengthHandler::click_strength, 2);
+  EXPECT_EQ(game.state().run.click_strength, 2);
   EXPECT_EQ(game.prefs().GetFloat(game::kClickStrength), 2);
   EXPECT_EQ(W(game, "w_lvls_text", 0), "ур. 1");
   EXPECT_EQ(W(game, "w_prices_text", 0), "10");
@@ -129,13 +129,13 @@ TEST(Weapons, KnifePricesAndDamagesByLevel) {
   for (int lvl = 0; lvl < 11; ++lvl) {
     EXPECT_EQ(W(game, "w_prices_text", 0), platform::FormatGeneral(prices[lvl])) << lvl;
     float money = Money(game);
-    float strength = ClickStrengthHandler::click_strength;
+    float strength = game.state().run.click_strength;
     w.UpgrWeapon(0);
     EXPECT_EQ(money - Money(game), prices[lvl]) << lvl;
-    EXPECT_EQ(ClickStrengthHandler::click_strength - strength, gains[lvl]) << "level " << lvl + 1;
+    EXPECT_EQ(game.state().run.click_strength - strength, gains[lvl]) << "level " << lvl + 1;
   }
   EXPECT_EQ(W(game, "w_prices_text", 0), "12");
-  EXPECT_EQ(ClickStrengthHandler::click_strength, 1 + 5 * 1 + 6 * 2);
+  EXPECT_EQ(game.state().run.click_strength, 1 + 5 * 1 + 6 * 2);
 }
 
 TEST(Weapons, FirstLevelOfEveryWeapon) {
@@ -149,10 +149,10 @@ TEST(Weapons, FirstLevelOfEveryWeapon) {
   for (int i = 0; i < 18; ++i) {
     EXPECT_EQ(W(game, "w_prices_text", i), platform::FormatGeneral(prices[i])) << i;
     float money = Money(game);
-    float strength = ClickStrengthHandler::click_strength;
+    float strength = game.state().run.click_strength;
     w.UpgrWeapon(i);
     EXPECT_EQ(Money(game), money - prices[i]) << i;  // (in single precision)
-    EXPECT_EQ(ClickStrengthHandler::click_strength - strength, gains[i]) << i;
+    EXPECT_EQ(game.state().run.click_strength - strength, gains[i]) << i;
     EXPECT_EQ(W(game, "w_damages_text", i), "Клик: +" + platform::FormatGeneral(gains[i])) << i;
     if (i < 17) {
       EXPECT_TRUE(game.Field("WeaponUpgradeHandler", "upgr_panels", i + 1).activeSelf());
@@ -223,7 +223,7 @@ TEST(Stats, ARaisePastTheLargestFloatSurvivesARestart) {
     game.Relaunch();
     EXPECT_EQ(game.prefs().GetFloat(c.key), kMax) << c.what;
     if (c.key == std::string(game::kClickStrength)) {
-      EXPECT_EQ(ClickStrengthHandler::click_strength, kMax) << c.what;
+      EXPECT_EQ(game.state().run.click_strength, kMax) << c.what;
     }
   }
 }
@@ -234,12 +234,12 @@ TEST(Weapons, LevelsSurviveRestartAndReload) {
   buy();
   buy();
   game.Get<WeaponUpgradeHandler>().UpgrWeapon(1);
-  float strength = ClickStrengthHandler::click_strength;
+  float strength = game.state().run.click_strength;
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 0) game.Reload(); else game.Relaunch();
     EXPECT_EQ(W(game, "w_lvls_text", 0), "ур. 2") << pass;
     EXPECT_EQ(W(game, "w_lvls_text", 1), "ур. 1") << pass;
-    EXPECT_EQ(ClickStrengthHandler::click_strength, strength) << "not recomputed from the levels";
+    EXPECT_EQ(game.state().run.click_strength, strength) << "not recomputed from the levels";
     EXPECT_TRUE(game.Field("WeaponUpgradeHandler", "upgr_panels", 2).activeSelf());
     EXPECT_FALSE(game.Field("WeaponUpgradeHandler", "upgr_panels", 3).activeSelf());
     EXPECT_EQ(game.Field("WeaponUpgradeHandler", "upgr_panels", 2).parent(),
@@ -353,14 +353,14 @@ TEST(Milestones, ReachingALevelGrantsItsBonusOnce) {
   ASSERT_EQ(bonuses.id, 0);
   ASSERT_EQ(bonuses.bonus_sprites.size(), 5u);
   for (auto* badge : bonuses.bonus_sprites) EXPECT_FALSE(badge->activeSelf());
-  float strength = ClickStrengthHandler::click_strength;
+  float strength = game.state().run.click_strength;
   game.Get<HelpersUpgradeHandler>().UpgrHelper(0);
   game.Frames(1);
   EXPECT_TRUE(bonuses.bonus_sprites[0]->activeSelf());
-  EXPECT_EQ(ClickStrengthHandler::click_strength, strength + 4);
+  EXPECT_EQ(game.state().run.click_strength, strength + 4);
   EXPECT_EQ(game.prefs().GetFloat(game::kClickStrength), strength + 4);
   game.Frames(30);
-  EXPECT_EQ(ClickStrengthHandler::click_strength, strength + 4);
+  EXPECT_EQ(game.state().run.click_strength, strength + 4);
   EXPECT_FALSE(bonuses.bonus_sprites[1]->activeSelf());
 }
 
@@ -370,18 +370,18 @@ TEST(Milestones, PassedMilestonesAreNotGrantedAgainAfterARestart) {
   auto& bonuses = game.Get<HelpersBonusesHandler>();
   EXPECT_EQ(bonuses.alr_used, (std::vector<bool>{true, true, false, false, false}));
   for (auto* badge : bonuses.bonus_sprites) EXPECT_FALSE(badge->activeSelf());
-  EXPECT_EQ(ClickStrengthHandler::click_strength, 1);
-  EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 0);
+  EXPECT_EQ(game.state().run.click_strength, 1);
+  EXPECT_EQ(game.state().run.prod_x2_chance, 0);
   game.prefs().SetInt("Helper0Lvl", 50);
   game.Frames(1);
-  EXPECT_EQ(ClickStrengthHandler::click_strength, 21);
+  EXPECT_EQ(game.state().run.click_strength, 21);
   EXPECT_FALSE(bonuses.bonus_sprites[1]->activeSelf());
   EXPECT_TRUE(bonuses.bonus_sprites[2]->activeSelf());
   // A jump over two thresholds grants both in one frame.
   game.prefs().SetInt("Helper0Lvl", 300);
   game.Frames(1);
-  EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 2);
-  EXPECT_EQ(ClickStrengthHandler::click_strength, 121);
+  EXPECT_EQ(game.state().run.prod_x2_chance, 2);
+  EXPECT_EQ(game.state().run.click_strength, 121);
 }
 
 // A helper saved exactly at a milestone got its bonus when it reached it; a start must not pay it
@@ -400,24 +400,24 @@ TEST(Milestones, ALevelSavedExactlyAtAMilestoneIsNotGrantedAgain) {
     game.Frames(5);
     auto& bonuses = game.Get<HelpersBonusesHandler>();
     EXPECT_EQ(bonuses.alr_used, c.used) << c.level;
-    EXPECT_EQ(ClickStrengthHandler::click_strength, 1) << c.level;
-    EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 0) << c.level;
+    EXPECT_EQ(game.state().run.click_strength, 1) << c.level;
+    EXPECT_EQ(game.state().run.prod_x2_chance, 0) << c.level;
     for (auto* badge : bonuses.bonus_sprites) EXPECT_FALSE(badge->activeSelf()) << c.level;
   }
 }
 
 TEST(Milestones, AfterAResetTheyAreGrantedAgain) {
   GameHarness game(SavedKeys([](Prefs& p) { p.SetInt("Helper0Lvl", 20); }));
-  EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 0);
+  EXPECT_EQ(game.state().run.prod_x2_chance, 0);
   game.prefs().SetInt("Helper0Lvl", 25);
   game.Frames(1);
-  EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 1);
+  EXPECT_EQ(game.state().run.prod_x2_chance, 1);
   // As bankruptcy does: levels back to 0, then the scene reloads and the climb starts over.
   game.prefs().SetInt("Helper0Lvl", 0);
   game.Reload();
   game.prefs().SetInt("Helper0Lvl", 25);
   game.Frames(1);
-  EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 2);
+  EXPECT_EQ(game.state().run.prod_x2_chance, 2);
   EXPECT_EQ(game.prefs().GetFloat(game::kProdX2Chance), 2);
 }
 
@@ -428,13 +428,13 @@ TEST(Milestones, EveryKindDoesWhatItSays) {
   bonuses.amount = {3, 5, 7, 11, 13};
   game.prefs().SetInt("Helper0Lvl", 250);
   game.Frames(1);
-  EXPECT_EQ(game::CritChanceHandler::crit_chance, 4);
-  EXPECT_EQ(game::CritDamageHandler::crit_damage, 6);
+  EXPECT_EQ(game.state().run.crit_chance, 4);
+  EXPECT_EQ(game.state().run.crit_damage, 6);
   EXPECT_EQ(game.prefs().GetFloat(game::kCritChance), 4);
   EXPECT_TRUE(game.LogContains("+ to dish exp = 7"));
   EXPECT_TRUE(game.LogContains("+ to dish coins = 11"));
   for (auto* badge : bonuses.bonus_sprites) EXPECT_TRUE(badge->activeSelf());
-  EXPECT_EQ(ClickStrengthHandler::click_strength, 1);
+  EXPECT_EQ(game.state().run.click_strength, 1);
 }
 
 TEST(Milestones, SceneTableUsesTapStrengthAndDoubleDropsOnly) {
@@ -462,7 +462,7 @@ TEST(UpgradePanels, IndicesOutsideTheTablesDoNothing) {
     for (int bad : {-1, 18, 1000}) game.Call(op, bad);
   for (int bad : {-1, 13, 1000}) game.Call("HelpersUpgradeHandler.UpgrHelper", bad);
   EXPECT_EQ(Money(game), 1e9f);
-  EXPECT_EQ(ClickStrengthHandler::click_strength, 1);
+  EXPECT_EQ(game.state().run.click_strength, 1);
   EXPECT_EQ(game.prefs().GetFloat(game::kHelpersStrength), 0);
   EXPECT_FALSE(game.prefs().HasKey("Weapon18Lvl"));
   EXPECT_FALSE(game.prefs().HasKey("Helper13Lvl"));
@@ -474,10 +474,10 @@ TEST(UpgradePanels, CloseButtonsCloseTheirOwnPanel) {
     const std::string panel = index == 0 ? "WeaponsPanel" : "HelpersPanel";
     OpenUpgradePanel(game, index);
     ASSERT_TRUE(game.Active(panel));
-    EXPECT_FALSE(game::StatsSaver::_click_works);
+    EXPECT_FALSE(game.state().run._click_works);
     EXPECT_TRUE(game.Tap(panel + "/CloseButton"));
     EXPECT_FALSE(game.Active(panel)) << panel;
-    EXPECT_TRUE(game::StatsSaver::_click_works) << panel;
+    EXPECT_TRUE(game.state().run._click_works) << panel;
   }
 }
 

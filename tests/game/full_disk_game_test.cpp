@@ -25,8 +25,8 @@ struct Progress {
 
 Progress Snapshot(GameHarness& game) {
   Progress p;
-  for (const auto& prod : game::StatsSaver::_all_prods) p.pantry.push_back(prod.prod_count);
-  for (const auto& dish : game::StatsSaver::_all_dishes) p.stock.push_back(dish.dish_count);
+  for (const auto& prod : game.state().catalogs._all_prods) p.pantry.push_back(prod.prod_count);
+  for (const auto& dish : game.state().catalogs._all_dishes) p.stock.push_back(dish.dish_count);
   for (const char* key : {game::kMoney, game::kProdsSmashed, game::kProdsSmashedFixed,
                           game::kDishesCoocked, game::kDishesCoockedFixed, game::kHatLevelExp,
                           game::kProdHp})
@@ -99,7 +99,7 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
   kitchen_test::OpenStation(game, 0);
   ASSERT_TRUE(kitchen_test::AmountButton(game, 1).Click());  // cook 10 portions
   game.Frames(1);
-  ASSERT_EQ(game::StatsSaver::_all_dishes[0].dish_count, 10);
+  ASSERT_EQ(game.state().catalogs._all_dishes[0].dish_count, 10);
   game.Object("CoockingPanel").SetActive(false);
   game.Frames(1);
 

@@ -65,7 +65,7 @@ TEST(Keyboard, NumberKeysPressTheBarButtonsByPlace) {
     g.Frames(2);
     Press(g, c.key);
     EXPECT_EQ(Open(g), c.opens);
-    EXPECT_EQ(game::StatsSaver::_click_works, c.opens.empty()) << "an open panel holds back taps";
+    EXPECT_EQ(g.state().run._click_works, c.opens.empty()) << "an open panel holds back taps";
   }
 }
 
@@ -88,7 +88,7 @@ TEST(Keyboard, EscapeClosesTheTopmostPanelThenNothing) {
   EXPECT_EQ(Open(g), Names{"RecipesPanel"});
   Press(g, "escape");
   EXPECT_TRUE(Open(g).empty());
-  EXPECT_TRUE(game::StatsSaver::_click_works) << "taps count again";
+  EXPECT_TRUE(g.state().run._click_works) << "taps count again";
   const uint64_t version = g.engine().scene()->visual_version();
   Press(g, "escape");
   EXPECT_TRUE(Open(g).empty());

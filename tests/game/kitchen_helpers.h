@@ -30,13 +30,13 @@ inline testing_support::HarnessOptions SavedHatLevel(int level, std::string lang
 }
 
 inline void GrantProduct(testing_support::GameHarness& game, int id, double count) {
-  auto& p = game::StatsSaver::_all_prods.at(static_cast<std::size_t>(id));
+  auto& p = game.state().catalogs._all_prods.at(static_cast<std::size_t>(id));
   p.prod_count = count;
   game::ProductsHandler::SaveProdData(game.files(), p);
 }
 
 inline void SetStock(testing_support::GameHarness& game, int dish, double count) {
-  auto& d = game::StatsSaver::_all_dishes.at(static_cast<std::size_t>(dish));
+  auto& d = game.state().catalogs._all_dishes.at(static_cast<std::size_t>(dish));
   d.dish_count = count;
   game.Get<game::DishesHandler>().SaveDishesData(d);
 }
@@ -50,8 +50,8 @@ inline void GrantRecipe(testing_support::GameHarness& game, int dish, double por
 
 // Shows the station on `dish` and lets it refresh, as the recipe book's pick does.
 inline void OpenStation(testing_support::GameHarness& game, int dish) {
-  game::CoockingHandler::full_dish_num = dish;
-  game::CoockingHandler::set_coocking = true;
+  game.state().run.full_dish_num = dish;
+  game.state().redraw.set_coocking = true;
   game.Object("CoockingPanel").SetActive(true);
   game.Frames(1);
 }

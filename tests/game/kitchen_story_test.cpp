@@ -28,14 +28,14 @@ TEST(KitchenStory, CookFromThePantryThenCompleteTheOrder) {
   ASSERT_TRUE(game.Active("RecipesPanel"));
   ASSERT_TRUE(game.Tap("RecipesPanel/DishSlot1"));
   EXPECT_TRUE(game.Active("CoockingPanel"));
-  EXPECT_EQ(CoockingHandler::full_dish_num, 0);
+  EXPECT_EQ(game.state().run.full_dish_num, 0);
   game.Frames(1);
   EXPECT_EQ(game.FieldText("CoockingHandler", "order_name_text"), "Яичница");
   EXPECT_EQ(game.FieldText("CoockingHandler", "ingredients_had_and_needed", 0), "30 / 3");
   EXPECT_EQ(EnabledButtons(game), "1100");
 
   ASSERT_TRUE(game.Tap("CoockingPanel/CoockButton10"));
-  EXPECT_EQ(StatsSaver::_all_prods[0].prod_count, 0);
+  EXPECT_EQ(game.state().catalogs._all_prods[0].prod_count, 0);
   EXPECT_EQ(money.money, 120) << "10 portions at the price of 10 in stock, 12";
   auto& clh = game.Get<game::CoockingLevelHandler>();
   EXPECT_EQ(clh.hat_lvl, 1) << "10 experience reach level 1";
@@ -64,14 +64,14 @@ TEST(KitchenStory, CookFromThePantryThenCompleteTheOrder) {
   game.Frames(1);
   EXPECT_EQ(game.FieldText("ProductPanelInfoHandler", "product_amount_texts", 0), "0шт.");
   EXPECT_EQ(game.FieldText("ProductPanelInfoHandler", "product_names_texts", 2), "Кофейные зёрна");
-  EXPECT_FALSE(StatsSaver::_prod_panel_opened);
+  EXPECT_FALSE(game.state().redraw._prod_panel_opened);
 
   // Everything lasting was saved at the moment it happened.
   game.Relaunch();
   game.Frames(1);
   EXPECT_EQ(game.Get<game::MoneyHandler>().money, 125);
   EXPECT_EQ(game.Get<game::CoockingLevelHandler>().hat_lvl, 1);
-  EXPECT_EQ(StatsSaver::_all_dishes[0].dish_count, 10);
+  EXPECT_EQ(game.state().catalogs._all_dishes[0].dish_count, 10);
   EXPECT_EQ(game.Get<game::OrdersHandler>().coocking_level, 2);
 }
 
@@ -88,7 +88,7 @@ TEST(KitchenStory, TheLastPagesEmptySlotsAndLockedSlotsOpenNothing) {
   EXPECT_TRUE(game.Active("RecipesPanel/DishSlot1"));
   game.Tap("RecipesPanel/DishSlot1");
   EXPECT_FALSE(game.Active("CoockingPanel"));
-  EXPECT_EQ(CoockingHandler::full_dish_num, 0);
+  EXPECT_EQ(game.state().run.full_dish_num, 0);
 }
 
 }  // namespace

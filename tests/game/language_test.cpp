@@ -29,13 +29,13 @@ HarnessOptions WithLang(std::string lang) {
 
 void Switch(GameHarness& g) {
   ASSERT_TRUE(g.Tap(kLangButton));
-  EXPECT_TRUE(LangChanger::lang_changed);  // until the reloaded scene has started
+  EXPECT_TRUE(g.state().run.lang_changed);  // until the reloaded scene has started
   g.Frames(1);                             // the reload at the end of the frame
 }
 
-double PantryTotal() {
+double PantryTotal(GameHarness& g) {
   double sum = 0;
-  for (const auto& p : StatsSaver::_all_prods) sum += p.prod_count;
+  for (const auto& p : g.state().catalogs._all_prods) sum += p.prod_count;
   return sum;
 }
 
@@ -43,20 +43,20 @@ TEST(Language, SwitchesBetweenRussianAndEnglishAndEveryTextFollows) {
   GameHarness g;
   EXPECT_EQ(g.FieldText("LangChanger", "lang_text"), "RU");
   EXPECT_EQ(g.FieldText("RestartTextHandler", "bankrupt_button_text"), "Банкротство");
-  const std::string ru_name = StatsSaver::prods_names.at(0);
+  const std::string ru_name = g.state().catalogs.prods_names.at(0);
 
   Switch(g);
   EXPECT_EQ(g.prefs().GetString(game::kLang), "en");
   EXPECT_EQ(g.FieldText("LangChanger", "lang_text"), "EN");
   EXPECT_EQ(g.FieldText("RestartTextHandler", "bankrupt_button_text"), "Bankruptcy");
   EXPECT_EQ(g.FieldText("RestartTextHandler", "upgr_sliders_text", 0), "Bonus time (+sec)");
-  EXPECT_NE(StatsSaver::prods_names.at(0), ru_name);
-  EXPECT_FALSE(LangChanger::lang_changed);  // cleared once the scene has started
+  EXPECT_NE(g.state().catalogs.prods_names.at(0), ru_name);
+  EXPECT_FALSE(g.state().run.lang_changed);  // cleared once the scene has started
 
   Switch(g);
   EXPECT_EQ(g.prefs().GetString(game::kLang), "ru");
   EXPECT_EQ(g.FieldText("LangChanger", "lang_text"), "RU");
-  EXPECT_EQ(StatsSaver::prods_names.at(0), ru_name);
+  EXPECT_EQ(g.state().catalogs.prods_names.at(0), ru_name);
 }
 
 // The captions the scene is built with (bar buttons, panel titles, hints) are chosen on start too:
@@ -129,7 +129,7 @@ TEST(Language, TheReloadPaysNoOfflineEarnings) {
   };
   GameHarness g(o);
   g.Relaunch(3600);  // an hour away: the helpers' work is paid once, on this start
-  const double paid = PantryTotal();
+  const double paid = PantryTotal(g);
   ASSERT_GT(paid, 0);
   EXPECT_TRUE(g.Active("Popups/OfflinePanel"));
   g.Call("TestClickOnObjectScript.ClosePanel");
@@ -138,14 +138,14 @@ TEST(Language, TheReloadPaysNoOfflineEarnings) {
   // the language is switched.
   g.Wait(60, 0.5f);
   g.clock().Advance(3600);
-  const double before = PantryTotal();
+  const double before = PantryTotal(g);
   Switch(g);
-  EXPECT_EQ(PantryTotal(), before);
+  EXPECT_EQ(PantryTotal(g), before);
   EXPECT_FALSE(g.Active("Popups/OfflinePanel"));
 
   // A real return later is paid again: the flag is only for the switch.
   g.Relaunch(3600);
-  EXPECT_GT(PantryTotal(), before);
+  EXPECT_GT(PantryTotal(g), before);
   EXPECT_TRUE(g.Active("Popups/OfflinePanel"));
 }
 

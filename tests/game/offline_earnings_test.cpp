@@ -64,9 +64,9 @@ HarnessOptions Returning(Away a) {
   return o;
 }
 
-double Pantry() {
+double Pantry(GameHarness& game) {
   double sum = 0;
-  for (const auto& p : StatsSaver::_all_prods) sum += p.prod_count;
+  for (const auto& p : game.state().catalogs._all_prods) sum += p.prod_count;
   return sum;
 }
 
@@ -102,12 +102,12 @@ TEST(OfflineEarnings, HelpersCollectWhileAwayAndThePanelListsIt) {
   EXPECT_EQ(listed[0].first, "Яйцо");
   EXPECT_EQ(listed[1].first, "Свинина");
   EXPECT_EQ(listed[0].second + listed[1].second, 75u);
-  EXPECT_EQ(StatsSaver::_all_prods[0].prod_count, listed[0].second);
-  EXPECT_EQ(StatsSaver::_all_prods[1].prod_count, listed[1].second);
-  EXPECT_EQ(Pantry(), 75);
+  EXPECT_EQ(game.state().catalogs._all_prods[0].prod_count, listed[0].second);
+  EXPECT_EQ(game.state().catalogs._all_prods[1].prod_count, listed[1].second);
+  EXPECT_EQ(Pantry(game), 75);
   // Saved once per product, and kept by a restart.
   game.Relaunch();
-  EXPECT_EQ(Pantry(), 75);
+  EXPECT_EQ(Pantry(game), 75);
 
   game.Call("TestClickOnObjectScript.ClosePanel");
   EXPECT_FALSE(game.Active("Popups/OfflinePanel"));
@@ -172,7 +172,7 @@ TEST(OfflineEarnings, AbsenceIsCappedByTheOfflineUpgrade) {
     a.upgrade4 = c.upgrade4;
     GameHarness game(Returning(a));
     EXPECT_EQ(ListedTotal(game), c.drops) << c.seconds << " s at level " << c.upgrade4;
-    EXPECT_EQ(Pantry(), c.drops);
+    EXPECT_EQ(Pantry(game), c.drops);
   }
 }
 
@@ -217,7 +217,7 @@ TEST(OfflineEarnings, NothingIsPaidWithoutAnAbsenceToPay) {
     GameHarness game(o);
     EXPECT_FALSE(game.Active("Popups/OfflinePanel")) << c.what;
     EXPECT_EQ(game.FieldText("TestClickOnObjectScript", "prods_offline_text"), "") << c.what;
-    EXPECT_EQ(Pantry(), 0) << c.what;
+    EXPECT_EQ(Pantry(game), 0) << c.what;
     // The start stamps the session, so the next start counts from here.
     EXPECT_EQ(game.prefs().GetString(game::kLastSession),
               platform::FormatLocalTime(game.clock().Now()))
@@ -245,13 +245,13 @@ TEST(OfflineEarnings, AnAbsenceIsPaidOnceEvenAfterACrash) {
     platform::LocalTime stamp = *platform::ParseLocalTime(first.prefs().GetString(game::kLastSession));
     EXPECT_GE(stamp.SecondsSince(HarnessStart()), 60);
     EXPECT_LT(stamp.SecondsSince(HarnessStart()), 90);
-    pantry = Pantry();  // the offline grant and the drops of the 90 seconds played
+    pantry = Pantry(first);  // the offline grant and the drops of the 90 seconds played
     // Leaves without a pause: the process dies here.
   }
   HarnessOptions again;
   GameHarness second(dir.path(), again);  // same save, and its clock is back at the start time
   EXPECT_FALSE(second.Active("Popups/OfflinePanel"));
-  EXPECT_EQ(Pantry(), pantry);
+  EXPECT_EQ(Pantry(second), pantry);
 }
 
 TEST(OfflineEarnings, PauseStampsTheSessionAndRelaunchPaysTheTimeAway) {
@@ -267,7 +267,7 @@ TEST(OfflineEarnings, PauseStampsTheSessionAndRelaunchPaysTheTimeAway) {
 
 TEST(OfflineEarnings, LanguageSwitchDoesNotPayTheSameAbsenceAgain) {
   GameHarness game(Returning({3600, 10, 10}));
-  ASSERT_EQ(Pantry(), 2700);
+  ASSERT_EQ(Pantry(game), 2700);
   // As if the start had not stamped it (nor seen the time since).
   const auto unstamp = [&] {
     game.prefs().SetString(game::kLastSession, Ago(3600));
@@ -278,7 +278,7 @@ TEST(OfflineEarnings, LanguageSwitchDoesNotPayTheSameAbsenceAgain) {
   game.Frames(1);
   EXPECT_EQ(game.prefs().GetString(game::kLang), "en");
   EXPECT_FALSE(game.Active("Popups/OfflinePanel"));
-  EXPECT_EQ(Pantry(), 2700);
+  EXPECT_EQ(Pantry(game), 2700);
   // The next plain reload pays again as usual (the switch's flag is cleared).
   unstamp();
   game.Reload();
@@ -304,7 +304,7 @@ TEST(OfflineEarnings, CountsAreBoundedByTheHelpersHits) {
     a.upgrade4 = c.upgrade4;
     GameHarness game(Returning(a));
     EXPECT_EQ(ListedTotal(game), c.drops) << c.seconds << " s, strength " << c.strength;
-    EXPECT_EQ(Pantry(), static_cast<double>(c.drops));
+    EXPECT_EQ(Pantry(game), static_cast<double>(c.drops));
   }
 }
 
@@ -315,7 +315,7 @@ TEST(OfflineEarnings, DoubledDropsAndTheBonusMultiplyTheUnits) {
   a.multiplier = 2;
   GameHarness game(Returning(a));
   EXPECT_EQ(ListedTotal(game), 8100u);
-  EXPECT_EQ(Pantry(), 8100 * 4);
+  EXPECT_EQ(Pantry(game), 8100 * 4);
 }
 
 TEST(OfflineGrant, SplitFollowsTheUniformPickAndTheDoubleChance) {

@@ -58,15 +58,15 @@ platform::Colour NeededColour(GameHarness& game, std::size_t line) {
       ->colour();
 }
 
-void StockEverything(double count) {
-  for (auto& d : StatsSaver::_all_dishes) d.dish_count = count;
+void StockEverything(GameHarness& game, double count) {
+  for (auto& d : game.state().catalogs._all_dishes) d.dish_count = count;
 }
 
 TEST(Orders, FirstStartShowsTheLevelOneOrderAndSavesIt) {
   GameHarness game;
-  EXPECT_TRUE(OrdersHandler::set_order);
+  EXPECT_TRUE(game.state().redraw.set_order);
   game.Frames(1);
-  EXPECT_FALSE(OrdersHandler::set_order) << "served in the first frame";
+  EXPECT_FALSE(game.state().redraw.set_order) << "served in the first frame";
   EXPECT_EQ(game.prefs().GetInt(game::kCoockingLevel), 1);
   EXPECT_EQ(game.FieldText("OrdersHandler", "coocking_level_text"), "Уровень: 1");
   EXPECT_EQ(ShownLines(game), 1);
@@ -97,7 +97,7 @@ TEST(Orders, LevelsOneTwoThreePayFiveThenThirty) {
   game.Call("OrdersHandler.NewOrder");
   EXPECT_EQ(game.prefs().GetInt(game::kCoockingLevel), 2);
   EXPECT_EQ(money.money, after_cooking + 5);
-  EXPECT_EQ(StatsSaver::_all_dishes[0].dish_count, 1) << "an order leaves the stock alone";
+  EXPECT_EQ(game.state().catalogs._all_dishes[0].dish_count, 1) << "an order leaves the stock alone";
   EXPECT_EQ(ShownLines(game), 2);
   EXPECT_EQ(Needed(game, 0), "1/1");
   EXPECT_EQ(NeededColour(game, 0), platform::Colour::Green());
@@ -197,7 +197,7 @@ TEST(Orders, AnOrderNotYetShownIsNeverComplete) {
       game.Call("LangChanger.ChangeLang");
       game.Frames(1);  // the reload at the end of the frame; the new order waits for the next
     }
-    ASSERT_TRUE(OrdersHandler::set_order) << c.when;
+    ASSERT_TRUE(game.state().redraw.set_order) << c.when;
     game.Call("PanelsController.SetPanel", 3);
     ASSERT_TRUE(game.Click("OrdersPanel/OrderButton")) << c.when;
     EXPECT_EQ(game.prefs().GetInt(game::kCoockingLevel), c.level) << c.when;
@@ -219,7 +219,7 @@ TEST(Orders, AnOrderNotYetShownIsNeverComplete) {
 TEST(Orders, LevelsThreeToFiveAskForFixedAmounts) {
   GameHarness game(AtOrderLevel(2));
   game.Frames(1);  // the order is shown in the first frame
-  StockEverything(1e9);
+  StockEverything(game, 1e9);
   auto& orders = game.Get<OrdersHandler>();
   for (const auto& amounts : {std::vector<int32_t>{2, 1}, {2, 2}, {3, 2}}) {
     game.Call("OrdersHandler.NewOrder");
@@ -261,7 +261,7 @@ TEST(Orders, TheTopLevelStaysThere) {
   EXPECT_EQ(game.prefs().GetInt(game::kCoockingLevel), 2147483647);
   EXPECT_EQ(game.Get<OrdersHandler>().order.dish_ids.size(), 8u);
   for (int32_t n : game.Get<OrdersHandler>().order.needed_num_of_every_dish) EXPECT_GE(n, 1);
-  StockEverything(1e9);
+  StockEverything(game, 1e9);
   game.Call("OrdersHandler.NewOrder");
   EXPECT_EQ(game.prefs().GetInt(game::kCoockingLevel), 2147483647);
 }

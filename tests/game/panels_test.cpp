@@ -35,7 +35,7 @@ TEST(Panels, StartShowsOnlyTheMainScreen) {
   GameHarness g(shell_test::Veteran());
   g.Frames(1);
   EXPECT_EQ(Open(g), "-----|---");
-  EXPECT_TRUE(StatsSaver::_click_works);
+  EXPECT_TRUE(g.state().run._click_works);
 }
 
 TEST(Panels, EveryBarButtonOpensItsPanelAndItsCloseButtonLetsTapsCountAgain) {
@@ -57,12 +57,12 @@ TEST(Panels, EveryBarButtonOpensItsPanelAndItsCloseButtonLetsTapsCountAgain) {
     SCOPED_TRACE(c.button);
     ASSERT_TRUE(g.Tap(BarButton(c.button)));  // a finger on the button reaches it
     EXPECT_EQ(Open(g), c.open);
-    EXPECT_FALSE(StatsSaver::_click_works);
+    EXPECT_FALSE(g.state().run._click_works);
     // While a panel covers the screen the bar is out of reach.
     EXPECT_FALSE(g.Tap(BarButton("OrdersButton")));
     ASSERT_TRUE(g.Tap(std::string(c.panel) + "/CloseButton"));
     EXPECT_EQ(Open(g), "-----|---");
-    EXPECT_TRUE(StatsSaver::_click_works);
+    EXPECT_TRUE(g.state().run._click_works);
     // And a tap on the product counts again.
     const float hp = g.prefs().GetFloat(game::kProdHp);
     ASSERT_TRUE(g.TapProduct());
@@ -76,19 +76,19 @@ TEST(Panels, BankruptcyCloseButtonLetsTapsCountAgain) {
   g.Tap(BarButton("BankruptcyButton"));
   ASSERT_TRUE(g.Tap("BankruptcyPanel/CloseButton"));
   EXPECT_EQ(Open(g), "-----|---");
-  EXPECT_TRUE(StatsSaver::_click_works);
+  EXPECT_TRUE(g.state().run._click_works);
 }
 
 TEST(Panels, PantryAndStationPanelsAskForARedraw) {
   GameHarness g;
-  StatsSaver::_prod_panel_opened = false;
-  CoockingHandler::set_coocking = false;
+  g.state().redraw._prod_panel_opened = false;
+  g.state().redraw.set_coocking = false;
   g.Call("PanelsController.SetPanel", 2);
-  EXPECT_TRUE(StatsSaver::_prod_panel_opened);
-  EXPECT_FALSE(CoockingHandler::set_coocking);
+  EXPECT_TRUE(g.state().redraw._prod_panel_opened);
+  EXPECT_FALSE(g.state().redraw.set_coocking);
   g.Call("PanelsController.SetPanel", 1);
-  EXPECT_TRUE(CoockingHandler::set_coocking);
-  EXPECT_EQ(CoockingHandler::full_dish_num, 0);  // the dish it showed last: 0 after launch
+  EXPECT_TRUE(g.state().redraw.set_coocking);
+  EXPECT_EQ(g.state().run.full_dish_num, 0);  // the dish it showed last: 0 after launch
   EXPECT_EQ(Open(g), "-P---|---");
 }
 
@@ -97,31 +97,31 @@ TEST(Panels, NumbersOutsideTheListHideEveryMainPanelAndKeepTapsOff) {
   g.Call("PanelsController.SetPanel", 3);
   g.Call("PanelsController.SetPanel", 9);
   EXPECT_EQ(Open(g), "-----|---");
-  EXPECT_FALSE(StatsSaver::_click_works);
+  EXPECT_FALSE(g.state().run._click_works);
 }
 
 TEST(Panels, UpgradePanelsToggleAndReplaceEachOther) {
   GameHarness g;
   g.Call("PanelsController.SetUpgradePanel", 0);
   EXPECT_EQ(Open(g), "-----|W-B");
-  EXPECT_FALSE(StatsSaver::_click_works);
+  EXPECT_FALSE(g.state().run._click_works);
   g.Call("PanelsController.SetUpgradePanel", 1);  // j while k is open: k closes, j opens
   EXPECT_EQ(Open(g), "-----|-HB");
-  EXPECT_FALSE(StatsSaver::_click_works);
+  EXPECT_FALSE(g.state().run._click_works);
   g.Call("PanelsController.SetUpgradePanel", 1);  // the same one again closes it
   EXPECT_EQ(Open(g), "-----|---");
-  EXPECT_TRUE(StatsSaver::_click_works);
+  EXPECT_TRUE(g.state().run._click_works);
 
   // Any other number closes them all and leaves the backdrop and the gate as they were.
   g.Call("PanelsController.SetUpgradePanel", 0);
   g.Call("PanelsController.SetUpgradePanel", 7);
   EXPECT_EQ(Open(g), "-----|--B");
-  EXPECT_FALSE(StatsSaver::_click_works);
+  EXPECT_FALSE(g.state().run._click_works);
   // -1 closes them all, hides the backdrop and lets taps count again.
   g.Call("PanelsController.SetUpgradePanel", 1);
   g.Call("PanelsController.SetUpgradePanel", -1);
   EXPECT_EQ(Open(g), "-----|---");
-  EXPECT_TRUE(StatsSaver::_click_works);
+  EXPECT_TRUE(g.state().run._click_works);
   // A main panel opened over an upgrade panel takes the backdrop away.
   g.Call("PanelsController.SetUpgradePanel", 0);
   g.Call("PanelsController.SetPanel", 3);
@@ -133,7 +133,7 @@ TEST(Panels, ClosePanelHidesButTapsStayOff) {
   g.Call("PanelsController.SetPanel", 3);
   g.Call("PanelsController.ClosePanel", 3);
   EXPECT_EQ(Open(g), "-----|---");
-  EXPECT_FALSE(StatsSaver::_click_works);
+  EXPECT_FALSE(g.state().run._click_works);
   // A number outside the list is refused instead of reading past it.
   g.Call("PanelsController.ClosePanel", 5);
   g.Call("PanelsController.ClosePanel", -1);
@@ -144,24 +144,24 @@ TEST(Panels, RecipeOpensTheStationOnTheDishOfTheCurrentPage) {
   GameHarness g;
   g.Call("PanelsController.SetPanel", 0);
   g.Get<game::DishesPanelInfoHandler>().page = 2;
-  CoockingHandler::set_coocking = false;
+  g.state().redraw.set_coocking = false;
   g.Call("PanelsController.OpenCoockingPanelFromRecipes", 3);
-  EXPECT_EQ(CoockingHandler::full_dish_num, 13);
-  EXPECT_TRUE(CoockingHandler::set_coocking);
+  EXPECT_EQ(g.state().run.full_dish_num, 13);
+  EXPECT_TRUE(g.state().redraw.set_coocking);
   EXPECT_EQ(Open(g), "PP---|---");  // the recipe book is left as it was
-  EXPECT_FALSE(StatsSaver::_click_works);
+  EXPECT_FALSE(g.state().run._click_works);
 
   // A slot that is not on a page selects nothing.
   for (int bad : {-1, 5, 100}) {
     g.Call("PanelsController.OpenCoockingPanelFromRecipes", bad);
-    EXPECT_EQ(CoockingHandler::full_dish_num, 13) << bad;
+    EXPECT_EQ(g.state().run.full_dish_num, 13) << bad;
   }
   // The last page's empty slots lie past the 47 dishes.
   g.Get<game::DishesPanelInfoHandler>().page = 9;
   g.Call("PanelsController.OpenCoockingPanelFromRecipes", 2);
-  EXPECT_EQ(CoockingHandler::full_dish_num, 13);
+  EXPECT_EQ(g.state().run.full_dish_num, 13);
   g.Call("PanelsController.OpenCoockingPanelFromRecipes", 1);
-  EXPECT_EQ(CoockingHandler::full_dish_num, 46);  // the last dish
+  EXPECT_EQ(g.state().run.full_dish_num, 46);  // the last dish
 }
 
 

@@ -31,7 +31,7 @@ platform::Colour Tint(GameHarness& game, std::size_t p) {
 }
 // What the panel navigation does when it opens the pantry.
 void OpenPantry(GameHarness& game) {
-  StatsSaver::_prod_panel_opened = true;
+  game.state().redraw._prod_panel_opened = true;
   game.Frames(1);
 }
 
@@ -57,7 +57,7 @@ TEST(Pantry, AmountsAtOpeningInBothLanguages) {
     GrantProduct(game, 0, 12);
     GrantProduct(game, 3, 2.5);
     OpenPantry(game);
-    EXPECT_FALSE(StatsSaver::_prod_panel_opened);
+    EXPECT_FALSE(game.state().redraw._prod_panel_opened);
     EXPECT_EQ(Amount(game, 0), eggs) << lang;
     EXPECT_EQ(Amount(game, 3), std::string("2.5") + (std::string(lang) == "en" ? "pcs" : "шт."));
     for (std::size_t p = 2; p <= 5; ++p) EXPECT_NE(Amount(game, p), "???") << p;
@@ -95,14 +95,14 @@ TEST(Pantry, AShortSceneListEndsThePassAndStillClearsTheFlag) {
   GrantProduct(game, 1, 2);
   pantry.product_amount_texts.resize(1);
   OpenPantry(game);
-  EXPECT_FALSE(StatsSaver::_prod_panel_opened);
+  EXPECT_FALSE(game.state().redraw._prod_panel_opened);
   EXPECT_EQ(Amount(game, 0), "1шт.");
 }
 
 TEST(Menu, EveryEntryGetsItsDishPicture) {
   GameHarness game;
   const auto& pictures = game::DishPictures();
-  ASSERT_EQ(StatsSaver::_all_dishes.size(), 47u);
+  ASSERT_EQ(game.state().catalogs._all_dishes.size(), 47u);
   for (std::size_t i = 0; i < 47; ++i) {
     auto* entry = game.TryObject("CoockingPanel/CoockingMenu/MenuDish" + std::to_string(i + 1));
     ASSERT_NE(entry, nullptr) << i;

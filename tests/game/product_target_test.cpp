@@ -138,12 +138,12 @@ TEST(ProductTarget, TapsCountOnlyWhileTheTapGateIsOpen) {
   game.Call("PanelsController.SetUpgradePanel", 0);
   EXPECT_FALSE(TapProduct(game));
   game.Call("PanelsController.SetUpgradePanel", 0);
-  ASSERT_TRUE(StatsSaver::_click_works);
+  ASSERT_TRUE(game.state().run._click_works);
   // A main panel closed by its own close button leaves the screen uncovered but the gate shut:
   // the tap reaches the product and does nothing at all, while the helpers go on hitting.
   game.Call("PanelsController.SetPanel", 3);
   game.Call("PanelsController.ClosePanel", 3);
-  ASSERT_FALSE(StatsSaver::_click_works);
+  ASSERT_FALSE(game.state().run._click_works);
   EXPECT_TRUE(TapProduct(game));
   EXPECT_EQ(t.Sounds(), 0u);
   EXPECT_EQ(t.Pulses(), 0u);
@@ -158,9 +158,9 @@ TEST(ProductTarget, TapsCountOnlyWhileTheTapGateIsOpen) {
   EXPECT_EQ(t.Sounds(), 1u);
   EXPECT_EQ(t.Hp(), "8 HP");
   // A reload opens the gate whatever it was.
-  StatsSaver::_click_works = false;
+  game.state().run._click_works = false;
   game.Reload();
-  EXPECT_TRUE(StatsSaver::_click_works);
+  EXPECT_TRUE(game.state().run._click_works);
 }
 
 TEST(ProductTarget, HelpersHitEveryThreeQuartersOfASecondEvenBehindPanels) {
@@ -169,7 +169,7 @@ TEST(ProductTarget, HelpersHitEveryThreeQuartersOfASecondEvenBehindPanels) {
     p.SetFloat(game::kProdHp, 100);
   }));
   Target t{game};
-  StatsSaver::_click_works = false;
+  game.state().run._click_works = false;
   game.Frames(44);  // 0.733 s
   EXPECT_EQ(t.script().product_hp, 100);
   game.Frames(2);
@@ -201,10 +201,10 @@ TEST(ProductTarget, DestroyedProductCountsAndDropsOnTheNextOne) {
   EXPECT_EQ(game.prefs().GetFloat(game::kProdsSmashed), 1);
   EXPECT_EQ(game.prefs().GetFloat(game::kProdsSmashedFixed), 1);
   EXPECT_EQ(t.script().prods_smashed, 1);
-  EXPECT_EQ(StatsSaver::_all_prods[next].prod_count, 1);
-  EXPECT_EQ(StatsSaver::_all_prods[1 - next].prod_count, 0);
+  EXPECT_EQ(game.state().catalogs._all_prods[next].prod_count, 1);
+  EXPECT_EQ(game.state().catalogs._all_prods[1 - next].prod_count, 0);
   EXPECT_EQ(t.Hp(), "10 HP");
-  EXPECT_EQ(t.Name(), StatsSaver::prods_names[next]);
+  EXPECT_EQ(t.Name(), game.state().catalogs.prods_names[next]);
   auto file = game.files().Read(game::ProductFileName(next));
   ASSERT_TRUE(file);
   EXPECT_NE(file->find("\"prod_count\": 1"), std::string::npos) << *file;
@@ -262,7 +262,7 @@ TEST(ProductTarget, DropsAreDoubledByChanceAndByTheBonus) {
       p.SetFloat(game::kProdX2Chance, c.x2);
     }));
     for (int i = 0; i < 20; ++i) game.Call("TestClickOnObjectScript.GetProdParts", 3);
-    EXPECT_EQ(StatsSaver::_all_prods[3].prod_count, 20 * c.units) << c.multiplier << " " << c.x2;
+    EXPECT_EQ(game.state().catalogs._all_prods[3].prod_count, 20 * c.units) << c.multiplier << " " << c.x2;
   }
 }
 
@@ -343,30 +343,30 @@ TEST(ProductTarget, HigherHatLevelsUnlockMoreProducts) {
 
 TEST(CombatStats, FreshStoreDefaultsAndRaises) {
   GameHarness game;
-  EXPECT_EQ(game::ClickStrengthHandler::click_strength, 1);
-  EXPECT_EQ(game::CritChanceHandler::crit_chance, 1);
-  EXPECT_EQ(game::CritDamageHandler::crit_damage, 1);
-  EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 0);
+  EXPECT_EQ(game.state().run.click_strength, 1);
+  EXPECT_EQ(game.state().run.crit_chance, 1);
+  EXPECT_EQ(game.state().run.crit_damage, 1);
+  EXPECT_EQ(game.state().run.prod_x2_chance, 0);
   EXPECT_EQ(game.Get<game::HelpersStrengthHandler>().helpers_strength, 0);
   for (const char* key : {game::kClickStrength, game::kCritChance, game::kCritDamage,
                           game::kProdX2Chance, game::kHelpersStrength})
     EXPECT_TRUE(game.prefs().HasKey(key)) << key;
 
-  game::ClickStrengthHandler::IncrClickStrength(game.prefs(), 5);
-  EXPECT_EQ(game::ClickStrengthHandler::click_strength, 6);
+  game::ClickStrengthHandler::IncrClickStrength(game.state().run, game.prefs(), 5);
+  EXPECT_EQ(game.state().run.click_strength, 6);
   EXPECT_EQ(game.prefs().GetFloat(game::kClickStrength), 6);
-  game::ProdX2ChanceHandler::IncrX2Chance(game.prefs(), 3);
-  game::CritChanceHandler::IncrCritChance(game.prefs(), 2);
-  game::CritDamageHandler::IncrCritDamage(game.prefs(), 4);
+  game::ProdX2ChanceHandler::IncrX2Chance(game.state().run, game.prefs(), 3);
+  game::CritChanceHandler::IncrCritChance(game.state().run, game.prefs(), 2);
+  game::CritDamageHandler::IncrCritDamage(game.state().run, game.prefs(), 4);
   game.Relaunch();
-  EXPECT_EQ(game::ClickStrengthHandler::click_strength, 6);
-  EXPECT_EQ(game::ProdX2ChanceHandler::prod_x2_chance, 3);
-  EXPECT_EQ(game::CritChanceHandler::crit_chance, 3);
-  EXPECT_EQ(game::CritDamageHandler::crit_damage, 5);
+  EXPECT_EQ(game.state().run.click_strength, 6);
+  EXPECT_EQ(game.state().run.prod_x2_chance, 3);
+  EXPECT_EQ(game.state().run.crit_chance, 3);
+  EXPECT_EQ(game.state().run.crit_damage, 5);
   // The raise of the tap strength adds to the stored value, not the held one.
   game.prefs().SetFloat(game::kClickStrength, 10);
-  game::ClickStrengthHandler::IncrClickStrength(game.prefs(), 1);
-  EXPECT_EQ(game::ClickStrengthHandler::click_strength, 11);
+  game::ClickStrengthHandler::IncrClickStrength(game.state().run, game.prefs(), 1);
+  EXPECT_EQ(game.state().run.click_strength, 11);
   // The helpers' strength is the one instance value, and its getter reads the store.
   auto& helpers = game.Get<game::HelpersStrengthHandler>();
   helpers.IncrHelpersStrength(2.5f);

@@ -210,18 +210,18 @@ TEST(SaveImport, APastedCodeReplacesTheSaveOfTheRunningGameAtTheNextReload) {
   GameHarness game(WithBackups());
   Play(game, 5);
   auto& any = game.Get<game::SaveWarning>();
-  const auto truncated = game::ImportSaveCode(any, code.substr(0, code.size() - 8));
+  const auto truncated = game::ImportSaveCode(any, game.state(), code.substr(0, code.size() - 8));
   ASSERT_TRUE(truncated);
   EXPECT_NE(truncated->find("the code is truncated"), std::string::npos) << *truncated;
-  const auto refused = game::ImportSaveCode(any, "AAAA" + code);
+  const auto refused = game::ImportSaveCode(any, game.state(), "AAAA" + code);
   ASSERT_TRUE(refused);
   EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 5);
 
-  ASSERT_EQ(game::ImportSaveCode(any, code), std::nullopt);
+  ASSERT_EQ(game::ImportSaveCode(any, game.state(), code), std::nullopt);
   game.Frames(3);  // the reload, and frames of the scene on the new save
   EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 31337);
   EXPECT_EQ(game.Get<game::SaveWarning>().prefs().GetInt(game::kHatLevel), 3);
-  EXPECT_EQ(game::StatsSaver::_all_dishes[4].dish_count, 17) << "the statics read the new save";
+  EXPECT_EQ(game.state().catalogs._all_dishes[4].dish_count, 17) << "the catalogs read the new save";
   game.saves().shelf().Wait();
   const auto listed = game.saves().shelf().List();
   ASSERT_EQ(listed.size(), 1u);
@@ -344,7 +344,7 @@ TEST(Backups, TakenEveryTenMinutesOfPlayAtQuitAndBeforeABankruptcy) {
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[0].reason, "quit");
   EXPECT_EQ(listed[0].archive->save.FindKey(game::kRestartPoints)->float_value, 5);
-  EXPECT_EQ(game::BackupSchedule::play_since_backup, 0) << "a new process counts from 0";
+  EXPECT_EQ(game.state().run.play_since_backup, 0) << "a new process counts from 0";
 }
 
 TEST(Backups, TheTenNewestAreKeptAndTheOneBeforeTheLatestBankruptcy) {

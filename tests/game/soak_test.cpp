@@ -47,9 +47,9 @@ TEST(Soak, TwentyFourHoursOfPlayStaySoundAndDoNotGrow) {
         ASSERT_TRUE(std::isfinite(game.prefs().GetFloat(key))) << at << ": " << key;
       }
     }
-    for (const auto& p : game::StatsSaver::_all_prods)
+    for (const auto& p : game.state().catalogs._all_prods)
       ASSERT_TRUE(std::isfinite(p.prod_count) && p.prod_count >= 0) << at << ": product " << p.prod_id;
-    for (const auto& d : game::StatsSaver::_all_dishes)
+    for (const auto& d : game.state().catalogs._all_dishes)
       ASSERT_TRUE(std::isfinite(d.dish_count) && d.dish_count >= 0) << at << ": dish " << d.dish_id;
     money_max = std::max<double>(money_max, game.prefs().GetFloat(game::kMoney));
 

@@ -62,7 +62,7 @@ TEST(TextFit, EveryTextFitsOnEveryPanelInBothLanguages) {
       {"a crit's number",
        [](GameHarness& g) {
          g.prefs().SetFloat(game::RestartUpgradeKey(1), 98);
-         game::ClickStrengthHandler::click_strength = 123456789.0f;
+         g.state().run.click_strength = 123456789.0f;
          g.TapProduct();
        }},
       {"offline earnings",

@@ -10,7 +10,6 @@
 
 #include "game/data/save_check.h"
 #include "game/scene/sample_scene.h"
-#include "game/static_state.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -69,13 +68,12 @@ GameHarness::~GameHarness() {
   save_access_.reset();
   prefs_.reset();
   shelf_.reset();
-  game::ResetStaticState();
 }
 
 void GameHarness::MakeEngine() {
   log_.SetCapture(true);
   ads_.auto_load = options_.auto_load_ads;
-  game::ResetStaticState();
+  state_ = std::make_unique<game::KitchenState>();  // as a new process starts
   files_ = std::make_unique<platform::DataDirectory>(data_dir_, log_);
   std::string error;
   if (!files_->Prepare(&error)) throw std::runtime_error("data directory: " + error);
@@ -90,7 +88,7 @@ void GameHarness::MakeEngine() {
   }
   engine_ = std::make_unique<platform::Engine>(platform::Services{
       prefs_.get(), files_.get(), &clock_, &random_, &log_, &ads_, keeper_.get()});
-  game::RegisterSampleScene(*engine_, options_.scene);
+  game::RegisterSampleScene(*engine_, *state_, options_.scene);
   if (options_.before_boot) {
     options_.before_boot(*prefs_, *files_);
     options_.before_boot = nullptr;

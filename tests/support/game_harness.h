@@ -6,8 +6,8 @@
 //   game.Click("MainScreen/WeaponsButton");
 //   game.Relaunch(3600);              // quit, an hour passes, a new process starts on the save
 //
-// Relaunch() stands for a new process (statics reset, saved state kept); Reload() is a scene
-// reload within the same process.
+// Relaunch() stands for a new process (a new kitchen state, the save kept); Reload() is a scene
+// reload within the same process (the same kitchen state).
 #pragma once
 
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "game/scene/scene_context.h"
 #include "platform/ads/fake_ad_service.h"
 #include "platform/engine/engine.h"
@@ -117,6 +118,8 @@ class GameHarness {
   platform::FakeAdService& ads() { return ads_; }
   platform::DebugLog& log() { return log_; }
   platform::Random& random() { return random_; }
+  // The kitchen's state of the running game: the catalogs, the run, the redraw requests.
+  game::KitchenState& state() { return *state_; }
   // With `backups`: the session's backups, export and import.
   platform::SaveKeeper& saves() { return *keeper_; }
   std::vector<std::string> TakeLog() { return log_.TakeCaptured(); }
@@ -138,6 +141,7 @@ class GameHarness {
   std::unique_ptr<platform::BackupShelf> shelf_;
   std::unique_ptr<platform::DirectorySaveAccess> save_access_;
   std::unique_ptr<platform::SaveKeeper> keeper_;
+  std::unique_ptr<game::KitchenState> state_;
   std::unique_ptr<platform::Engine> engine_;
 };
 

@@ -31,6 +31,7 @@ class SoakBot {
    public:
     explicit Table(GameHarness& game) : game_(game) {}
     platform::Engine& engine() override { return game_.engine(); }
+    game::KitchenState& state() override { return game_.state(); }
     void Frames(int n) override { game_.Frames(n); }
 
    private:
