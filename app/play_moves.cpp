@@ -4,7 +4,7 @@
 
 #include "game/kitchen/coocking_handler.h"
 #include "game/kitchen/dishes_panel_info_handler.h"
-#include "game/target/test_click_on_object_script.h"
+#include "game/product_target/test_click_on_object_script.h"
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"

@@ -25,9 +25,9 @@
 
 #include "game/data/keys.h"
 #include "game/data/stats_saver.h"
-#include "game/target/combat_stats.h"
-#include "game/target/offline_grant.h"
-#include "game/target/test_click_on_object_script.h"
+#include "game/product_target/combat_stats.h"
+#include "game/product_target/offline_grant.h"
+#include "game/product_target/test_click_on_object_script.h"
 #include "support/game_harness.h"
 
 namespace {

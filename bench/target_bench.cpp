@@ -9,7 +9,7 @@
 
 #include "game/data/keys.h"
 #include "game/effects/hit_effects.h"
-#include "game/target/test_click_on_object_script.h"
+#include "game/product_target/test_click_on_object_script.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/time/clock.h"
 #include "support/game_harness.h"

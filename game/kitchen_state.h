@@ -28,7 +28,7 @@ struct KitchenCatalogs {
 // The run's numbers and flags that are not read from the save at every scene start.
 struct KitchenRun {
   // The combat stats, loaded from their keys at start and raised with them
-  // (game/target/combat_stats.h).
+  // (game/product_target/combat_stats.h).
   float click_strength = 0;
   float crit_chance = 0;
   float crit_damage = 0;

@@ -2,7 +2,7 @@
 
 #include "game/data/keys.h"
 #include "game/economy/helpers_upgrade_handler.h"
-#include "game/target/combat_stats.h"
+#include "game/product_target/combat_stats.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/data/keys.h"
-#include "game/target/test_click_on_object_script.h"
+#include "game/product_target/test_click_on_object_script.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/prefs/preferences_store.h"

@@ -1,5 +1,5 @@
+#include "game/product_target/combat_stats.h"
 #include "game/scene/scene_context.h"
-#include "game/target/combat_stats.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
 #include "game/shell/localized_label.h"
-#include "game/target/test_click_on_object_script.h"
+#include "game/product_target/test_click_on_object_script.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/media/animation.h"
 #include "platform/media/audio_source.h"

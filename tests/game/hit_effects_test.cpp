@@ -11,7 +11,7 @@
 #include "game/data/keys.h"
 #include "game/effects/hit_effects.h"
 #include "game/effects/level_up_flourish.h"
-#include "game/target/test_click_on_object_script.h"
+#include "game/product_target/test_click_on_object_script.h"
 #include "platform/engine/scene.h"
 #include "platform/storage/data_directory.h"
 #include "platform/ui/image.h"

@@ -8,8 +8,8 @@
 
 #include "game/data/keys.h"
 #include "game/data/stats_saver.h"
-#include "game/target/offline_grant.h"
-#include "game/target/test_click_on_object_script.h"
+#include "game/product_target/offline_grant.h"
+#include "game/product_target/test_click_on_object_script.h"
 #include "platform/random/random.h"
 #include "platform/time/clock.h"
 #include "support/game_harness.h"

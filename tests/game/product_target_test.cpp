@@ -7,8 +7,8 @@
 
 #include "game/data/keys.h"
 #include "game/data/stats_saver.h"
-#include "game/target/combat_stats.h"
-#include "game/target/test_click_on_object_script.h"
+#include "game/product_target/combat_stats.h"
+#include "game/product_target/test_click_on_object_script.h"
 #include "platform/media/animation.h"
 #include "platform/text/number_format.h"
 #include "platform/media/audio_source.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/data/keys.h"
-#include "game/target/combat_stats.h"
+#include "game/product_target/combat_stats.h"
 #include "platform/engine/scene.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/sdl/sdl_backend.h"

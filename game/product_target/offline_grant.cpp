@@ -1,4 +1,4 @@
-#include "game/target/offline_grant.h"
+#include "game/product_target/offline_grant.h"
 
 #include <algorithm>
 #include <cmath>

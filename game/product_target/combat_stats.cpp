@@ -1,4 +1,4 @@
-#include "game/target/combat_stats.h"
+#include "game/product_target/combat_stats.h"
 
 #include "game/data/keys.h"
 #include "game/data/saved_float.h"

@@ -1,4 +1,4 @@
-#include "game/target/test_click_on_object_script.h"
+#include "game/product_target/test_click_on_object_script.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include "game/data/saved_float.h"
 #include "game/data/stats_saver.h"
 #include "game/effects/hit_effects.h"
+#include "game/product_target/combat_stats.h"
 #include "game/shell/lang_changer.h"
 #include "game/shell/number_notation.h"
 #include "game/shell/statistics.h"
-#include "game/target/combat_stats.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
