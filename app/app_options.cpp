@@ -8,11 +8,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "app/build_version.h"
 #include "platform/text/number_format.h"
-
-#ifndef TK_VERSION
-#define TK_VERSION "0.0.0"
-#endif
 
 namespace app {
 
@@ -244,7 +241,7 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args, const char* e
 
   if (line.version) {
     o.mode = AppOptions::Version;
-    o.message = std::string("tapkitchen ") + TK_VERSION + "\n";
+    o.message = "tapkitchen " + VersionText() + "\n";
     return ParseOutcome{o, {}, 0};
   }
   if (auto refused = CheckValues(line, o, env_ad_game_id)) return *refused;

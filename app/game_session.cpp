@@ -60,6 +60,7 @@ SessionConfig SessionConfig::From(const AppOptions& options, bool windowed) {
   c.ad_game_id = options.ad_game_id;
   c.ads = (windowed && !options.no_ads) ? AdMode::Local : AdMode::Disabled;
   c.log_level = options.log_level_value;
+  c.version = TK_VERSION;
   return c;
 }
 
@@ -198,6 +199,7 @@ void GameSession::MakeEngine() {
   scene.dev_tools = config_.dev;
   scene.ad_game_id = config_.ad_game_id;
   scene.effects = config_.effects;
+  scene.version = config_.version;
   game::RegisterSampleScene(*engine_, *state_, scene);
   quit_ = false;
 }

@@ -59,6 +59,10 @@ struct SessionConfig {
   // The hit and level-up effects (floating numbers, bursts, the flourish): only how the game
   // looks, so a run nobody watches may go without them and plays the same.
   bool effects = true;
+  // The game's version as the settings panel shows it; empty: no version label. The window shows
+  // the commit too; scripts and screenshots only the version, so that their output stays the same
+  // from one commit to the next.
+  std::string version;
 
   // The settings of the command line. `windowed` picks the local ad stand-in unless --no-ads.
   static SessionConfig From(const AppOptions& options, bool windowed);

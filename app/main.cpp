@@ -22,7 +22,13 @@ int RunWindowModule(const app::AppOptions& options) {
   platform::MarkStart("main");
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::filesystem::path module = (ec ? std::filesystem::path() : exe.parent_path()) / TK_WINDOW_MODULE;
+  const std::filesystem::path dir = ec ? std::filesystem::path() : exe.parent_path();
+  std::filesystem::path module = dir / TK_WINDOW_MODULE;
+#ifdef TK_WINDOW_MODULE_DIR
+  // Installed, the module lives in a library folder of its own, found relative to the executable
+  // (/usr/games/tapkitchen: /usr/lib/tapkitchen/); the build tree keeps it beside the executable.
+  if (!std::filesystem::exists(module, ec)) module = dir / TK_WINDOW_MODULE_DIR / TK_WINDOW_MODULE;
+#endif
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     std::cerr << "tapkitchen: cannot load the window (" << dlerror() << ")\n";

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/build_version.h"
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "game/data/keys.h"
@@ -37,7 +38,9 @@ int RunWindowed(const AppOptions& options) {
   // The save opens and the game boots while the window opens.
   auto boot = [&]() -> platform::Engine* {
     std::string error;
-    session = GameSession::Open(SessionConfig::From(options, /*windowed=*/true), &error);
+    SessionConfig config = SessionConfig::From(options, /*windowed=*/true);
+    config.version = VersionText();
+    session = GameSession::Open(std::move(config), &error);
     if (!session) {
       std::cerr << "tapkitchen: " << error << "\n";
       return nullptr;

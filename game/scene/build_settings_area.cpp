@@ -61,6 +61,10 @@ void BuildSettingsArea(SceneContext& ctx) {
   auto& said = MakeLabel(panel, "SaveCodeText", 20, 836, 500, 80, {}, 20, theme::kText);
   f.Set("save_code_text", said.gameObject());
 
+  // Which build this is, for a player's bug report.
+  if (!ctx.options.version.empty())
+    MakeLabel(panel, "VersionText", 20, 920, 500, 30, "Tap Kitchen " + ctx.options.version, 16);
+
   // The hint above the product's name, until the first tap.
   auto& hint = MakeLabel(*ctx.main_screen, "TapHint", 20, 180, 500, 44, {}, 26, theme::kButton);
   hint.bold = true;

@@ -24,6 +24,8 @@ struct SceneOptions {
   // What hits and level-ups look like (floating numbers, bursts, the hit-point bar, the
   // flourish); off, the game plays exactly the same without them.
   bool effects = true;
+  // The game's version, shown small at the foot of the settings panel; empty: not shown.
+  std::string version;
 };
 
 struct SceneContext {

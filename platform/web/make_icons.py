@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The home-screen icons as PNG (192 and 512 px, and a 512 px maskable one whose pan stays inside
 the middle 80 % circle that every launcher's mask keeps): an egg in a pan on the game's cream,
-drawn here with the standard library so the build needs no image tool."""
+drawn here with the standard library so the build needs no image tool.
+    make_icons.py DIR [SIZE...]   writes DIR/icon-SIZE.png (default: 192 and 512, and the
+                                  maskable one); the desktop package takes its 256 px icon here"""
 
 import os
 import struct
@@ -40,6 +42,8 @@ def png(path, size, art=1.0):
         f.write(data)
 
 
-for size in (192, 512):
+sizes = [int(a) for a in sys.argv[2:]]
+for size in sizes or (192, 512):
     png(os.path.join(sys.argv[1], f"icon-{size}.png"), size)
-png(os.path.join(sys.argv[1], "icon-maskable-512.png"), 512, art=0.8)
+if not sizes:
+    png(os.path.join(sys.argv[1], "icon-maskable-512.png"), 512, art=0.8)

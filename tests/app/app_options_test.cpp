@@ -94,7 +94,10 @@ TEST(AppOptions, HelpAndVersionCarryTheirText) {
   auto version = ParseAppOptions({"--version"});
   ASSERT_TRUE(version.options);
   EXPECT_EQ(version.options->mode, AppOptions::Version);
-  EXPECT_EQ(version.options->message, std::string("tapkitchen ") + TK_VERSION + "\n");
+  // The version, then the commit in brackets (tests/app/build_version_test.cpp checks which).
+  const std::string& line = version.options->message;
+  EXPECT_EQ(line.rfind(std::string("tapkitchen ") + TK_VERSION + " (", 0), 0u) << line;
+  EXPECT_TRUE(line.ends_with(")\n")) << line;
 }
 
 TEST(AppOptions, AdGameIdComesFromTheEnvironmentUnlessGiven) {

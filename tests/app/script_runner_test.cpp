@@ -571,7 +571,7 @@ TEST(TapkitchenBinary, VersionAndHeadless) {
   TempDir dir;
   auto v = RunBinary(dir, "--version");
   EXPECT_EQ(v.rc, 0);
-  EXPECT_EQ(v.out, std::string("tapkitchen ") + TK_VERSION + "\n");
+  EXPECT_EQ(v.out.rfind(std::string("tapkitchen ") + TK_VERSION + " (", 0), 0u) << v.out;
 
   auto h = RunBinary(dir, "--headless 1 --seed 3 --data-dir \"" + (dir.path() / "d").string() + "\"");
   EXPECT_EQ(h.rc, 0) << h.err;

@@ -220,4 +220,14 @@ TEST(TapHint, ShowsOnANewSaveUntilTheFirstTap) {
   EXPECT_FALSE(old.Active("MainScreen/TapHint"));
 }
 
+TEST(Settings, TheFootShowsTheVersionItIsGiven) {
+  testing_support::HarnessOptions o;
+  o.scene.version = "2.3.4 (0a1b2c3d4e5f)";
+  GameHarness game(o);
+  EXPECT_EQ(game.TextOf("SettingsPanel/VersionText"), "Tap Kitchen 2.3.4 (0a1b2c3d4e5f)");
+
+  GameHarness plain;  // no version given: no label
+  EXPECT_EQ(plain.TryObject("SettingsPanel/VersionText"), nullptr);
+}
+
 }  // namespace
