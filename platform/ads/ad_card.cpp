@@ -78,7 +78,7 @@ AdCard& AdCard::Show(Scene& scene, const AdOverlay& card, Clicked clicked) {
   GameObject* o = CardObject(scene);
   AdCard& ad = o ? *o->GetComponent<AdCard>() : Build(scene);
   ad.clicked_ = std::move(clicked);
-  ad.Update(card);
+  ad.Refresh(card);
   ad.gameObject().SetActive(true);
   return ad;
 }
@@ -92,7 +92,7 @@ AdCard* AdCard::Shown(Scene& scene) {
   return o && o->activeInHierarchy() ? o->GetComponent<AdCard>() : nullptr;
 }
 
-void AdCard::Update(const AdOverlay& card) {
+void AdCard::Refresh(const AdOverlay& card) {
   card_ = card;
   GameObject& o = gameObject();
   GameObject& panel = *o.Find("Panel");

@@ -47,7 +47,7 @@ class AdCard final : public Component {
   void OnPointerClick() override;
 
  private:
-  void Update(const AdOverlay& card);
+  void Refresh(const AdOverlay& card);
 
   AdOverlay card_;
   Clicked clicked_;

@@ -11,6 +11,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
+#include "platform/input/player_input.h"
 #include "platform/log/debug_log.h"
 #include "platform/prefs/sqlite_preferences_store.h"
 #include "platform/random/random.h"
@@ -18,6 +19,7 @@
 #include "platform/time/clock.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/scroll_view.h"
 #include "support/game_harness.h"
 
 namespace platform {
@@ -140,6 +142,32 @@ TEST_F(AdCardTest, TheSceneChangesWhenTheCountdownDoesNotEveryFrame) {
     version = scene().visual_version();
   }
   EXPECT_EQ(changes, 2);
+}
+
+TEST_F(AdCardTest, ThePlayersPointerAndWheelReachTheCardNotWhatItCovers) {
+  ScrollView* view = nullptr;
+  engine_.RegisterScene("List", [&view](Scene& s) {
+    GameObject& list = s.root().AddChild("List");
+    list.SetRect(0, 0, kCanvasWidth, kCanvasHeight);
+    GameObject& content = list.AddChild("Content");
+    content.AddChild("Row").SetRect(0, 0, kCanvasWidth, 3000);
+    view = &list.AddComponent<ScrollView>(&content);
+  });
+  ASSERT_TRUE(engine_.Boot("List"));
+  PlayerInput input(engine_);
+  input.Wheel(270, 480, -1);
+  const float scrolled = view->offset();
+  EXPECT_GT(scrolled, 0) << "the wheel scrolls the list under the pointer";
+  ads_.Show("Rewarded_Android", &shows_);
+  input.Wheel(270, 480, -1);
+  EXPECT_EQ(view->offset(), scrolled) << "not through the card";
+  input.Press(270, 792);  // Skip
+  input.Release(270, 792);
+  Frames(1);
+  EXPECT_EQ(AdCard::Shown(scene()), nullptr);
+  EXPECT_EQ(shows_.events.back(), "complete Rewarded_Android Skipped");
+  input.Wheel(270, 480, -1);
+  EXPECT_GT(view->offset(), scrolled) << "the card gone, the list scrolls again";
 }
 
 }  // namespace
