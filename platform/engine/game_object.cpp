@@ -33,7 +33,8 @@ std::size_t GameObject::EndOfChildren() const {
 GameObject& GameObject::AddChild(std::string name) {
   auto child = std::make_unique<GameObject>(*scene_, std::move(name), this);
   GameObject& added = *child;
-  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(EndOfChildren()), std::move(child));
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(EndOfChildren()),
+                   std::move(child));
   scene_->OnStructureChanged();
   return added;
 }

@@ -49,8 +49,9 @@ class ScenePainter final : private PaintRecorder {
  public:
   explicit ScenePainter(PaintMetrics& metrics) : metrics_(metrics) {}
 
-  // Draws the scene into `out_w` x `out_h` pixels and returns the regions painted. Whole: the whole output. Incremental (the output still holds
-  // this painter's last picture): only where the picture changes; nothing when nothing did.
+  // Draws the scene into `out_w` x `out_h` pixels and returns the regions painted. Whole: the
+  // whole output. Incremental (the output still holds this painter's last picture): only where
+  // the picture changes; nothing when nothing did.
   std::vector<PixelRect> Draw(const Scene& scene, int out_w, int out_h, PaintSink& sink,
                               bool incremental = false);
 

@@ -29,7 +29,8 @@ void InputField::Paint(paint::PaintRecorder& rec, const paint::PaintFrame& frame
     // A caret at the end of the text.
     float caret_x = inner.x;
     if (!empty && rec.HasText())
-      caret_x += std::min(rec.TextWidth(text_, false, static_cast<int>(std::lround(size))), inner.w);
+      caret_x +=
+          std::min(rec.TextWidth(text_, false, static_cast<int>(std::lround(size))), inner.w);
     rec.Fill({caret_x + 1, box.y + box.h * 0.2f, std::max(1.0f, 2 * s), box.h * 0.6f}, kFieldText,
              0);
   }
