@@ -54,8 +54,8 @@ AdCard& Build(Scene& scene) {
   GameObject& card = Part(scene.top_layer(), std::string(kCardName),
                           {0, 0, kCanvasWidth, kCanvasHeight}, kBackdrop, 0);
   GameObject& panel = Part(card, "Panel", kPanel, kPaper, 22);
-  GameObject& badge = Part(panel, "Badge", {20, 20, 64, 30}, kBadge, 8);
-  Words(badge, 18, true, kInk).SetText("AD");
+  GameObject& badge = Part(panel, "Badge", {20, 20, 100, 30}, kBadge, 8);
+  Words(badge, 18, true, kInk);
   Words(Box(panel, "Title", {30, 70, kPanel.w - 60, 60}), 34, true, kInk);
   Words(Box(panel, "Caption", {30, 150, kPanel.w - 60, 140}), 24, false, kInk);
   GameObject& dial = Part(panel, "Dial", {kCanvasWidth / 2 - 50 - kPanel.x, 330, 100, 100},
@@ -96,6 +96,7 @@ void AdCard::Refresh(const AdOverlay& card) {
   card_ = card;
   GameObject& o = gameObject();
   GameObject& panel = *o.Find("Panel");
+  SetText(*panel.Find("Badge"), card.badge);
   SetText(*panel.Find("Title"), card.title);
   SetText(*panel.Find("Caption"), card.caption);
   GameObject& dial = *panel.Find("Dial");

@@ -4,7 +4,7 @@
 //
 //   TopLayer/AdCard            the backdrop over the whole game; a click anywhere on the card
 //     Panel                    the card itself
-//       Badge                  "AD"
+//       Badge                  "AD" / "Реклама"
 //       Title, Caption         the heading and the line under it
 //       Dial                   the seconds left, while there are any
 //       Close                  the close mark of an interstitial (any click closes one)

@@ -17,6 +17,7 @@ namespace platform {
 struct AdOverlay {
   bool rewarded = false;
   std::string unit;          // the ad unit being shown ("inter", "Rewarded_Android")
+  std::string badge;         // the corner badge: "AD" or "Реклама"
   std::string title;         // the card's heading, in the player's language
   std::string caption;       // one line under the heading
   float seconds_left = 0;    // counts down to 0

@@ -10,15 +10,16 @@ namespace platform {
 namespace {
 // The card's words, one set per language.
 struct CardTexts {
+  const char* badge;
   const char* interstitial_title;
   const char* rewarded_title;
   const char* interstitial_caption;
   const char* rewarded_caption;
   const char* skip;
 };
-constexpr CardTexts kRussian{"Реклама", "Видео с наградой", "Здесь могла быть реклама",
+constexpr CardTexts kRussian{"Реклама", "Реклама", "Видео с наградой", "Здесь могла быть реклама",
                              "Награда через", "Пропустить"};
-constexpr CardTexts kEnglish{"Advertisement", "Rewarded video", "An ad would be here",
+constexpr CardTexts kEnglish{"AD", "Advertisement", "Rewarded video", "An ad would be here",
                              "Reward in", "Skip"};
 // The Skip button of the rewarded card, low in the middle of the canvas.
 constexpr Rect kSkipButton{170, 760, 200, 64};
@@ -94,6 +95,7 @@ void LocalAdService::Show(std::string_view unit, AdShowListener* listener) {
   AdOverlay card;
   card.rewarded = IsRewardedUnit(u);
   card.unit = u;
+  card.badge = words.badge;
   card.title = card.rewarded ? words.rewarded_title : words.interstitial_title;
   card.caption = card.rewarded ? words.rewarded_caption : words.interstitial_caption;
   card.seconds_total = static_cast<float>(card.rewarded ? settings_.rewarded_seconds

@@ -160,15 +160,16 @@ namespace {
 TEST(LocalAdServiceCards, SpeakThePlayersLanguage) {
   struct Case {
     bool english;
+    const char* badge;
     const char* inter_title;
     const char* inter_caption;
     const char* video_title;
     const char* video_caption;
     const char* skip;
   } cases[] = {
-      {false, "Реклама", "Здесь могла быть реклама", "Видео с наградой", "Награда через",
+      {false, "Реклама", "Реклама", "Здесь могла быть реклама", "Видео с наградой", "Награда через",
        "Пропустить"},
-      {true, "Advertisement", "An ad would be here", "Rewarded video", "Reward in", "Skip"},
+      {true, "AD", "Advertisement", "An ad would be here", "Rewarded video", "Reward in", "Skip"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.english);
@@ -185,6 +186,7 @@ TEST(LocalAdServiceCards, SpeakThePlayersLanguage) {
 
     ads.Show("inter", &r);
     ASSERT_TRUE(ads.overlay());
+    EXPECT_EQ(ads.overlay()->badge, c.badge);
     EXPECT_EQ(ads.overlay()->title, c.inter_title);
     EXPECT_EQ(ads.overlay()->caption, c.inter_caption);
     ads.OverlayClicked(false);
