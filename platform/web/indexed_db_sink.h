@@ -1,7 +1,8 @@
 // IndexedDbSink: the browser page's sink for the save (platform/prefs/save_sink.h). Each unit
 // goes to the page's script (site/tapkitchen.js) as one change set, which the script writes in
 // one IndexedDB transaction: a save is the state after a frame, never half of one. The script
-// keeps the data files too, so the save holds every file it was handed (none is released).
+// keeps the data files too, so the save holds every file it was handed (none is released). While
+// the script's writes fail, the save reports it (the game's save warning).
 //
 // A change set as the script reads it: {"keys":{"k":"i:1","gone":null},"files":{"order.json":
 // "...","old.json":null}}, values in the text form of platform/prefs/saved_value_text.h.
@@ -17,7 +18,10 @@ namespace platform::web {
 class IndexedDbSink final : public SaveSink {
  public:
   using Persist = std::function<void(const std::string& json)>;
-  explicit IndexedDbSink(Persist persist) : persist_(std::move(persist)) {}
+  // `failing`: whether the script's writes fail now (it writes the whole save back once they
+  // work again).
+  IndexedDbSink(Persist persist, std::function<bool()> failing)
+      : persist_(std::move(persist)), failing_(std::move(failing)) {}
 
   // The change set of a unit.
   static std::string UnitJson(const SaveUnit& unit);
@@ -31,13 +35,14 @@ class IndexedDbSink final : public SaveSink {
     Submit(std::move(unit));
     return true;
   }
-  bool keys_failing() const override { return false; }
-  bool files_failing() const override { return false; }
+  bool keys_failing() const override { return failing_(); }
+  bool files_failing() const override { return failing_(); }
   bool TakesFileName(std::string_view name) const override;
   std::string where() const override { return "the browser's storage"; }
 
  private:
   Persist persist_;
+  std::function<bool()> failing_;
 };
 
 }  // namespace platform::web

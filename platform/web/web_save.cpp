@@ -14,6 +14,7 @@
 EM_JS(void, tk_js_persist, (const char* json, int len), {
   tkSave.persist(UTF8ToString(json, len));
 });
+EM_JS(int, tk_js_save_failing, (), { return tkSave.failing() ? 1 : 0; });
 
 namespace platform::web {
 
@@ -36,8 +37,15 @@ void LoadKeys(const std::string& json, SavedStore& store, DebugLog& log) {
     return;
   }
   for (const auto& [key, value] : doc.items()) {
-    if (value.is_string()) LoadEncoded(store, key, value.get<std::string>(), log);
-    else LoadEncoded(store, key, value.dump(), log);  // foreign: logged and ignored
+    if (value.is_string()) {
+      LoadEncoded(store, key, value.get<std::string>(), log);
+    } else if (value.is_object() && value.contains("damaged") && value["damaged"].is_string()) {
+      // What the script found wrong before it could be handed over (platform/web/site).
+      log.Warn("Prefs: key \"" + key + "\" holds " + value["damaged"].get<std::string>() +
+               " and is ignored");
+    } else {
+      LoadEncoded(store, key, value.dump(), log);  // foreign: logged and ignored
+    }
   }
 }
 
@@ -47,9 +55,9 @@ namespace platform {
 
 std::unique_ptr<SavedStore> OpenPlatformSave(const DataDirectory&, DebugLog& log, std::string*) {
   // Each unit goes to the page's script, which writes it in one transaction.
-  auto sink = std::make_unique<web::IndexedDbSink>([](const std::string& json) {
-    tk_js_persist(json.data(), static_cast<int>(json.size()));
-  });
+  auto sink = std::make_unique<web::IndexedDbSink>(
+      [](const std::string& json) { tk_js_persist(json.data(), static_cast<int>(json.size())); },
+      [] { return tk_js_save_failing() != 0; });
   auto store = std::make_unique<SavedStore>(log, std::move(sink));
   web::LoadKeys(web::ReadFile(web::kBootKeys), *store, log);
   return store;

@@ -720,6 +720,265 @@ test('a first start in English; mouse, pen, wheel and keys; damaged stored value
   }
 });
 
+// The whole save as the page's IndexedDB holds it now, read through a connection of its own from
+// `page` (any page of the site's origin): {keys: {name: value}, files: {name: value}}.
+const storedSave = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const req = indexedDB.open('tapkitchen');
+  req.onerror = () => reject(req.error);
+  req.onsuccess = () => {
+    const db = req.result, out = {keys: {}, files: {}};
+    const tx = db.transaction(['keys', 'files'], 'readonly');
+    for (const name of ['keys', 'files']) {
+      const cursor = tx.objectStore(name).openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return;
+        out[name][c.key] = c.value;
+        c.continue();
+      };
+    }
+    tx.oncomplete = () => { db.close(); resolve(out); };
+    tx.onabort = () => reject(tx.error);
+  };
+}));
+const names = (save) => ({keys: Object.keys(save.keys).sort(), files: Object.keys(save.files).sort()});
+
+// The browser's storage failing or taken away under a running game: the game plays on with the
+// save warning while writes fail, the page opens the database again and writes the whole save
+// back, and a reload finds it; what is stored is never part of one save and part of another.
+test('the save survives its storage closed, failing, deleted or half cleared', async (t) => {
+  server = server || await serve();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const phone = PHONES[0];
+  const browser = await launch(path.join(tmp, 'recovery'));
+  try {
+    const warnings = [];
+    const page = await browser.newPage();
+    page.on('console', (m) => {
+      if (m.type() === 'error') problems.push(`recovery: console: ${m.text()}`);
+      if (m.type() === 'warn') warnings.push(m.text());
+    });
+    page.on('pageerror', (e) => problems.push(`recovery: page error: ${e.message}`));
+    // Every connection the page opens, so a test can close it under the game; and the page's
+    // requests for persistent storage.
+    await page.evaluateOnNewDocument(() => {
+      window.__connections = [];
+      window.__persistAsked = 0;
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (...args) {
+        const req = open.apply(this, args);
+        req.addEventListener('success', () => window.__connections.push(req.result));
+        return req;
+      };
+      if (!window.StorageManager) return;  // not a secure context (the tab's first blank page)
+      const persist = StorageManager.prototype.persist;
+      StorageManager.prototype.persist = function () {
+        ++window.__persistAsked;
+        return persist.call(this);
+      };
+    });
+    await page.emulate({viewport: phone.viewport, userAgent: USER_AGENT});
+    await load(page, url);
+    await run(page, VETERAN.join('\n'));
+    await settle(page);
+    await load(page, url);
+    await settle(page);
+
+    const warningShown = () => one(page, 'active MainScreen/SaveWarningText');
+    const waitWarning = (shown) => page.waitForFunction((want) =>
+      window.tapkitchen.script('active MainScreen/SaveWarningText')[0] === want, {timeout: 20000}, String(shown));
+    // Money set to `value` now, kept through a reload with every stored key and file.
+    const survives = async (value, what) => {
+      await settle(page);
+      const before = names(await storedSave(page));
+      await load(page, url);
+      assert.equal(await one(page, 'pref Money'), `float ${value}`, `${what}: the reload finds the save`);
+      assert.equal(await one(page, 'pref HatLevel'), 'int 3', what);
+      await settle(page);
+      assert.deepEqual(names(await storedSave(page)), before, `${what}: every key and file is stored`);
+    };
+
+    await t.test('the page asks for persistent storage', async () => {
+      assert.ok(await page.evaluate(() => window.__persistAsked) >= 1);
+    });
+
+    await t.test('a connection closed under the game is opened again and the whole save written back', async () => {
+      const before = await storedSave(page);
+      await page.evaluate(() => { for (const db of window.__connections) db.close(); });
+      await run(page, 'set pref Money float 4321');
+      await waitWarning(true);
+      await waitWarning(false);
+      await settle(page);
+      const after = await storedSave(page);
+      assert.deepEqual(names(after), names(before), 'no key or file went missing');
+      assert.equal(after.keys.Money, storedFloat(4321));
+      await survives(4321, 'closed');
+    });
+
+    await t.test('the warning shows while writes fail and goes once they work', async () => {
+      await page.evaluate(() => {
+        window.__full = true;
+        const transaction = IDBDatabase.prototype.transaction;
+        IDBDatabase.prototype.transaction = function (stores, mode, options) {
+          if (mode === 'readwrite' && window.__full) throw new DOMException('the disk is full', 'QuotaExceededError');
+          return transaction.call(this, stores, mode, options);
+        };
+      });
+      warnings.length = 0;
+      await run(page, 'set pref Money float 5000');
+      await waitWarning(true);
+      await run(page, 'set pref Money float 5001');
+      await new Promise((r) => setTimeout(r, 2500));  // more than one retry
+      assert.equal(await warningShown(), 'true', 'still failing, still shown');
+      assert.equal(await page.evaluate(() => window.tapkitchen.saveIdle()), false, 'nothing stored yet');
+      assert.equal(warnings.filter((w) => /could not be written/.test(w)).length, 1, 'one line while it fails');
+      await page.evaluate(() => { window.__full = false; });
+      await waitWarning(false);
+      await survives(5001, 'failing writes');
+    });
+
+    // Another page of the site's origin, which is not the game.
+    const other = await browser.newPage();
+    await other.goto(url + BLANK.slice(1), {waitUntil: 'load'});
+    await page.bringToFront();  // the game plays on in the front tab; the other works from behind
+
+    await t.test('the database deleted while playing is made again with the whole save', async () => {
+      const before = names(await storedSave(page));
+      await other.evaluate(() => new Promise((resolve, reject) => {
+        const req = indexedDB.deleteDatabase('tapkitchen');
+        req.onsuccess = () => resolve();
+        req.onerror = () => reject(req.error);
+      }));
+      await run(page, 'set pref Money float 6000');
+      await settle(page);
+      assert.deepEqual(names(await storedSave(page)), before, 'every key and file is back');
+      await survives(6000, 'deleted');
+    });
+
+    for (const cleared of ['keys', 'files']) {
+      await t.test(`another tab clearing only the ${cleared} leaves no mix: the whole comes back`, async () => {
+        const before = names(await storedSave(page));
+        await other.evaluate((store) => new Promise((resolve, reject) => {
+          const req = indexedDB.open('tapkitchen');
+          req.onerror = () => reject(req.error);
+          req.onsuccess = () => {
+            const tx = req.result.transaction(store, 'readwrite');
+            tx.objectStore(store).clear();
+            tx.oncomplete = () => { req.result.close(); resolve(); };
+            tx.onabort = () => reject(tx.error);
+          };
+        }), cleared);
+        const money = cleared === 'keys' ? 7000 : 8000;
+        await run(page, `set pref Money float ${money}`);
+        await settle(page);
+        assert.deepEqual(names(await storedSave(page)), before, 'every key and file is back');
+        await survives(money, `${cleared} cleared`);
+      });
+    }
+    await other.close();
+  } finally {
+    await browser.close();
+  }
+});
+
+// Puts `save` ({keys, files}: name -> text) in place of the stored one from a document of the site
+// that is not the game, then plants one entry the game never writes: `bad` is [store, name, kind],
+// the value made in the page (a structured-clone value a test cannot send as JSON).
+async function plant(page, url, save, bad) {
+  await page.goto(url + BLANK.slice(1), {waitUntil: 'load'});
+  await page.evaluate((save, bad) => new Promise((resolve, reject) => {
+    const make = {
+      object: () => ({id: 3, count: 5}),
+      bigint: () => 5n,
+      cyclic: () => { const o = {a: 1}; o.self = o; return o; },
+      text: () => '{}',
+      'lone surrogate': () => 's:en\udc00',
+      '50 MB': () => 's:' + 'x'.repeat(50 << 20),
+      '2 MB': () => '{"id":2,' + ' '.repeat(2 << 20) + '}',
+    };
+    const req = indexedDB.open('tapkitchen');
+    req.onerror = () => reject(req.error);
+    req.onsuccess = () => {
+      const tx = req.result.transaction(['keys', 'files'], 'readwrite');
+      for (const name of ['keys', 'files']) {
+        const store = tx.objectStore(name);
+        store.clear();
+        for (const [k, v] of Object.entries(save[name])) store.put(v, k);
+      }
+      if (bad) tx.objectStore(bad[0]).put(make[bad[2]](), bad[1]);
+      tx.oncomplete = () => { req.result.close(); resolve(); };
+      tx.onabort = () => reject(tx.error);
+    };
+  }), save, bad);
+}
+
+// Stored entries the game never writes, each planted alone before the page starts: the page
+// starts, every other key and file is still there, and the entry is damage of its own: a key
+// reads its default, a data file is kept aside as NAME.corrupt and made again, a name that is no
+// data file's is left alone; each with one line in the log.
+test('a stored value the game did not expect is damage of that one key or file', async (t) => {
+  server = server || await serve();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const phone = PHONES[1];
+  const browser = await launch(path.join(tmp, 'unexpected'));
+  try {
+    const warnings = [];
+    const page = await open(browser, url, phone, {lang: 'en-US', warnings});
+    const fresh = {};  // what a new game reads
+    for (const key of ['Money', 'ClickStrength', 'Notation']) fresh[key] = await one(page, `pref ${key}`);
+    await run(page, VETERAN.join('\n') + '\nset pref Notation text short');
+    await settle(page);
+    await load(page, url);
+    await settle(page);
+    const kept = await storedSave(page);
+    assert.equal(typeof kept.files['product_3.json'], 'string', 'the save holds the product files');
+
+    const cases = [
+      // store, name, what is stored, what the game reads (a query and its answer), the log line
+      ['files', 'product_3.json', 'object', ['file product_3.json', /"prod_id": 3,/], 'product_3.json'],
+      ['files', 'dish_2.json', '2 MB', ['file dish_2.json', /"dish_id": 2,/], 'dish_2.json'],
+      ['files', '', 'text', null, 'file ""'],
+      ['files', 'sub/x.json', 'text', null, 'file "sub/x.json"'],
+      ['files', '..', 'text', null, 'file ".."'],
+      ['keys', 'Money', 'bigint', ['pref Money', fresh.Money], 'key "Money"'],
+      ['keys', 'ClickStrength', 'cyclic', ['pref ClickStrength', fresh.ClickStrength], 'key "ClickStrength"'],
+      ['keys', 'Notation', 'lone surrogate', ['pref Notation', fresh.Notation], 'key "Notation"'],
+      ['keys', 'Odd\ud800', 'text', null, 'lone UTF-16 surrogate'],
+      ['keys', 'Lang', '50 MB', ['pref Lang', 'text en'], 'key "Lang"'],
+    ];
+    for (const [store, name, kind, reads, line] of cases) {
+      await t.test(`${kind} as the ${store === 'keys' ? 'key' : 'file'} ${JSON.stringify(name)}`, async () => {
+        await plant(page, url, kept, [store, name, kind]);
+        warnings.length = 0;
+        await load(page, url);
+        assert.equal(await one(page, 'text MainScreen/ProductName'), 'Egg', 'the game plays');
+        if (reads) {
+          const answer = (await run(page, reads[0])).join('\n');
+          if (reads[1] instanceof RegExp) assert.match(answer, reads[1]);
+          else assert.equal(answer, reads[1]);
+        }
+        const lines = warnings.filter((w) => w.includes(line));
+        assert.equal(lines.length, 1, `one line: ${JSON.stringify(warnings)}`);
+        // Every other key and file is there, as it was.
+        assert.equal(await one(page, 'pref HatLevel'), 'int 3');
+        if (name !== 'Money') assert.equal(await one(page, 'pref Money'), 'float 25000');
+        await settle(page);
+        const now = await storedSave(page);
+        for (const other of ['keys', 'files'])
+          for (const n of Object.keys(kept[other]))
+            if (n !== name) assert.ok(n in now[other], `${other} ${n} is still stored`);
+        if (store === 'files' && reads) {
+          assert.equal(typeof now.files[`${name}.corrupt`], kind === 'object' ? 'object' : 'string',
+                       'the stored value is kept aside');
+        }
+      });
+    }
+    await plant(page, url, kept, null);
+  } finally {
+    await browser.close();
+  }
+});
+
 // The script entry as the README invites players to use it: a long line runs, one past the
 // desktop's 1 MiB limit answers an error and the game plays on; and the address's dev parameter.
 test('long script lines; only a dev parameter that asks opens the developer tools', async (t) => {

@@ -8,7 +8,7 @@
 const canvas = document.getElementById('game');
 const ctx = canvas.getContext('2d', {alpha: false});
 const stats = {frames: 0, draws: 0, emptyDraws: 0, regions: 0, persisted: 0, persistMs: [],
-               started: 0, firstDraw: 0};
+               started: 0, firstDraw: 0, persistent: null};
 let running = false;
 
 // ---- drawing ---------------------------------------------------------------------------------
@@ -174,69 +174,172 @@ const tkSave = (() => {
   // makes the browser flush its storage to the disk (and the relaxed ones before it with it),
   // follows within half a second of the first write not yet flushed, and at once when the page
   // is paused or hidden.
+  //
+  // The whole save is also held here, as stored (`mirror`). The browser may close the database
+  // (its storage cleared or evicted, a failing disk), another tab may delete it or clear one of
+  // its stores, and a write may fail: then the database is opened again and the whole save
+  // written back in one transaction (both stores cleared first), so what is stored is never a
+  // mix of two saves. Each write also counts both stores, which tells when someone else removed
+  // entries. `failing()` is true from a failed write until one succeeds (the game's warning).
   const SYNC_AFTER_MS = 500, RETRY_MS = 1000;
+  const STORES = ['keys', 'files'];
   let db = null, unit = 0, writing = 0, unsynced = false, syncTimer = 0, retryTimer = 0;
   let syncAsked = false;  // a pause asked for the disk while nothing could be rewritten yet
   let lastWrite = null;  // [store, name, value]: rewritten by a flush that has nothing new
+  let failing = false, reopening = false;
+  let whole = 0, losses = 0;  // whole: the loss the next write must put the whole save back for
   const unconfirmed = {keys: new Map(), files: new Map()};  // name -> [value, unit]
+  const mirror = {keys: new Map(), files: new Map()};  // name -> value, as stored
+  const foreign = {keys: 0, files: 0};  // stored entries whose name is no text (not mirrored)
 
-  function open() {
+  // The database at its present version, or one version up when it lacks a store (made anew by
+  // something that did not know them).
+  function open(version) {
     return new Promise((resolve, reject) => {
-      const req = indexedDB.open('tapkitchen', 1);
+      const req = version ? indexedDB.open('tapkitchen', version) : indexedDB.open('tapkitchen');
       req.onupgradeneeded = () => {
-        req.result.createObjectStore('keys');
-        req.result.createObjectStore('files');
+        for (const name of STORES)
+          if (!req.result.objectStoreNames.contains(name)) req.result.createObjectStore(name);
       };
-      req.onsuccess = () => resolve(req.result);
+      req.onsuccess = () => {
+        const d = req.result;
+        if (STORES.some((name) => !d.objectStoreNames.contains(name))) {
+          d.close();
+          open(d.version + 1).then(resolve, reject);
+          return;
+        }
+        d.onclose = () => lost(d, 'closed by the browser');
+        // Another tab deletes or upgrades the database: it waits for this connection to close.
+        d.onversionchange = () => lost(d, 'deleted or changed elsewhere');
+        resolve(d);
+      };
       req.onerror = () => reject(req.error);
     });
   }
 
   function readAll(store) {
     return new Promise((resolve, reject) => {
-      const out = {};
+      const out = [];
       const tx = db.transaction(store, 'readonly');
       const req = tx.objectStore(store).openCursor();
       req.onsuccess = () => {
         const c = req.result;
         if (!c) return resolve(out);
-        out[String(c.key)] = c.value;
+        out.push([c.key, c.value]);
         c.continue();
       };
       req.onerror = () => reject(req.error);
     });
   }
 
-  const pending = () => unconfirmed.keys.size > 0 || unconfirmed.files.size > 0;
+  const pending = () => unconfirmed.keys.size > 0 || unconfirmed.files.size > 0 || whole > 0;
+
+  function warnFailing(why) {
+    if (failing) return;  // one line while it lasts
+    failing = true;
+    console.warn('tapkitchen: the save could not be written (' + why + '); trying again');
+  }
+
+  // The connection `d` is gone or failed: the whole save goes back once a new one is open.
+  function lost(d, why) {
+    if (d && d !== db) return;  // an older connection, already replaced
+    if (db) {
+      try { db.close(); } catch (_) { /* closed already */ }
+    }
+    db = null;
+    whole = ++losses;
+    if (why) warnFailing(why);
+    reopen(why === 'deleted or changed elsewhere' ? 0 : RETRY_MS);
+  }
+
+  function reopen(after) {
+    if (reopening) return;
+    reopening = true;
+    clearTimeout(retryTimer);
+    retryTimer = setTimeout(() => {
+      retryTimer = 0;
+      open().then((d) => {
+        reopening = false;
+        db = d;
+        write(unsynced);
+      }, (e) => {
+        reopening = false;
+        warnFailing(e && e.name);
+        reopen(RETRY_MS);
+      });
+    }, after);
+  }
 
   function write(strict) {
     if (!db) return;
-    const upTo = unit, changes = pending();
+    const upTo = unit, changes = pending(), wholeFor = whole;
     if (!changes && !(strict && lastWrite)) return;
-    const tx = db.transaction(['keys', 'files'], 'readwrite', {durability: strict ? 'strict' : 'relaxed'});
-    let newest = lastWrite;
-    for (const name of ['keys', 'files']) {
-      const store = tx.objectStore(name);
-      for (const [key, [value]] of unconfirmed[name]) {
-        if (value === null) store.delete(key);
-        else store.put(value, key);
-        newest = [name, key, value];
-      }
+    let tx;
+    try {
+      tx = db.transaction(STORES, 'readwrite', {durability: strict ? 'strict' : 'relaxed'});
+    } catch (e) {  // "The database connection is closing"
+      lost(db, e.name);
+      return;
     }
-    if (!changes) {  // the newest value again, only for the flush to the disk
-      const [name, key, value] = lastWrite;
-      if (value === null) tx.objectStore(name).delete(key);
-      else tx.objectStore(name).put(value, key);
+    const expected = {}, counted = {};
+    let newest = lastWrite;
+    try {
+      for (const name of STORES) {
+        const store = tx.objectStore(name);
+        if (wholeFor) {
+          store.clear();
+          for (const [key, value] of mirror[name]) {
+            store.put(value, key);
+            newest = [name, key, value];
+          }
+        } else {
+          for (const [key, [value]] of unconfirmed[name]) {
+            if (value === null) store.delete(key);
+            else store.put(value, key);
+            newest = [name, key, value];
+          }
+        }
+        if (!changes) {  // the newest value again, only for the flush to the disk
+          const [store2, key, value] = lastWrite;
+          if (store2 === name) {
+            if (value === null) store.delete(key);
+            else store.put(value, key);
+          }
+        }
+        expected[name] = mirror[name].size + (wholeFor ? 0 : foreign[name]);
+        const count = store.count();
+        count.onsuccess = () => { counted[name] = count.result; };
+      }
+    } catch (e) {
+      try { tx.abort(); } catch (_) { /* aborted already */ }
+      lost(db, e.name);
+      return;
     }
     if (tx.commit) tx.commit();
     ++writing;
     const began = performance.now();
+    const connection = db;
     tx.oncomplete = () => {
       --writing;
       lastWrite = newest;
+      if (wholeFor) {
+        foreign.keys = foreign.files = 0;
+        if (whole === wholeFor) whole = 0;
+      }
       // Stored: what no later unit changed since.
-      for (const name of ['keys', 'files'])
+      for (const name of STORES)
         for (const [key, [, at]] of unconfirmed[name]) if (at <= upTo) unconfirmed[name].delete(key);
+      if (failing && !pending()) {
+        failing = false;
+        console.warn('tapkitchen: the save is written again');
+      }
+      if (STORES.some((name) => counted[name] !== expected[name]) && !whole) {
+        // Entries went missing behind our back (another tab cleared a store): the whole again.
+        console.warn('tapkitchen: the stored save lost entries elsewhere; writing it back whole');
+        whole = ++losses;
+        write(strict);
+        return;
+      }
       if (strict) {
         unsynced = writing > 0 || pending();
         clearTimeout(syncTimer);
@@ -258,24 +361,41 @@ const tkSave = (() => {
     };
     tx.onabort = () => {
       --writing;
-      // The changes stay unconfirmed: the next unit's transaction or this retry writes them.
-      if (retryTimer) return;  // one line and one retry at a time
-      console.warn('tapkitchen: the save could not be written (' + (tx.error && tx.error.name) + '); trying again');
-      retryTimer = setTimeout(() => { retryTimer = 0; write(strict || unsynced); }, RETRY_MS);
+      // The changes stay unconfirmed; a new connection writes the whole save back.
+      warnFailing(tx.error && tx.error.name);
+      unsynced = true;
+      lost(connection, null);
     };
   }
 
   return {
+    // The stored keys and files as they were read, for the save's checks (tkSaved).
     async load() {
       db = await open();
       return {keys: await readAll('keys'), files: await readAll('files')};
     },
+    // Before the game starts: an entry as stored (the mirror holds it for a whole write-back),
+    // one whose name is no text (it goes at the first whole write-back), and a change to make
+    // with the first write (a stored value kept aside under another name).
+    hold(store, name, value) { mirror[store].set(name, value); },
+    foreign(store) { foreign[store]++; },
+    change(store, name, value) {
+      if (value === null) mirror[store].delete(name);
+      else mirror[store].set(name, value);
+      unconfirmed[store].set(name, [value, unit]);
+    },
+    has: (store, name) => mirror[store].has(name),
     // One committed unit of the game: {"keys": {name: value or null}, "files": {...}}.
     persist(json) {
       const set = JSON.parse(json);
       ++unit;
-      for (const name of ['keys', 'files'])
-        for (const [key, value] of Object.entries(set[name] || {})) unconfirmed[name].set(key, [value, unit]);
+      for (const name of STORES) {
+        for (const [key, value] of Object.entries(set[name] || {})) {
+          unconfirmed[name].set(key, [value, unit]);
+          if (value === null) mirror[name].delete(key);
+          else mirror[name].set(key, value);
+        }
+      }
       write(false);
     },
     // Everything written so far goes to the disk now (the page is paused or hidden).
@@ -286,6 +406,97 @@ const tkSave = (() => {
     },
     idle: () => writing === 0 && !pending(),
     synced: () => writing === 0 && !pending() && !unsynced,
+    failing: () => failing,
+  };
+})();
+
+// What the game is handed of the stored save. A stored entry the game never wrote (a value that
+// is no text, a text too large or not valid UTF-16, a file name that is no data file's) is damage
+// of that one entry only, never a page that cannot start: a key's value goes to the game as
+// damaged (it reads its default, with one line in the log); a data file's is kept aside in the
+// store as NAME.corrupt (the game makes the file again), with one line; a name that is no data
+// file's is left alone, with one line. Sizes are looked at before anything else, with the game's
+// own read limit.
+const tkStored = (() => {
+  const LIMIT = 1 << 20;  // the game's read limit for a data file, and a script line's
+  const wellFormed = (text) => (text.isWellFormed ? text.isWellFormed()
+    : !/[\ud800-\udbff](?![\udc00-\udfff])|(?:^|[^\ud800-\udbff])[\udc00-\udfff]/.test(text));
+  // The UTF-8 length, counted only when it could be over the limit.
+  const tooLarge = (text) => text.length > LIMIT ||
+    (text.length * 3 > LIMIT && new TextEncoder().encode(text).length > LIMIT);
+  const quoted = (name) => JSON.stringify(name.length > 60 ? name.slice(0, 60) + '…' : name);
+  const SET_ASIDE = /\.corrupt(\.\d+)?$/;
+
+  // What is wrong with a stored text, or '' when nothing is.
+  function problem(value) {
+    if (typeof value !== 'string') {
+      if (value === null) return 'nothing (null)';
+      if (Array.isArray(value)) return 'a list, not a text';
+      const kind = typeof value;
+      return (kind === 'object' ? 'an object' : 'a ' + (kind === 'bigint' ? 'BigInt' : kind)) + ', not a text';
+    }
+    if (tooLarge(value)) return 'a text over ' + LIMIT + ' bytes';
+    if (!wellFormed(value)) return 'a text with a lone UTF-16 surrogate';
+    return '';
+  }
+
+  const dataFileName = (name) => name !== '' && name !== '.' && name !== '..' && name[0] !== '.' &&
+    !/[/\\\0]/.test(name) && wellFormed(name);
+
+  function asideName(name) {
+    for (let n = 0; ; ++n) {
+      const aside = name + '.corrupt' + (n ? '.' + n : '');
+      if (!tkSave.has('files', aside)) return aside;
+    }
+  }
+
+  // {keys: name -> encoded value or {damaged: why}, files: name -> content}
+  return function prepare(saved) {
+    const keys = {}, files = {};
+    for (const [name, value] of saved.keys) {
+      if (typeof name !== 'string') {
+        tkSave.foreign('keys');
+        console.warn('tapkitchen: a stored key whose name is not a text is ignored');
+        continue;
+      }
+      tkSave.hold('keys', name, value);
+      if (!wellFormed(name)) {
+        console.warn('tapkitchen: the stored key ' + quoted(name) + ' has a name with a lone UTF-16 surrogate and is ignored');
+        continue;
+      }
+      const wrong = problem(value);
+      keys[name] = wrong ? {damaged: wrong} : value;
+    }
+    for (const [name, value] of saved.files) {
+      if (typeof name !== 'string') {
+        tkSave.foreign('files');
+        console.warn('tapkitchen: a stored file whose name is not a text is ignored');
+        continue;
+      }
+      tkSave.hold('files', name, value);
+    }
+    for (const [name, value] of saved.files) {
+      if (typeof name !== 'string') continue;
+      if (!dataFileName(name)) {
+        console.warn('tapkitchen: the stored file ' + quoted(name) + ' is not a data file\'s name and is ignored');
+        continue;
+      }
+      const wrong = problem(value);
+      if (SET_ASIDE.test(name)) {  // kept aside earlier: there for the player to look at
+        if (!wrong) files[name] = value;
+        continue;
+      }
+      if (wrong) {
+        const aside = asideName(name);
+        tkSave.change('files', aside, value);
+        tkSave.change('files', name, null);
+        console.warn('tapkitchen: the stored file ' + quoted(name) + ' holds ' + wrong + '; kept aside as ' +
+                     quoted(aside) + ' and made again');
+        continue;
+      }
+      files[name] = value;
+    }
+    return {keys, files};
   };
 })();
 
@@ -493,7 +704,11 @@ function devToolsAsked(search) {
 }
 
 async function start() {
-  const saved = await tkSave.load();
+  if (navigator.storage && navigator.storage.persist) {
+    // Asked once: a browser may then keep the save when it runs short of room.
+    navigator.storage.persist().then((granted) => { stats.persistent = granted; }, () => {});
+  }
+  const saved = tkStored(await tkSave.load());
   await runtimeReady;
   const FS = Module.FS;
   FS.mkdirTree('/save');
