@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/log/debug_log.h"
-#include "platform/storage/data_directory.h"
+#include "platform/storage/durable_files.h"
 #include "platform/text/plural.h"
 
 namespace fs = std::filesystem;
@@ -198,7 +198,7 @@ void SqliteSaveSink::WriteUnwritten() {
     gens.push_back(change.gen);
   }
   std::vector<std::string> why;
-  const std::vector<bool> ok = DataDirectory::WriteJournaled(dir_, changes, why);
+  const std::vector<bool> ok = DurableFiles::WriteJournaled(dir_, changes, why);
   std::size_t failed = 0;
   for (std::size_t i = 0; i < changes.size(); ++i) {
     if (!ok[i]) {

@@ -4,11 +4,12 @@
 // one. Failures never throw: they return false / nullopt and log one line.
 //
 // Background writes (StartBackgroundWrites, what the game runs with): a replace only copies the
-// content and returns; one writer thread makes the replaces in the order above, the latest
-// content of a name winning when several wait, with one directory sync per batch. The caller
-// never waits for the disk (a synced replace takes milliseconds, much longer on a busy disk,
-// which would stall a frame). Read and Exists see what was handed over at once; Flush (pause,
-// quit), MoveAside, Remove and the destructor wait until it is on disk.
+// content and returns; a writer thread (background_writer.h) makes the replaces in the order
+// above, the latest content of a name winning when several wait, with one directory sync per
+// batch. The caller never waits for the disk (a synced replace takes milliseconds, much longer on
+// a busy disk, which would stall a frame). Read and Exists see what was handed over at once;
+// Flush (pause, quit), MoveAside, Remove and the destructor wait until it is on disk. The steps
+// themselves and the writes of a batch are in durable_files.h.
 //
 // Journaled writes (UseJournal, what the game runs with): a replace or a removal is handed to a
 // FileJournal (the preferences store), which commits it in one unit with the keys of the same
@@ -16,23 +17,19 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/storage/durable_files.h"
+
 namespace platform {
 
+class BackgroundWriter;
 class DebugLog;
 class FileJournal;
-
-// One change of a batch: the new content of file `name`, or its removal (nullopt).
-struct FileChange {
-  std::string name;
-  std::optional<std::string> content;
-};
 
 class DataDirectory {
  public:
@@ -77,35 +74,12 @@ class DataDirectory {
   void UseJournal(FileJournal* journal) { journal_ = journal; }
   FileJournal* journal() const { return journal_; }
 
-  // The file-system steps of a replace, reported as each one is done, so a test can check their
-  // order (a crash cannot show a missing fsync). Write, Sync and Rename name the temporary file,
-  // SyncDirectory the directory. With background writes the recorder is called from the writer's
-  // threads, several at once. Set it before any write.
-  enum class Step { Write, Sync, Rename, SyncDirectory };
-  using StepRecorder = std::function<void(Step, const std::filesystem::path&)>;
+  // The file-system steps of every replace, reported as each one is done (DurableFiles::Step),
+  // so a test can check their order. With background writes the recorder is called from the
+  // writer's threads, several at once. Set it before any write.
+  using Step = DurableFiles::Step;
+  using StepRecorder = DurableFiles::StepRecorder;
   void RecordSteps(StepRecorder recorder) { record_ = std::move(recorder); }
-
-  // Writes a batch of changes durably, as one writer pass does: every replace atomic (temporary
-  // files synced together, renamed), removals unlinked (a missing file is removed already), then
-  // one sync of the directory. Per change, whether it reached the disk; what went wrong goes to
-  // `problems`. Touches only the file system, so any thread may run it.
-  static std::vector<bool> WriteBatch(const std::filesystem::path& root,
-                                      const std::vector<FileChange>& changes,
-                                      std::vector<std::string>& problems,
-                                      const StepRecorder* record = nullptr);
-
-  // Writes a batch whose contents a journal keeps until it knows them written (the store's
-  // save_files table): each file is overwritten in place, with no temporary file and no rename,
-  // and all are synced together (fdatasync), then the directory once if a file was made or
-  // removed. A crash midway can leave a file torn, which the journal writes again at the next
-  // start. It costs far less than one replace per file: an overwrite needs no new inode, and
-  // one of the same length no journal commit of the file system, only its data. A name whose place holds anything but a regular
-  // file with one link (a symbolic or hard link, a FIFO, a directory) goes the way of
-  // WriteBatch. Per change, whether it reached the disk; what went wrong goes to `problems`.
-  static std::vector<bool> WriteJournaled(const std::filesystem::path& root,
-                                          const std::vector<FileChange>& changes,
-                                          std::vector<std::string>& problems,
-                                          const StepRecorder* record = nullptr);
 
   // The regular files of the directory with plain names that do not start with a dot, together
   // with what a writer or journal holds (a held removal hides the file); sorted.
@@ -126,16 +100,12 @@ class DataDirectory {
   static constexpr const char* kNoDefaultRoot =
       "no data directory: neither HOME nor XDG_DATA_HOME is set; give one with --data-dir DIR";
 
-  struct Writer;
-
  private:
-  bool ReplaceNow(std::string_view name, std::string_view content, bool sync_directory,
-                  std::string* problem) const;
   void LogWriterProblems() const;
-
-  std::unique_ptr<Writer> writer_;
-  FileJournal* journal_ = nullptr;
   void RemoveStaleTemporaries() const;
+
+  std::unique_ptr<BackgroundWriter> writer_;
+  FileJournal* journal_ = nullptr;
 
   std::filesystem::path root_;
   DebugLog& log_;

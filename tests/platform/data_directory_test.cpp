@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/log/debug_log.h"
+#include "platform/storage/durable_files.h"
 #include "platform/storage/file_journal.h"
 #include "support/game_harness.h"
 #include "support/small_disk.h"
@@ -235,7 +236,7 @@ TEST_F(DataDirectoryTest, AJournalsBatchWritesInPlaceOnlyOverPlainFiles) {
     steps.emplace_back(step, path);
   };
   std::vector<std::string> problems;
-  const std::vector<bool> done = DataDirectory::WriteJournaled(root, changes, problems, &record);
+  const std::vector<bool> done = DurableFiles::WriteJournaled(root, changes, problems, &record);
   EXPECT_EQ(done, (std::vector<bool>{true, true, true, true, true, true, true, false}));
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("dir.json"), std::string::npos) << problems[0];
