@@ -129,9 +129,16 @@ float DishesHandler::ReturnCurrDishPrice(int ind) const {
   if (ind < 0 || static_cast<std::size_t>(ind) >= state_.catalogs._all_dishes.size() ||
       static_cast<std::size_t>(ind) >= dish_prices.size())
     return 0;
+  return PriceWithStock(ind, state_.catalogs._all_dishes[ind].dish_count);
+}
+
+float DishesHandler::PriceWithStock(int ind, double count) const {
+  if (ind < 0 || static_cast<std::size_t>(ind) >= dish_prices.size() ||
+      static_cast<std::size_t>(ind) >= max_dish_prices.size())
+    return 0;
   float p = dish_prices[ind];
   float m = max_dish_prices[ind];
-  float n = static_cast<float>(state_.catalogs._all_dishes[ind].dish_count);
+  float n = static_cast<float>(count);
   float step = m / 500.0f;
   float v = p + step * n;
   float rounded = platform::RoundHalfEven(v);

@@ -37,6 +37,8 @@ class DishesHandler final : public platform::Component {
   // The current price of one portion of dish `ind`: the base price plus one five-hundredth of
   // the maximum per portion in stock, rounded half to even, at most the maximum.
   float ReturnCurrDishPrice(int ind) const;
+  // The same price with `count` portions in stock (what a cooking pays after adding its amount).
+  float PriceWithStock(int ind, double count) const;
   // Writes the record to dish_<dish_id>.json, replacing the file.
   void SaveDishesData(const Dish& dish_object);
   // Overlays the record's file onto it.

@@ -37,6 +37,7 @@ inline constexpr const char* kAmountOfProdPrefix = "AmountOfProd";       // + pr
 // Settings of the player's own, which the rules never read; a bankruptcy keeps them.
 inline constexpr const char* kNotation = "Notation";  // text: "plain" (default), "short", "scientific"
 inline constexpr const char* kSoundOn = "SoundOn";    // int: 1 (default) the tap clicks, 0 silent
+inline constexpr const char* kShowGoal = "ShowGoal";  // int: 1 (default) the next goal is shown, 0 hidden
 // The window's output in pixels when it last opened (int each): the next start prepares its first
 // picture at that size. No display is wider or taller than kMaxWindowOutputPixels.
 inline constexpr const char* kWindowOutputWidth = "WindowOutputWidth";

@@ -81,6 +81,7 @@ const std::map<std::string, KeyRule, std::less<>>& KeyTable() {
     // The player's settings and statistics: what the settings panel can set, and counts that
     // only grow from zero.
     t[kSoundOn] = Int(0, 1);
+    t[kShowGoal] = Int(0, 1);
     t[kNotation] = OneOf({"plain", "short", "scientific"}, "\"plain\", \"short\" or \"scientific\"");
     for (const char* key : {kStatTaps, kStatCrits, kStatProductsBroken, kStatOrdersFilled,
                             kStatBankruptcies})

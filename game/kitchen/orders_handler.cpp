@@ -313,4 +313,9 @@ void OrdersHandler::IncrMoney() {
   if (mh) mh->IncrMoney(static_cast<float>(OrderRewardForLevel(coocking_level)));
 }
 
+int32_t OrdersHandler::RewardOfFilling() const {
+  // NewOrder raises the orders' level first and pays by the new one.
+  return OrderRewardForLevel(coocking_level < INT32_MAX ? coocking_level + 1 : coocking_level);
+}
+
 }  // namespace game

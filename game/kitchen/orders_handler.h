@@ -47,6 +47,9 @@ class OrdersHandler final : public platform::Component {
 
   // Completes the current order when every line is satisfied; otherwise does nothing.
   void NewOrder();
+  // Whether NewOrder would complete the order now, and what it would pay.
+  bool CanFill() const { return CheckOrders(); }
+  int32_t RewardOfFilling() const;
   // Shows the saved order (levels above 2).
   void Order();
   // Deletes "CoockingLevel" only; the next start reads level 1.

@@ -40,16 +40,21 @@ constexpr HpTier kHpTiers[] = {
 };
 
 }  // namespace
-void TestClickOnObjectScript::SetEnemyHP() {
-  auto& p = prefs();
+float TestClickOnObjectScript::NewProductHp() const {
+  const auto& p = prefs();
   float d = p.GetFloat(kDishesCoocked);
   float prods = prods_smashed;
   float l3 = p.GetFloat(RestartUpgradeKey(3));
   float f = d * 10.0f;
-  product_hp = d < 3.0f ? 10.0f : f * 0.5f;
+  float hp = d < 3.0f ? 10.0f : f * 0.5f;
   for (const HpTier& tier : kHpTiers)
-    if (d > tier.dishes || prods > tier.products) product_hp = f * tier.factor;
-  product_hp = platform::RoundHalfEven((1.0f - l3 / 100.0f) * product_hp);
+    if (d > tier.dishes || prods > tier.products) hp = f * tier.factor;
+  return platform::RoundHalfEven((1.0f - l3 / 100.0f) * hp);
+}
+
+void TestClickOnObjectScript::SetEnemyHP() {
+  auto& p = prefs();
+  product_hp = NewProductHp();
   log().Log("Disges = " + platform::FormatGeneral(product_hp));
   p.SetFloat(kProdHp, product_hp);
   product_hp = platform::RoundHalfEven(p.GetFloat(kProdHp));

@@ -61,6 +61,8 @@ class TestClickOnObjectScript final : public platform::Component {
   void GetPossibleProdIds();
   // Hit points of the product just chosen, from the run's progress.
   void SetEnemyHP();
+  // The hit points a product that appeared now would get (what SetEnemyHP gives).
+  float NewProductHp() const;
   // One drop (1, 2 or 4 units) of product `index` into the pantry, saved to its file.
   void GetProdParts(int index);
   // Pays the helpers' work since "LastSession" (or "LatestSeenTime" when later) and shows what

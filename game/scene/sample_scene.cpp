@@ -42,6 +42,7 @@ void BuildSampleScene(platform::Scene& scene, KitchenState& state, const SceneOp
   BuildTargetArea(ctx);
   BuildLanguageArea(ctx);
   BuildSettingsArea(ctx);
+  BuildGoalArea(ctx);
   BuildWarningArea(ctx);
   BuildEffectsArea(ctx);
   BuildKeyboardArea(ctx);

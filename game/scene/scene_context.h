@@ -73,6 +73,7 @@ void BuildShellArea(SceneContext& ctx);       // PanelsController, slider, tutor
 void BuildTargetArea(SceneContext& ctx);      // the product (TestClickOnObjectScript), offline panel
 void BuildLanguageArea(SceneContext& ctx);    // LangChanger (starts after the product target)
 void BuildSettingsArea(SceneContext& ctx);    // the gear, SettingsHandler, StatisticsHandler, hint
+void BuildGoalArea(SceneContext& ctx);        // NextGoalHandler and the goal line under the header
 void BuildWarningArea(SceneContext& ctx);     // SaveWarning: the label shown while saves fail
 void BuildEffectsArea(SceneContext& ctx);     // HitEffects, LevelUpFlourish (only shows)
 void BuildKeyboardArea(SceneContext& ctx);    // KeyboardShortcuts and the list of keys (last)

@@ -2,6 +2,7 @@
 
 #include "game/data/keys.h"
 #include "game/shell/lang_changer.h"
+#include "game/shell/next_goal_handler.h"
 #include "game/shell/number_notation.h"
 #include "game/shell/panels_controller.h"
 #include "game/shell/save_code.h"
@@ -18,6 +19,7 @@ void SettingsHandler::DescribeFields(platform::SceneFields& f) {
   f.Ref("sound_text", sound_text);
   f.Ref("language_text", language_text);
   f.Ref("notation_text", notation_text);
+  f.Ref("goal_text", goal_text);
   f.Ref("save_code_text", save_code_text);
   f.Ref("tap_sound", tap_sound);
   f.Ref("lang_changer", lang_changer);
@@ -27,6 +29,7 @@ void SettingsHandler::DescribeOperations(platform::OperationTable& ops) {
   ops.Add("ToggleSound", [this] { ToggleSound(); });
   ops.Add("ChangeLanguage", [this] { ChangeLanguage(); });
   ops.Add("ChangeNotation", [this] { ChangeNotation(); });
+  ops.Add("ToggleGoal", [this] { ToggleGoal(); });
   ops.Add("CopySaveCode", [this] { CopySaveCode(); });
   ops.Add("PasteSaveCode", [this] { PasteSaveCode(); });
 }
@@ -45,6 +48,12 @@ void SettingsHandler::Start() {
 
 void SettingsHandler::ToggleSound() {
   prefs().SetInt(kSoundOn, SoundOn(prefs()) ? 0 : 1);
+  ShowSettings();
+}
+
+void SettingsHandler::ToggleGoal() {
+  prefs().SetInt(kShowGoal, NextGoalHandler::Shown(prefs()) ? 0 : 1);
+  if (auto* goal = GetComponent<NextGoalHandler>()) goal->Refresh();
   ShowSettings();
 }
 
@@ -101,6 +110,11 @@ void SettingsHandler::ShowSettings() {
   if (tap_sound) tap_sound->muted = !sound;
   if (sound_text)
     sound_text->SetText(en ? (sound ? "Sound: on" : "Sound: off") : (sound ? "Звук: вкл." : "Звук: выкл."));
+  if (goal_text) {
+    const bool goal = NextGoalHandler::Shown(prefs());
+    goal_text->SetText(en ? (goal ? "Next goal: on" : "Next goal: off")
+                          : (goal ? "Следующая цель: вкл." : "Следующая цель: выкл."));
+  }
   if (language_text) language_text->SetText(en ? "Language: English" : "Язык: русский");
   if (notation_text) {
     const char* ru = "обычные";

@@ -1,5 +1,5 @@
 // SettingsHandler: the settings panel behind the gear on the main screen. Sound on or off
-// ("SoundOn", which the product's tap sound follows), the language (the language switch of the
+// ("SoundOn", which the product's tap sound follows), the next goal's line ("ShowGoal"), the language (the language switch of the
 // rules), the notation of numbers ("Notation"), the save code (the whole save as text, copied to
 // the clipboard and pasted back), and the statistics (StatisticsHandler draws them).
 // A change of language or notation reloads the scene, as the language switch always has, so
@@ -25,6 +25,7 @@ class SettingsHandler final : public platform::Component {
   platform::Text* sound_text = nullptr;
   platform::Text* language_text = nullptr;
   platform::Text* notation_text = nullptr;
+  platform::Text* goal_text = nullptr;  // the switch of the next goal's line ("ShowGoal")
   // What the last copy or paste of the save code did, in the player's language.
   platform::Text* save_code_text = nullptr;
   platform::AudioSource* tap_sound = nullptr;
@@ -38,6 +39,7 @@ class SettingsHandler final : public platform::Component {
   void ToggleSound();
   void ChangeLanguage();
   void ChangeNotation();
+  void ToggleGoal();
   void CopySaveCode();
   void PasteSaveCode();
 
