@@ -89,7 +89,7 @@ void BM_IdleMinuteWrites(benchmark::State& state) {
     s->SaveNow();
     const float timer0 = s->prefs().GetFloat(game::kX2BonusTimer);
     auto& store = static_cast<platform::SqlitePreferencesStore&>(s->prefs());
-    const uint64_t bytes0 = BytesWritten(), commits0 = store.commits();
+    const uint64_t bytes0 = BytesWritten(), commits0 = store.commits(), syncs0 = store.file_syncs();
     state.ResumeTiming();
     PlayInRealTime(*s, kSeconds);
     s->SaveNow();
@@ -98,6 +98,7 @@ void BM_IdleMinuteWrites(benchmark::State& state) {
     const double bytes = static_cast<double>(BytesWritten() - bytes0) * scale;
     state.counters["bytes_per_min"] = bytes;
     state.counters["commits_per_min"] = static_cast<double>(store.commits() - commits0) * scale;
+    state.counters["file_syncs_per_s"] = static_cast<double>(store.file_syncs() - syncs0) / kSeconds;
     state.counters["floor_ratio"] = bytes / kFloorBytesPerMinute;
     state.counters["bonus_seconds"] = timer0 - s->prefs().GetFloat(game::kX2BonusTimer);
     s.reset();

@@ -8,6 +8,7 @@
 // unit it could not write it keeps, merged with the later ones, and tries again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -73,8 +74,13 @@ class SaveSink {
   // need hold it no longer. A sink that keeps no files of its own never calls it.
   using FileWritten = std::function<void(const std::string& name, uint64_t gen)>;
   virtual void SetFileWritten(FileWritten) {}
-  // Units made durable since the start (for benchmarks).
+  // Units made durable since the start, and syncs of data files and of their folder (for
+  // benchmarks).
   virtual uint64_t commits() const { return 0; }
+  virtual uint64_t file_syncs() const { return 0; }
+  // How often, at most, a sink that writes files of its own writes them during play (a wait
+  // writes them at once); tests set a long one to see the rows hold the files meanwhile.
+  virtual void SetFileInterval(std::chrono::milliseconds) {}
 };
 
 }  // namespace platform

@@ -82,8 +82,10 @@ class SavedStore : public PreferencesStore, public FileJournal {
   bool FlushFiles() override;
   bool files_failing() const override;
 
-  // Units the sink made durable since the start (for benchmarks).
+  // Units the sink made durable since the start, and its syncs of data files (for benchmarks).
   uint64_t commits() const { return sink_->commits(); }
+  uint64_t file_syncs() const { return sink_->file_syncs(); }
+  void SetFileInterval(std::chrono::milliseconds interval) { sink_->SetFileInterval(interval); }
   // True while something changed is not yet handed to the sink.
   bool has_changes() const { return dirty_count_ > 0 || delete_all_pending_ || !staged_.empty(); }
 

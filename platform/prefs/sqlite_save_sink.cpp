@@ -57,6 +57,7 @@ void SqliteSaveSink::Wait(SaveUnit unit, bool compact) {
   queued_.Merge(std::move(unit));
   const uint64_t ticket = ++requested_;
   full_requested_ = full_requested_ || compact;
+  files_requested_ = true;
   wake_.notify_all();
   done_.wait(lock, [&] { return served_ >= ticket; });
 }
@@ -71,6 +72,15 @@ bool SqliteSaveSink::Replace(SaveUnit unit, std::string* error) {
   for (auto& [name, change] : unit.files) unwritten_.insert_or_assign(name, std::move(change));
   WriteUnwritten();
   return true;
+}
+
+// During play the data files are written from their rows at most once a second (file_interval_):
+// a product broken every few frames costs one row in the WAL per unit and one file write a
+// second, not one per unit.
+void SqliteSaveSink::SetFileInterval(std::chrono::milliseconds interval) {
+  std::lock_guard db_lock(db_mu_);
+  file_interval_ = interval;
+  files_due_ = std::chrono::steady_clock::now() + interval;
 }
 
 std::vector<std::string> SqliteSaveSink::TakeLogLines() {
@@ -134,13 +144,16 @@ bool SqliteSaveSink::DeleteFileRow(const std::string& name, uint64_t gen, int& r
   return file_delete_.Run(rc);
 }
 
-// One transaction: the rows of files written since the last commit go, then the unit. One key
-// alone (and nothing else) is one autocommitted statement. SQLITE_OK, or the code of the failure
-// with nothing changed.
-int SqliteSaveSink::CommitUnit(const SaveUnit& unit) {
+// One transaction: the rows of files written since they were committed go when the unit
+// writes file rows anyway (or `drop_written`: the quit's and pause's tidy store), then the unit.
+// A written row left a while longer is harmless, its content the file's own, and a unit of keys
+// alone then touches no page of the files' table. One key alone (and nothing else) is one
+// autocommitted statement. SQLITE_OK, or the code of the failure with nothing changed.
+int SqliteSaveSink::CommitUnit(const SaveUnit& unit, bool drop_written) {
   if (!db_) return SQLITE_CANTOPEN;
   int rc = SQLITE_OK;
-  if (!unit.delete_all && unit.files.empty() && written_.empty() && unit.keys.size() == 1) {
+  drop_written = drop_written || unit.delete_all || !unit.files.empty();
+  if (!unit.delete_all && unit.files.empty() && !drop_written && unit.keys.size() == 1) {
     const auto& [key, value] = *unit.keys.begin();
     if (!WriteEntry(key, value, rc)) return rc;
     Committed();
@@ -152,15 +165,16 @@ int SqliteSaveSink::CommitUnit(const SaveUnit& unit) {
     rollback_.Run(ignored);
     return code;
   };
-  for (const auto& [name, gen] : written_)
-    if (!DeleteFileRow(name, gen, rc)) return fail(rc);
+  if (drop_written)
+    for (const auto& [name, gen] : written_)
+      if (!DeleteFileRow(name, gen, rc)) return fail(rc);
   if (unit.delete_all && !remove_all_.Run(rc)) return fail(rc);
   for (const auto& [key, value] : unit.keys)
     if ((value || !unit.delete_all) && !WriteEntry(key, value, rc)) return fail(rc);
   for (const auto& [name, change] : unit.files)
     if (!WriteFileRow(name, change, rc)) return fail(rc);
   if (!commit_.Run(rc)) return fail(rc);
-  written_.clear();
+  if (drop_written) written_.clear();
   Committed();
   return SQLITE_OK;
 }
@@ -170,18 +184,18 @@ void SqliteSaveSink::Committed() {
   ++commits_since_checkpoint_;
 }
 
-// Commits what was taken (and left over); on success the files are written.
-void SqliteSaveSink::CommitCarry() {
-  if (carry_.empty()) {
-    WriteUnwritten();
-    return;
+// Commits what was taken (and left over); on success the files are written, all of them when
+// `all_files` (a wait: pause, quit, a backup), else once a second has passed since the last
+// pass. Until then each file's row in the store is its durable copy.
+void SqliteSaveSink::CommitCarry(bool all_files) {
+  if (!carry_.empty()) {
+    const int rc = CommitUnit(carry_);
+    if (rc != SQLITE_OK) return KeysFailed(rc);
+    for (auto& [name, change] : carry_.files) unwritten_.insert_or_assign(name, std::move(change));
+    carry_ = SaveUnit{};
+    KeysWork();
   }
-  const int rc = CommitUnit(carry_);
-  if (rc != SQLITE_OK) return KeysFailed(rc);
-  for (auto& [name, change] : carry_.files) unwritten_.insert_or_assign(name, std::move(change));
-  carry_ = SaveUnit{};
-  KeysWork();
-  WriteUnwritten();
+  if (all_files || std::chrono::steady_clock::now() >= files_due_) WriteUnwritten();
 }
 
 // Writes the committed file contents to their files; each one written is no longer held by the
@@ -190,6 +204,7 @@ void SqliteSaveSink::CommitCarry() {
 // than replaced one by one: a crash that tears one leaves its row to write it again.
 void SqliteSaveSink::WriteUnwritten() {
   if (unwritten_.empty()) return;
+  files_due_ = std::chrono::steady_clock::now() + file_interval_;
   std::vector<FileChange> changes;
   std::vector<uint64_t> gens;
   changes.reserve(unwritten_.size());
@@ -198,7 +213,11 @@ void SqliteSaveSink::WriteUnwritten() {
     gens.push_back(change.gen);
   }
   std::vector<std::string> why;
-  const std::vector<bool> ok = DurableFiles::WriteJournaled(dir_, changes, why);
+  const DurableFiles::StepRecorder count_syncs = [this](DurableFiles::Step step, const fs::path&) {
+    if (step == DurableFiles::Step::Sync || step == DurableFiles::Step::SyncDirectory)
+      file_syncs_.fetch_add(1, std::memory_order_relaxed);
+  };
+  const std::vector<bool> ok = DurableFiles::WriteJournaled(dir_, changes, why, &count_syncs);
   std::size_t failed = 0;
   for (std::size_t i = 0; i < changes.size(); ++i) {
     if (!ok[i]) {
@@ -245,7 +264,7 @@ void SqliteSaveSink::Report(std::string line) {
 void SqliteSaveSink::FullCheckpoint() {
   if (!db_ || mode_ != SqliteOpenMode::Normal) return;
   if (carry_.empty() && !written_.empty()) {
-    const int rc = CommitUnit(SaveUnit{});
+    const int rc = CommitUnit(SaveUnit{}, /*drop_written=*/true);
     if (rc != SQLITE_OK) return KeysFailed(rc);
   }
   // A full checkpoint needs every reader gone; on a loaded machine a reader can outlast the
@@ -275,36 +294,53 @@ void SqliteSaveSink::StopWriter() {
 }
 
 void SqliteSaveSink::RunWriter() {
+  using Clock = std::chrono::steady_clock;
   std::unique_lock lock(wmu_);
+  auto last_request = Clock::now();
+  bool files_waiting = false;  // committed files left for a later pass, at files_at
+  Clock::time_point files_at;
   while (true) {
-    const bool retrying = keys_failed_ || files_failed_;
-    const bool woken =
-        wake_.wait_for(lock, retrying ? kRetryInterval : kCheckpointInterval,
-                       [&] { return writer_stop_ || requested_ > served_; });
-    if (writer_stop_ && requested_ == served_) break;
+    // Woken by a request, or at the first of: a retry of what failed, the files' next pass, a
+    // minute without requests (for a passive checkpoint).
+    auto until = last_request + kCheckpointInterval;
+    if (keys_failed_ || files_failed_) until = std::min(until, Clock::now() + kRetryInterval);
+    if (files_waiting) until = std::min(until, files_at);
+    wake_.wait_until(lock, until, [&] { return writer_stop_ || requested_ > served_; });
+    const bool asked = requested_ > served_;
+    if (writer_stop_ && !asked) break;
     const uint64_t target = requested_;
     const bool full = full_requested_;
-    full_requested_ = false;
+    const bool all_files = files_requested_;
+    full_requested_ = files_requested_ = false;
     SaveUnit unit = std::move(queued_);
     queued_ = SaveUnit{};
     lock.unlock();
     {
       std::lock_guard db_lock(db_mu_);
       carry_.Merge(std::move(unit));
-      CommitCarry();
+      CommitCarry(all_files);
+      const auto now = Clock::now();
       if (full) {
         FullCheckpoint();
       } else if (commits_since_checkpoint_ >= kCommitsPerCheckpoint ||
-                 (!woken && commits_since_checkpoint_ > 0)) {
+                 (commits_since_checkpoint_ > 0 && now - last_request >= kCheckpointInterval)) {
         // Passive: copies what it can without waiting for anyone.
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         commits_since_checkpoint_ = 0;
       }
+      if (asked || now - last_request >= kCheckpointInterval) last_request = now;
+      // (Not yet written while a commit fails: they wait for the retry, a second on.)
+      files_waiting = !unwritten_.empty();
+      files_at = files_due_ > now ? files_due_ : now + file_interval_;
     }
     lock.lock();
     served_ = target;
     done_.notify_all();
   }
+  // Stopping: what was committed reaches its files.
+  lock.unlock();
+  std::lock_guard db_lock(db_mu_);
+  WriteUnwritten();
 }
 
 }  // namespace platform

@@ -4,8 +4,9 @@
 // It is also where the data directory's files are journaled: a table save_files holds file
 // contents that are committed but not yet written to their files. A unit's keys and file
 // contents commit in one transaction; the files are written after it (overwritten in place and
-// synced together: a crash that tears one leaves its row), and their rows deleted at the next
-// commit. Opening replays what a crash left in the table before anything reads the files, so a
+// synced together: a crash that tears one leaves its row), at most once a second during play
+// and at every wait (pause, quit, a backup), and their rows deleted with the next commit that
+// writes file rows, or at the full checkpoint of a pause or quit. Opening replays what a crash left in the table before anything reads the files, so a
 // crash leaves the keys and files of before a unit or of after it, never a mix.
 //
 // One writer thread commits the units in the order submitted (several waiting merge into one
@@ -73,6 +74,8 @@ class SqliteSaveSink final : public SaveSink {
   std::vector<std::string> TakeLogLines() override;
   void SetFileWritten(FileWritten written) override { file_written_ = std::move(written); }
   uint64_t commits() const override { return commits_.load(); }
+  uint64_t file_syncs() const override { return file_syncs_.load(); }
+  void SetFileInterval(std::chrono::milliseconds interval) override;
 
  private:
   int PrepareStatements();
@@ -83,9 +86,9 @@ class SqliteSaveSink final : public SaveSink {
   bool WriteEntry(const std::string& key, const std::optional<SavedValue>& value, int& rc);
   bool WriteFileRow(const std::string& name, const HeldFileChange& change, int& rc);
   bool DeleteFileRow(const std::string& name, uint64_t gen, int& rc);
-  int CommitUnit(const SaveUnit& unit);
+  int CommitUnit(const SaveUnit& unit, bool drop_written = false);
   void Committed();
-  void CommitCarry();
+  void CommitCarry(bool all_files);
   void FullCheckpoint();
   void KeysFailed(int rc);
   void KeysWork();
@@ -104,19 +107,21 @@ class SqliteSaveSink final : public SaveSink {
   std::mutex db_mu_;  // held by whoever uses the connection
   SaveUnit carry_;    // units taken and not yet committed (a failed commit keeps them here)
   std::map<std::string, HeldFileChange, std::less<>> unwritten_;  // committed, not in the file
-  std::vector<std::pair<std::string, uint64_t>> written_;  // rows to delete at the next commit
+  std::vector<std::pair<std::string, uint64_t>> written_;  // rows to delete (CommitUnit)
   bool keys_failed_ = false, files_failed_ = false;        // for the log lines on a change
   uint64_t commits_since_checkpoint_ = 0;
-  std::atomic<uint64_t> commits_{0};
+  std::atomic<uint64_t> commits_{0}, file_syncs_{0};
   std::atomic<bool> keys_failing_{false}, files_failing_{false};
   FileWritten file_written_;
+  std::chrono::steady_clock::time_point files_due_{};  // the files' next pass during play
+  std::chrono::steady_clock::duration file_interval_ = std::chrono::seconds(1);
 
   // --- the writer's queue -------------------------------------------------------------------
   std::mutex wmu_;
   std::condition_variable wake_, done_;
   SaveUnit queued_;
   uint64_t requested_ = 0, served_ = 0;
-  bool full_requested_ = false, writer_stop_ = false;
+  bool full_requested_ = false, files_requested_ = false, writer_stop_ = false;
   std::vector<std::string> problems_;  // log lines for the owner's thread
   std::thread writer_;
 };

@@ -165,6 +165,84 @@ TEST_F(SaveJournalTest, AKilledUnitIsWholeOrAbsent) {
   }
 }
 
+// During play a file is written from its row at most once a second; until then the row is the
+// durable copy: reads see it, a wait writes it, and a kill before the file's pass replays it.
+TEST_F(SaveJournalTest, FilesWaitForTheirPassWhileTheirRowsHoldThem) {
+  // Rows of the journal holding `content` for `name`, seen by a connection of the test's own.
+  auto row_holds = [&](const char* name, const std::string& content) {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir_.path() / "prefs.sqlite3").c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "SELECT content FROM save_files WHERE name = ?1", -1, &st,
+                           nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+      found = sqlite3_step(st) == SQLITE_ROW &&
+              std::string(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                          static_cast<std::size_t>(sqlite3_column_bytes(st, 0))) == content;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return found;
+  };
+  auto eventually = [](auto done) {
+    for (int i = 0; i < 1000 && !done(); ++i) ::usleep(10000);
+    return done();
+  };
+  // A frame's file change, committed without waiting, as the engine does at the end of a frame.
+  auto play_frames = [&](DataDirectory& files, PreferencesStore& store, int frames) {
+    for (int i = 1; i <= frames; ++i) {
+      store.SetInt("Frame", i);
+      files.ReplaceAtomically("product_0.json", "hit " + std::to_string(i));
+      store.CommitChanges();
+    }
+  };
+
+  OpenBoth();
+  store_->SetFileInterval(std::chrono::hours(1));
+  ASSERT_TRUE(files_->ReplaceAtomically("product_0.json", "whole"));
+  ASSERT_TRUE(store_->WaitForDisk());  // a wait writes the files at once
+  EXPECT_EQ(ReadFile(dir_.path() / "product_0.json"), "whole");
+  const uint64_t syncs = store_->file_syncs();
+  play_frames(*files_, *store_, 20);
+  ASSERT_TRUE(eventually([&] { return row_holds("product_0.json", "hit 20"); }));
+  EXPECT_EQ(ReadFile(dir_.path() / "product_0.json"), "whole");
+  EXPECT_EQ(files_->Read("product_0.json"), "hit 20");
+  EXPECT_EQ(store_->file_syncs(), syncs);
+  store_->Checkpoint();  // a pause: written, and the rows gone
+  EXPECT_EQ(ReadFile(dir_.path() / "product_0.json"), "hit 20");
+  EXPECT_GT(store_->file_syncs(), syncs);
+  CloseBoth();
+  EXPECT_EQ(JournalRows(), 0);
+
+  // With the game's second, the file follows without anyone waiting.
+  OpenBoth();
+  play_frames(*files_, *store_, 3);
+  EXPECT_TRUE(eventually([&] { return ReadFile(dir_.path() / "product_0.json") == "hit 3"; }));
+  CloseBoth();
+
+  // Killed after the commit, before the file's pass: the next open writes the row's content.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    DebugLog log(LogLevel::Off);
+    DataDirectory files(dir_.path(), log);
+    auto store = SqlitePreferencesStore::Open(dir_.path() / "prefs.sqlite3", log);
+    files.UseJournal(store.get());
+    store->SetFileInterval(std::chrono::hours(1));
+    play_frames(files, *store, 7);
+    eventually([&] { return row_holds("product_0.json", "hit 7"); });
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadFile(dir_.path() / "product_0.json"), "hit 3");
+  OpenBoth();
+  EXPECT_EQ(store_->GetInt("Frame"), 7);
+  EXPECT_EQ(ReadFile(dir_.path() / "product_0.json"), "hit 7");
+  CloseBoth();
+}
+
 TEST_F(SaveJournalTest, WholeSaveReadsWhatIsOnItsWayAndReplacesEverything) {
   for (bool background : {false, true}) {
     SCOPED_TRACE(background);
