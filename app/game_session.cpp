@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -109,6 +111,14 @@ std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string
     return nullptr;
   }
   session->files_ = std::make_unique<platform::DataDirectory>(session->data_dir_, *session->log_);
+  // A file of the save the system would not let the game read (no file handles, an I/O error)
+  // is not damaged, and playing on would save a rebuilt record over it: the process stops at
+  // once, as a kill would, so what is on disk stays the whole save it was.
+  session->files_->OnUnreadable([](const std::string& line) {
+    const std::string text = "tapkitchen: " + line + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    std::_Exit(2);
+  });
   std::string why;
   if (!session->files_->Prepare(&why)) {
     if (error) *error = "data directory " + session->data_dir_.string() + ": " + why;

@@ -116,21 +116,11 @@ bool WriteWhole(const std::filesystem::path& path, const std::string& bytes, pla
   return dir.ReplaceAtomically(name, bytes, error);
 }
 
-// The store, opened as the game opens it. A store that must not be opened (a symbolic link, one
-// kept locked) is also named by the store's own log line; the command says it once, in its own
-// line, so that line is dropped. Every other line of the opening (a file set aside) is logged.
+// The store, opened as the game opens it; a refusal is the command's own line.
 std::unique_ptr<platform::SqlitePreferencesStore> OpenStore(const std::filesystem::path& path,
                                                             platform::DebugLog& log,
-                                                            platform::LogLevel level,
                                                             std::string* why) {
-  log.SetStderrLevel(platform::LogLevel::Off);
-  log.SetCapture(true);
-  auto prefs = platform::SqlitePreferencesStore::Open(path, log, why);
-  log.SetCapture(false);
-  log.SetStderrLevel(level);
-  for (const std::string& line : log.TakeCaptured())
-    if (prefs || line != "Prefs: " + *why) log.Warn(line);
-  return prefs;
+  return platform::SqlitePreferencesStore::Open(path, log, why);
 }
 
 std::string Undo(int64_t backup) {
@@ -167,7 +157,7 @@ int RunSaveCommand(const AppOptions& options, std::ostream& out, std::ostream& e
   platform::BackupShelf shelf(root, log);
   if (options.save_action == "backups") return ListBackups(shelf, out);
 
-  auto prefs = OpenStore(files.PathOf("prefs.sqlite3"), log, options.log_level_value, &why);
+  auto prefs = OpenStore(files.PathOf("prefs.sqlite3"), log, &why);
   if (!prefs) {
     err << what << ": preferences store in " << root.string() << ": " << why << "\n";
     return 2;

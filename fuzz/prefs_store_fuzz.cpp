@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -49,7 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static platform::DebugLog log(platform::LogLevel::Off);
   std::string error;
   auto store = platform::SqlitePreferencesStore::Open(file, log, &error);
-  if (!store) Fail("a writable directory gave no store: " + error);
+  if (!store) {
+    // A store of a newer file format that is not found damaged is refused, and left as it was.
+    std::ifstream in(file, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (error.find("newer game") != std::string::npos &&
+        now == std::string(reinterpret_cast<const char*>(data), size))
+      return 0;
+    Fail("a writable directory gave no store: " + error);
+  }
 
   for (const std::string& key : store->Keys()) {
     if (!store->HasKey(key)) Fail("a listed key is missing: " + key);

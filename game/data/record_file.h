@@ -20,7 +20,8 @@ inline constexpr std::size_t kMaxRecordFileBytes = 1u << 20;
 // Reads file `name` into `out`, which must hold record `id` in its field `id_field` and a count
 // of zero or more in `count_field`. False when the file is missing, and when it cannot be read or
 // parsed or holds another record or a negative count: such a file is moved aside with one log
-// line (`noun` names the kind of record in it).
+// line (`noun` names the kind of record in it). A file that cannot be reached (no file handles,
+// an I/O error) is left where it is and reported to DataDirectory::Unreadable.
 template <class Record>
 bool LoadRecordFile(platform::DataDirectory& files, platform::DebugLog& log,
                     const std::string& name, int32_t Record::*id_field, int32_t id,
@@ -28,8 +29,14 @@ bool LoadRecordFile(platform::DataDirectory& files, platform::DebugLog& log,
   // Not Exists(): that is false for a directory or a pipe in the file's place, which must be
   // moved aside too, or every later save of the record would fail.
   std::string problem;
-  std::optional<std::string> text = files.Read(name, kMaxRecordFileBytes, &problem);
+  platform::FileFault fault;
+  std::optional<std::string> text = files.Read(name, kMaxRecordFileBytes, &problem, &fault);
   if (!text && problem.empty()) return false;  // no file yet
+  if (!text && fault == platform::FileFault::Unreachable) {
+    // Not damage: the file stays, and no rebuilt record may be saved over it.
+    files.Unreadable(name, problem);
+    return false;
+  }
   std::optional<std::string> error;
   Record record;
   if (!text) {

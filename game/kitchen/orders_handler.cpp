@@ -116,9 +116,14 @@ void OrdersHandler::ClearPrevOrder() {
 bool OrdersHandler::GetOrderData() {
   // A directory or a pipe in the file's place counts as damaged (moved aside), not as missing.
   std::string problem;
-  auto text = files().Read(kOrderFile, kMaxRecordFileBytes, &problem);
+  platform::FileFault fault;
+  auto text = files().Read(kOrderFile, kMaxRecordFileBytes, &problem, &fault);
   if (!text && problem.empty()) {
     log().Warn(std::string(kOrderFile) + " is missing; a new order is made");
+    return false;
+  }
+  if (!text && fault == platform::FileFault::Unreachable) {
+    files().Unreadable(kOrderFile, problem);  // not damage: kept, and no new order saved over it
     return false;
   }
   game::Order loaded;

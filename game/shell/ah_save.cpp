@@ -19,8 +19,14 @@ void AHSave::Start() {
   path = files().PathOf(file_name_).string();
   // A directory or a pipe in the file's place is put aside like a damaged file.
   std::string problem;
-  auto text = files().Read(file_name_, kMaxRecordFileBytes, &problem);
+  platform::FileFault fault;
+  auto text = files().Read(file_name_, kMaxRecordFileBytes, &problem, &fault);
   if (!text && problem.empty()) return;
+  if (!text && fault == platform::FileFault::Unreachable) {
+    files().Unreadable(file_name_, problem);  // not damage: kept as it is
+    file_name_.clear();                       // and never written over
+    return;
+  }
   Save loaded;
   std::optional<std::string> error =
       text ? platform::ReadRecord(*text, loaded) : std::optional<std::string>(problem);

@@ -4,7 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -22,9 +28,61 @@ namespace {
 // How long Open waits for a store that another program holds locked.
 constexpr auto kBusyWait = std::chrono::seconds(5);
 
-bool IsGarbage(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+// The save's rule for the store (set_aside.h): it is set aside only when SQLite read it and found
+// it damaged: not a database, a failed integrity check, a schema or row it cannot use (a generic
+// error from reading the schema, a row claiming more memory than a store of keys could need).
+// Every other failure (no space, an I/O error, no file handles, permissions, a name too long, a
+// read-only disk, busy) says nothing about the file and leaves it where it is.
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+         primary == SQLITE_NOMEM;
+}
+
+// The store, its journal and its WAL are opened by SQLite under names of at most this many bytes
+// (the VFS's limit less the longest suffix, "-journal").
+std::size_t MaxStorePathBytes() {
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  const int limit = vfs ? vfs->mxPathname : 512;
+  return static_cast<std::size_t>(limit) - std::strlen("-journal");
+}
+
+// The store's path with every symbolic link above it followed: SQLite, told not to follow a link
+// to the store itself, refuses any link on its path, while links above the data directory (a
+// home folder that is a link) are the player's own business. Empty with the reason on failure.
+fs::path ResolvedStorePath(const fs::path& path, std::string* why) {
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (!real) {
+    *why = "cannot open " + path.string() + ": its folder cannot be resolved (" +
+           std::strerror(errno) + ")";
+    return {};
+  }
+  fs::path resolved = fs::path(real) / path.filename();
+  std::free(real);
+  if (resolved.string().size() > MaxStorePathBytes()) {
+    *why = "cannot open " + path.string() + ": its path is " +
+           std::to_string(resolved.string().size()) + " bytes long and SQLite opens a store of at most " +
+           std::to_string(MaxStorePathBytes()) + " bytes; give a --data-dir with a shorter path";
+    return {};
+  }
+  return resolved;
+}
+
+// Whether the reason SQLite could not open the file for writing is that it may only be read (a
+// read-only disk or file): then the game plays from memory. Anything else (no space, no file
+// handles) refuses the start.
+bool MayOnlyBeRead(int rc, sqlite3* db, const fs::path& path) {
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_READONLY) return true;
+  if (primary != SQLITE_CANTOPEN && primary != SQLITE_PERM) return false;
+  auto read_only = [](int err) { return err == EROFS || err == EACCES || err == EPERM; };
+  if (db && read_only(sqlite3_system_errno(db))) return true;
+  // SQLite's last system error may be a later step's (no -shm to open read-only): ask the
+  // folder and the file themselves.
+  for (const fs::path& p : {path.parent_path(), path})
+    if (::access(p.c_str(), W_OK) != 0 && read_only(errno)) return true;
+  return false;
 }
 
 using SinkPtr = std::unique_ptr<SqliteSaveSink>;
@@ -96,22 +154,36 @@ bool MoveOddCompanionsAside(const fs::path& path, DebugLog& log, std::string* er
       }
       case StoreFileShape::Missing:
       case StoreFileShape::Candidate:
+      case StoreFileShape::Newer:  // only the store's own header names versions
         break;
     }
   }
   return true;
 }
 
+// A store whose header names a newer file format: whether SQLite, which reads write version 3
+// and above read-only, opens it read-only and finds it damaged. One it cannot read at all (a read
+// version above 2) cannot be judged here, and is not damaged by that.
+bool NewerStoreIsDamaged(const fs::path& path, DebugLog& log) {
+  SqliteSaveSink reader(path, log, SqliteOpenMode::ReadOnly);
+  int rc = reader.Setup();
+  if (rc == SQLITE_OK) rc = reader.CheckIntact();
+  return rc != SQLITE_OK && IsDamage(rc) && (rc & 0xff) != SQLITE_NOTADB;
+}
+
 }  // namespace
 
-std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::path& path,
+std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::path& given,
                                                                      DebugLog& log,
                                                                      std::string* error) {
+  // A refusal is the caller's one line (the game's exit, the command's answer), not logged here.
   auto refuse = [&](const std::string& why) -> std::unique_ptr<SqlitePreferencesStore> {
-    log.Error("Prefs: " + why);
     if (error) *error = why;
     return nullptr;
   };
+  std::string resolve_why;
+  const fs::path path = ResolvedStorePath(given, &resolve_why);
+  if (path.empty()) return refuse(resolve_why);
   // Keeps the damaged file for inspection and starts a new store in its place.
   auto set_aside = [&](const std::string& reason) {
     std::string aside;
@@ -125,8 +197,15 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
   };
 
   std::string why;
-  const StoreFileShape shape = CheckStoreFile(path, &why);
+  StoreFileShape shape = CheckStoreFile(path, &why);
   if (shape == StoreFileShape::Refuse) return refuse(path.string() + " " + why);
+  if (shape == StoreFileShape::Newer) {
+    // A newer game's store is whole and not this game's to change. Only when SQLite can read it
+    // and finds it damaged is the header a damaged one, and the file set aside.
+    if (!NewerStoreIsDamaged(path, log)) return refuse(path.string() + " " + why);
+    why = "has a damaged header (it names a newer file format, and does not read as one)";
+    shape = StoreFileShape::SetAside;
+  }
   if (!MoveOddCompanionsAside(path, log, &why)) return refuse(why);
   if (shape == StoreFileShape::SetAside && !set_aside(why)) return nullptr;
 
@@ -142,7 +221,7 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
     rc = SetupWaiting(impl, path, log);
     return true;
   };
-  if (rc != SQLITE_OK && IsGarbage(rc) && (rc & 0xff) != SQLITE_CORRUPT) {
+  if (rc != SQLITE_OK && IsDamage(rc) && (rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOMEM) {
     if (!start_over(std::string("is not a preferences store (") + sqlite3_errstr(rc) + ")"))
       return nullptr;
   } else if ((rc & 0xff) == SQLITE_NOMEM || (rc & 0xff) == SQLITE_CORRUPT) {
@@ -156,8 +235,7 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
     if (rc == SQLITE_OK) salvaged = std::move(read);
   }
   std::error_code exists_ec;
-  const int primary = rc & 0xff;
-  if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM) &&
+  if (rc != SQLITE_OK && MayOnlyBeRead(rc, impl ? impl->db() : nullptr, path) &&
       fs::is_regular_file(path, exists_ec)) {
     // The file is there and readable (checked above) but cannot be opened for writing (a
     // read-only disk or file): read it, and keep the game's changes in memory; writes report
@@ -173,15 +251,14 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
       }
     }
   }
-  if (rc != SQLITE_OK && !IsBusy(rc) && fs::is_regular_file(path, exists_ec)) {
-    // Readable, not busy, and still of no use (a damaged header can claim a newer format):
-    // damage, set aside like garbage, so the game still gets a store where the disk allows one.
-    if (!start_over(std::string("cannot be used (") + sqlite3_errstr(rc) + ")")) return nullptr;
-  }
   if (rc != SQLITE_OK) {
+    // Not damage (the disk, the system's limits): every file stays as it is for the next start.
     std::string reason = "cannot open " + path.string() + ": " + sqlite3_errstr(rc);
-    if (impl && impl->db() && sqlite3_errmsg(impl->db()))
-      reason += std::string(" (") + sqlite3_errmsg(impl->db()) + ")";
+    sqlite3* db = impl ? impl->db() : nullptr;
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if (db && sqlite3_errmsg(db) && std::strcmp(sqlite3_errmsg(db), sqlite3_errstr(rc)) != 0)
+      reason += std::string(" (") + sqlite3_errmsg(db) + ")";
+    if (err != 0) reason += std::string(" (") + std::strerror(err) + ")";
     return refuse(reason);
   }
   auto keys = impl->TakeLoadedKeys();

@@ -28,7 +28,9 @@ class DebugLog;
 class SqlitePreferencesStore final : public SavedStore {
  public:
   // Opens (or creates) the store at `path`; the files of its journal are those of the directory
-  // it lies in. nullptr when it must not or cannot be used, with the reason in `error`.
+  // it lies in (links above it followed). nullptr when it must not or cannot be used, with the
+  // reason in `error` and nothing logged: the caller says it, once. Only a store found damaged is
+  // set aside; every other failure leaves every file where it is.
   static std::unique_ptr<SqlitePreferencesStore> Open(const std::filesystem::path& path,
                                                       DebugLog& log, std::string* error = nullptr);
 

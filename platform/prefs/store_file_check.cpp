@@ -79,12 +79,22 @@ StoreFileShape CheckStoreFile(const std::filesystem::path& path, std::string* wh
     *why = "has no SQLite header, so it is not a store";
     return StoreFileShape::SetAside;
   }
-  // Versions other than 1 (rollback journal) and 2 (WAL) open read-only at best: a store the
-  // game could read but never save to, which is damage, not a save.
-  if (n >= 20 && ((head[18] != 1 && head[18] != 2) || (head[19] != 1 && head[19] != 2))) {
-    *why = "has a damaged header (file format versions " + std::to_string(static_cast<unsigned char>(head[18])) + "/" +
-           std::to_string(static_cast<unsigned char>(head[19])) + "), so it cannot be saved to";
-    return StoreFileShape::SetAside;
+  // The file format's versions: 1 (rollback journal) and 2 (WAL) are the ones this SQLite reads
+  // and writes. A higher one is a store of a newer game, whole and not ours to change (SQLite
+  // would open it read-only at best, and every change would be lost): refused. A zero is never
+  // written by anyone: a damaged header.
+  if (n >= 20) {
+    const auto write = static_cast<unsigned char>(head[18]), read = static_cast<unsigned char>(head[19]);
+    const std::string versions = std::to_string(write) + "/" + std::to_string(read);
+    if (write == 0 || read == 0) {
+      *why = "has a damaged header (file format versions " + versions + "), so it cannot be saved to";
+      return StoreFileShape::SetAside;
+    }
+    if (write > 2 || read > 2) {
+      *why = "was written by a newer game (file format versions " + versions +
+             "; this one knows 1 and 2): start that game, or move the file away to start anew";
+      return StoreFileShape::Newer;
+    }
   }
   return StoreFileShape::Candidate;
 }

@@ -57,13 +57,15 @@ bool IsSetAsideName(std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> BackupShelf::SetAsideNames() const {
+std::optional<std::vector<std::string>> BackupShelf::SetAsideNames() const {
   std::vector<std::string> out;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_.parent_path(), ec)) {
-    const std::string name = entry.path().filename().string();
+  for (std::filesystem::directory_iterator it(folder_.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
     if (IsSetAsideName(name)) out.push_back(name);
   }
+  if (ec) return std::nullopt;
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -71,7 +73,12 @@ std::vector<std::string> BackupShelf::SetAsideNames() const {
 BackupShelf::SetAsides BackupShelf::ReadSetAsides() const {
   SetAsides marks;
   std::string problem;
-  std::optional<std::string> text = dir_.Read(kSetAsidesFile, 1u << 20, &problem);
+  FileFault fault;
+  std::optional<std::string> text = dir_.Read(kSetAsidesFile, 1u << 20, &problem, &fault);
+  if (!text && !problem.empty() && fault == FileFault::Unreachable) {
+    marks.unknown = true;  // not damage: the marks are there, only not readable now
+    return marks;
+  }
   if (!text) return marks;
   // A damaged file counts as none: every set-aside is then new, and the newest backup kept.
   const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
@@ -94,8 +101,11 @@ void BackupShelf::WriteSetAsides(const SetAsides& marks) {
 }
 
 void BackupShelf::NoteSetAsides() {
-  const std::vector<std::string> now = SetAsideNames();
+  // A folder or a marks file that cannot be read now changes nothing: no mark moves.
+  const std::optional<std::vector<std::string>> listed = SetAsideNames();
   SetAsides marks = ReadSetAsides();
+  if (!listed || marks.unknown) return;
+  const std::vector<std::string>& now = *listed;
   const bool fresh = std::any_of(now.begin(), now.end(), [&](const std::string& name) {
     return !std::binary_search(marks.seen.begin(), marks.seen.end(), name);
   });
@@ -117,7 +127,7 @@ void BackupShelf::Restored() {
   SetAsides marks = ReadSetAsides();
   if (marks.kept == 0 && !dir_.Exists(kSetAsidesFile)) return;
   marks.kept = 0;
-  marks.seen = SetAsideNames();
+  if (auto names = SetAsideNames()) marks.seen = std::move(*names);
   WriteSetAsides(marks);
 }
 
@@ -182,7 +192,9 @@ void BackupShelf::Rotate() {
   int64_t keep_bankruptcy = 0;
   for (const Named& n : files)
     if (n.reason == kBankruptcyReason) keep_bankruptcy = n.id;
-  const int64_t keep_set_aside = ReadSetAsides().kept;
+  const SetAsides marks = ReadSetAsides();
+  if (marks.unknown) return;  // the backup it keeps is not known now: none goes
+  const int64_t keep_set_aside = marks.kept;
   const std::size_t first_kept = files.size() - kKept;
   for (std::size_t i = 0; i < first_kept; ++i)
     if (files[i].id != keep_bankruptcy && files[i].id != keep_set_aside) dir_.Remove(files[i].file);
@@ -274,7 +286,7 @@ std::vector<BackupEntry> BackupShelf::List() const {
   // next backup will keep.
   const SetAsides marks = ReadSetAsides();
   int64_t kept = marks.kept;
-  for (const std::string& name : SetAsideNames())
+  for (const std::string& name : SetAsideNames().value_or(std::vector<std::string>{}))
     if (!std::binary_search(marks.seen.begin(), marks.seen.end(), name) && !files.empty())
       kept = files.back().id;
   for (auto it = files.rbegin(); it != files.rend(); ++it) {

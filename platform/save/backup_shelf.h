@@ -94,11 +94,14 @@ class BackupShelf {
   struct SetAsides {
     int64_t kept = 0;
     std::vector<std::string> seen;
+    // The file is there but could not be read (no file handles, an I/O error): nothing is
+    // rotated away and the marks are not written over until it can be.
+    bool unknown = false;
   };
   SetAsides ReadSetAsides() const;
   void WriteSetAsides(const SetAsides& marks);
-  // The set-asides in the data directory now, sorted.
-  std::vector<std::string> SetAsideNames() const;
+  // The set-asides in the data directory now, sorted; nullopt when it cannot be listed.
+  std::optional<std::vector<std::string>> SetAsideNames() const;
   // Keeps the newest backup when a set-aside has come since the last look.
   void NoteSetAsides();
 

@@ -153,9 +153,18 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
   return Read(name, max_bytes, nullptr);
 }
 
+void DataDirectory::Unreadable(std::string_view name, const std::string& problem) const {
+  const std::string line = "cannot read " + PathOf(name).string() + ": " + problem;
+  if (on_unreadable_)
+    on_unreadable_(line);
+  else
+    log_.Error("DataDirectory: " + line);
+}
+
 std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_t max_bytes,
-                                               std::string* problem) const {
+                                               std::string* problem, FileFault* fault) const {
   if (problem) problem->clear();
+  if (fault) *fault = FileFault::Damaged;
   if (!IsPlainName(name)) {
     log_.Warn("DataDirectory: refused file name \"" + std::string(name) + "\"");
     if (problem) *problem = "is not a plain file name";
@@ -192,12 +201,23 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
   // O_NONBLOCK: opening a FIFO put there in the file's place must not wait for a writer. It
   // changes nothing for a regular file, the only kind read.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A failure of the system says nothing about the file's content.
+  auto unreachable = [&](const std::string& what) {
+    if (fault) *fault = FileFault::Unreachable;
+    report(what);
+  };
   if (fd < 0) {
-    if (errno != ENOENT) report(std::string("cannot be opened: ") + ErrnoText(errno));
+    if (errno != ENOENT) unreachable(std::string("cannot be opened: ") + ErrnoText(errno));
     return std::nullopt;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    unreachable(std::string("cannot be examined: ") + ErrnoText(err));
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     report(S_ISDIR(st.st_mode) ? "is a directory, not a file" : "is not a regular file");
     return std::nullopt;
@@ -216,7 +236,7 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      report(std::string("cannot be read: ") + ErrnoText(err));
+      unreachable(std::string("cannot be read: ") + ErrnoText(err));
       return std::nullopt;
     }
     if (n == 0) break;

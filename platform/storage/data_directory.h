@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/storage/durable_files.h"
+#include "platform/storage/set_aside.h"
 
 namespace platform {
 
@@ -54,8 +55,17 @@ class DataDirectory {
   // The same, for a caller that reports problems itself: nothing is logged, and when there is no
   // content `problem` says why ("is a directory, not a file", "is larger than N bytes", ...), or
   // is empty when there is simply no file.
+  // `fault`, when given, says whether a file that gave no content was found damaged (the wrong
+  // kind of file, too large) or could not be reached (set_aside.h: it must be left as it is).
   std::optional<std::string> Read(std::string_view name, std::size_t max_bytes,
-                                  std::string* problem) const;
+                                  std::string* problem, FileFault* fault = nullptr) const;
+  // A file of the save that could not be read for a reason other than its content (no file
+  // handles, an I/O error, permission): it must be neither set aside nor written over with a
+  // rebuilt record. The handler the process sets stops it before anything more is saved (exit 2,
+  // the line naming the file and the cause); without one the line is logged as an error.
+  using UnreadableHandler = std::function<void(const std::string& line)>;
+  void OnUnreadable(UnreadableHandler handler) { on_unreadable_ = std::move(handler); }
+  void Unreadable(std::string_view name, const std::string& problem) const;
   // Replace the file's content atomically. False (and one log line) on failure. With background
   // writes: false only for a name that is not plain; a failure of the disk is logged (on the
   // calling thread, at the next call) and the content is written again at the next replace or
@@ -110,6 +120,7 @@ class DataDirectory {
   std::filesystem::path root_;
   DebugLog& log_;
   StepRecorder record_;
+  UnreadableHandler on_unreadable_;
 };
 
 }  // namespace platform

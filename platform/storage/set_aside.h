@@ -9,7 +9,19 @@
 
 namespace platform {
 
-// Renames `file` to the first free set-aside name beside it and syncs the directory. The new
+// The save's one rule: a file is set aside only when its content was read and found damaged (a
+// bad header, a failed integrity check, a record that does not parse, the wrong kind of file in
+// its place). Every other failure (no space, an I/O error, too many open files, permission, a
+// name too long, a link loop, a read-only disk, busy) says nothing about the file: it and every
+// file beside it (the store's -wal, -shm and -journal, the data files, the lock, the backups)
+// stay where they are, and the game plays on from memory or stops with one line naming the file
+// and the cause. A reader that finds no content says which of the two it was.
+enum class FileFault {
+  Damaged,      // read and found wrong: may be set aside
+  Unreachable,  // the system would not let it be read: leave it as it is
+};
+
+// Renames `file`, found damaged, to the first free set-aside name beside it and syncs the directory. The new
 // path, or nullopt with the reason in `error` (a missing file is not set aside: nullopt, no error).
 std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file,
                                               std::string* error = nullptr);
