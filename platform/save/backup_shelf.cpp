@@ -84,10 +84,16 @@ BackupShelf::SetAsides BackupShelf::ReadSetAsides() const {
   const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
   if (!j.is_object()) return marks;
   if (j.contains("kept") && j["kept"].is_number_integer()) marks.kept = j["kept"].get<int64_t>();
-  if (j.contains("seen") && j["seen"].is_array())
-    for (const auto& name : j["seen"])
-      if (name.is_string()) marks.seen.push_back(name.get<std::string>());
-  std::sort(marks.seen.begin(), marks.seen.end());
+  auto names = [&](const char* key, std::vector<std::string>& out) {
+    if (j.contains(key) && j[key].is_array())
+      for (const auto& name : j[key])
+        if (name.is_string()) out.push_back(name.get<std::string>());
+    std::sort(out.begin(), out.end());
+  };
+  names("seen", marks.seen);
+  // Marks of a game that told no one: what it had seen was logged then, and is no news now.
+  if (j.contains("told")) names("told", marks.told);
+  else marks.told = marks.seen;
   return marks;
 }
 
@@ -95,6 +101,7 @@ void BackupShelf::WriteSetAsides(const SetAsides& marks) {
   nlohmann::json j;
   j["kept"] = marks.kept;
   j["seen"] = marks.seen;
+  j["told"] = marks.told;
   std::string why;
   if (!dir_.ReplaceAtomically(kSetAsidesFile, j.dump() + "\n", &why))
     log_.Warn("BackupShelf: cannot write " + (folder_ / kSetAsidesFile).string() + ": " + why);
@@ -128,6 +135,30 @@ void BackupShelf::Restored() {
   if (marks.kept == 0 && !dir_.Exists(kSetAsidesFile)) return;
   marks.kept = 0;
   if (auto names = SetAsideNames()) marks.seen = std::move(*names);
+  marks.told = marks.seen;
+  WriteSetAsides(marks);
+}
+
+BackupShelf::Untold BackupShelf::UntoldSetAsides() {
+  std::lock_guard marks_lock(marks_mutex_);
+  NoteSetAsides();
+  Untold untold;
+  const SetAsides marks = ReadSetAsides();
+  if (marks.unknown) return untold;
+  for (const std::string& name : SetAsideNames().value_or(std::vector<std::string>{}))
+    if (!std::binary_search(marks.told.begin(), marks.told.end(), name))
+      untold.set_asides.push_back(name);
+  if (!untold.set_asides.empty()) untold.backup = marks.kept;
+  return untold;
+}
+
+void BackupShelf::Told(const std::vector<std::string>& set_asides) {
+  std::lock_guard marks_lock(marks_mutex_);
+  SetAsides marks = ReadSetAsides();
+  if (marks.unknown) return;
+  for (const std::string& name : set_asides) marks.told.push_back(name);
+  std::sort(marks.told.begin(), marks.told.end());
+  marks.told.erase(std::unique(marks.told.begin(), marks.told.end()), marks.told.end());
   WriteSetAsides(marks);
 }
 

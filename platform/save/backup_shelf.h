@@ -76,8 +76,20 @@ class BackupShelf {
   std::vector<BackupEntry> List() const;
   // The backup numbered `id`, read and checked; nullopt when there is none.
   std::optional<BackupEntry> Find(int64_t id) const;
-  // A backup was restored: the one kept from before a set-aside is an ordinary one again.
+  // A backup was restored: the one kept from before a set-aside is an ordinary one again, and
+  // the set-asides there are no news for the player.
   void Restored();
+
+  // The set-asides the player has not been told of (file names as set aside, sorted), and the
+  // backup that holds the save from before them (0: none). The set-asides are noted first, so
+  // that backup is kept from now on, before any backup of this run.
+  struct Untold {
+    std::vector<std::string> set_asides;
+    int64_t backup = 0;
+  };
+  Untold UntoldSetAsides();
+  // The player was told of `set_asides`.
+  void Told(const std::vector<std::string>& set_asides);
 
  private:
   struct Named {
@@ -90,10 +102,12 @@ class BackupShelf {
   std::optional<int64_t> Write(const SaveArchive& archive, std::string* error);
   void Rotate();
   void Run();
-  // What backups/set-asides.json holds: the backup kept (0: none) and the set-asides seen.
+  // What backups/set-asides.json holds: the backup kept (0: none), the set-asides seen and those
+  // the player was told of.
   struct SetAsides {
     int64_t kept = 0;
     std::vector<std::string> seen;
+    std::vector<std::string> told;  // the set-asides the player was told of (sorted)
     // The file is there but could not be read (no file handles, an I/O error): nothing is
     // rotated away and the marks are not written over until it can be.
     bool unknown = false;
