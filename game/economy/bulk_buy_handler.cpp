@@ -1,6 +1,11 @@
 #include "game/economy/bulk_buy_handler.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "game/data/keys.h"
+#include "game/data/saved_float.h"
 #include "game/economy/helpers_upgrade_handler.h"
 #include "game/economy/money_handler.h"
 #include "game/economy/weapon_upgrade_handler.h"
@@ -9,6 +14,7 @@
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/prefs/preferences_store.h"
+#include "platform/text/number_format.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -29,6 +35,8 @@ T* At(const std::vector<T*>& list, int i) {
 void BulkBuyHandler::DescribeFields(platform::SceneFields& f) {
   f.List("weapons_amount_buttons", weapons_amount_buttons);
   f.List("helpers_amount_buttons", helpers_amount_buttons);
+  f.List("weapons_gain_texts", weapons_gain_texts);
+  f.List("helpers_gain_texts", helpers_gain_texts);
 }
 
 void BulkBuyHandler::DescribeOperations(platform::OperationTable& ops) {
@@ -113,8 +121,11 @@ void BulkBuyHandler::RefreshWeapons() {
   for (std::size_t i = 0; i < wuh_->w_lvls.size() && i < wuh_->w_st_prices.size(); ++i) {
     const float start = wuh_->w_st_prices[i];
     auto price_at = [start](int32_t lvl) { return WeaponUpgradeHandler::PriceAt(start, lvl); };
-    ShowPrice(At(wuh_->w_prices_text, static_cast<int>(i)),
-              PlanPurchase(price_at, wuh_->w_lvls[i], amount, money));
+    const Plan plan = PlanPurchase(price_at, wuh_->w_lvls[i], amount, money);
+    ShowPrice(At(wuh_->w_prices_text, static_cast<int>(i)), plan);
+    const int32_t levels = PreviewLevels(amount, plan);
+    ShowGain(At(weapons_gain_texts, static_cast<int>(i)), weapons_choice_, levels,
+             i < wuh_->w_st_damages.size() ? WeaponGain(wuh_->w_st_damages[i], wuh_->w_lvls[i], levels) : 0);
   }
   weapons_state_.levels = wuh_->w_lvls;
   weapons_state_.money = money;
@@ -128,7 +139,10 @@ void BulkBuyHandler::RefreshHelpers() {
   for (std::size_t i = 0; i < huh_->h_lvls.size(); ++i) {
     const int id = static_cast<int>(i);
     auto price_at = [id](int32_t lvl) { return HelpersUpgradeHandler::PriceAt(id, lvl); };
-    ShowPrice(At(huh_->h_prices_text, id), PlanPurchase(price_at, huh_->h_lvls[i], amount, money));
+    const Plan plan = PlanPurchase(price_at, huh_->h_lvls[i], amount, money);
+    ShowPrice(At(huh_->h_prices_text, id), plan);
+    const int32_t levels = PreviewLevels(amount, plan);
+    ShowGain(At(helpers_gain_texts, id), helpers_choice_, levels, HelperGain(id, huh_->h_lvls[i], levels));
   }
   helpers_state_.levels = huh_->h_lvls;
   helpers_state_.money = money;
@@ -140,6 +154,35 @@ void BulkBuyHandler::ShowPrice(platform::Text* label, const Plan& plan) {
   // At x1 this is the rules' own price text.
   NumberText(ReadNumberStyle(prefs())).General(plan.total).ApplyTo(label);
   label->SetColour(plan.affordable ? price_colour : dimmed_price_colour);
+}
+
+int32_t BulkBuyHandler::PreviewLevels(int32_t amount, const Plan& plan) {
+  return amount > 0 ? amount : std::max<int32_t>(plan.levels, 1);
+}
+
+double BulkBuyHandler::WeaponGain(float start_damage, int32_t level, int32_t levels) {
+  // Each level adds its damage, rounded, to the tap strength (UpgrWeapon).
+  float gain = 0;
+  for (int32_t k = 1; k <= levels && level <= INT32_MAX - k; ++k)
+    gain = FiniteSum(gain, platform::RoundHalfEven(WeaponUpgradeHandler::DamageAt(start_damage, level + k)));
+  return gain;
+}
+
+double BulkBuyHandler::HelperGain(int id, int32_t level, int32_t levels) {
+  // The cooks' hit is the sum of their damages at their levels (UpgrHelper).
+  const int32_t to = level <= INT32_MAX - levels ? level + levels : INT32_MAX;
+  return static_cast<double>(HelpersUpgradeHandler::DamageAt(id, to)) -
+         static_cast<double>(HelpersUpgradeHandler::DamageAt(id, level));
+}
+
+void BulkBuyHandler::ShowGain(platform::Text* label, int choice, int32_t levels, double gain) {
+  if (!label) return;
+  const NumberStyle style = ReadNumberStyle(prefs());
+  std::string head;
+  if (kAmounts[choice] == 1) head = style.russian ? "Далее: " : "Next: ";
+  else if (kAmounts[choice] > 1) head = "×" + std::to_string(kAmounts[choice]) + ": ";
+  else head = (style.russian ? "Макс. " : "Max ") + std::to_string(levels) + ": ";
+  NumberText(style).Words(head + "+").General(gain).ApplyTo(label);
 }
 
 void BulkBuyHandler::ShowChoice(const std::vector<platform::Button*>& buttons, int choice) {

@@ -32,6 +32,10 @@ class BulkBuyHandler final : public platform::Component {
   // One selector per list: the buttons of the four choices, in kAmounts order.
   std::vector<platform::Button*> weapons_amount_buttons;
   std::vector<platform::Button*> helpers_amount_buttons;
+  // Beside each row's buy button, what a press adds: the tap strength a tool's levels add, the
+  // damage of the cooks' hit a cook's levels add; at Max with the number of levels it buys.
+  std::vector<platform::Text*> weapons_gain_texts;
+  std::vector<platform::Text*> helpers_gain_texts;
   // Button colours of the chosen and the other choices; price colours while affordable or not.
   platform::Colour chosen_colour;
   platform::Colour choice_colour;
@@ -60,6 +64,12 @@ class BulkBuyHandler final : public platform::Component {
   };
   template <class PriceAt>
   static Plan PlanPurchase(PriceAt price_at, int32_t level, int32_t amount, float money);
+  // The levels a row's preview speaks of: the chosen amount, or at Max the levels the money
+  // covers (one when it covers none, whose price the button shows).
+  static int32_t PreviewLevels(int32_t amount, const Plan& plan);
+  // What `levels` levels from `level` add: a tool's to the tap strength, a cook's to the cooks' hit.
+  static double WeaponGain(float start_damage, int32_t level, int32_t levels);
+  static double HelperGain(int id, int32_t level, int32_t levels);
 
   int weapons_choice() const { return weapons_choice_; }
   int helpers_choice() const { return helpers_choice_; }
@@ -75,6 +85,7 @@ class BulkBuyHandler final : public platform::Component {
   void RefreshHelpers();
   void ShowChoice(const std::vector<platform::Button*>& buttons, int choice);
   void ShowPrice(platform::Text* label, const Plan& plan);
+  void ShowGain(platform::Text* label, int choice, int32_t levels, double gain);
   bool Stale(ListState& state, const std::vector<int32_t>& levels, bool shown);
 
   WeaponUpgradeHandler* wuh_ = nullptr;

@@ -33,6 +33,7 @@ struct Row {
   platform::Text* lvl;
   platform::Text* damage;
   platform::Text* price;
+  platform::Text* gain;  // what a press adds (BulkBuyHandler)
   platform::Button* buy;
 };
 
@@ -51,6 +52,7 @@ Row MakeUpgradeRow(GameObject& content, GameObject& pending, const std::string& 
   r.name->bold = true;
   r.lvl = &MakeLabel(panel, "Level", 14, 40, 120, 26, {}, 20, theme::kText, TextAlign::Left);
   r.damage = &MakeLabel(panel, "Damage", 14, 70, 180, 26, {}, 20, theme::kText, TextAlign::Left);
+  r.gain = &MakeLabel(panel, "Gain", 130, 40, 186, 26, {}, 19, theme::kGain, TextAlign::Left);
   r.buy = &MakeButton(panel, "Buy", 320, 20, 148, 64, {}, operation, i, theme::kButtonAlt);
   GameObject& buy = r.buy->gameObject();
   MakeImage(buy, "Coin", 8, 18, 28, 28, kCoinPicture);
@@ -118,16 +120,27 @@ std::vector<Row> MakeRows(platform::SceneFields& f, ListParts list, int count,
   return rows;
 }
 
-// Both lists return their bulk selector's buttons.
-std::vector<platform::Button*> BuildWeapons(SceneContext& ctx) {
+// What the bulk selector reaches of a list: its four choices and the rows' previews.
+struct BulkParts {
+  std::vector<platform::Button*> amounts;
+  std::vector<platform::Text*> gains;
+};
+BulkParts PartsOf(const ListParts& list, const std::vector<Row>& rows) {
+  BulkParts parts{list.amounts, {}};
+  for (const Row& r : rows) parts.gains.push_back(r.gain);
+  return parts;
+}
+
+BulkParts BuildWeapons(SceneContext& ctx) {
   auto& weapons = ctx.manager->AddComponent<WeaponUpgradeHandler>(ctx.state.run);
   ListParts list = MakeUpgradeList(*ctx.weapons_panel, names::kTools, 0,
                                    "WeaponsList", "BulkBuyHandler.SetWeaponsAmount");
-  MakeRows(weapons.fields(), list, kWeaponCount, "WeaponRow", "w_", "BulkBuyHandler.BuyWeapon");
-  return list.amounts;
+  std::vector<Row> rows =
+      MakeRows(weapons.fields(), list, kWeaponCount, "WeaponRow", "w_", "BulkBuyHandler.BuyWeapon");
+  return PartsOf(list, rows);
 }
 
-std::vector<platform::Button*> BuildHelpers(SceneContext& ctx) {
+BulkParts BuildHelpers(SceneContext& ctx) {
   auto& helpers = ctx.manager->AddComponent<HelpersUpgradeHandler>();
   ListParts list =
       MakeUpgradeList(*ctx.helpers_panel, names::kHelpers, 1, "HelpersList",
@@ -150,7 +163,7 @@ std::vector<platform::Button*> BuildHelpers(SceneContext& ctx) {
       bonuses.fields().Append("bonus_sprites", badge.gameObject());
     }
   }
-  return list.amounts;
+  return PartsOf(list, rows);
 }
 
 }  // namespace
@@ -164,18 +177,20 @@ void BuildEconomyArea(SceneContext& ctx) {
   label.bold = true;
   money.fields().Set("money_text", label.gameObject());
 
-  std::vector<platform::Button*> weapon_amounts = BuildWeapons(ctx);
-  std::vector<platform::Button*> helper_amounts = BuildHelpers(ctx);
+  const BulkParts weapons = BuildWeapons(ctx);
+  const BulkParts helpers = BuildHelpers(ctx);
   // The bulk selector, after both lists' handlers and their milestones.
   auto& bulk = ctx.manager->AddComponent<BulkBuyHandler>();
   bulk.chosen_colour = theme::kButton;
   bulk.choice_colour = theme::kPanelDark;
   bulk.price_colour = theme::kTextLight;
   bulk.dimmed_price_colour = theme::kDimmedText;
-  for (platform::Button* b : weapon_amounts)
+  for (platform::Button* b : weapons.amounts)
     bulk.fields().Append("weapons_amount_buttons", b->gameObject());
-  for (platform::Button* b : helper_amounts)
+  for (platform::Button* b : helpers.amounts)
     bulk.fields().Append("helpers_amount_buttons", b->gameObject());
+  for (platform::Text* t : weapons.gains) bulk.fields().Append("weapons_gain_texts", t->gameObject());
+  for (platform::Text* t : helpers.gains) bulk.fields().Append("helpers_gain_texts", t->gameObject());
 }
 
 }  // namespace game
