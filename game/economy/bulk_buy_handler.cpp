@@ -154,6 +154,14 @@ void BulkBuyHandler::ShowPrice(platform::Text* label, const Plan& plan) {
   // At x1 this is the rules' own price text.
   NumberText(ReadNumberStyle(prefs())).General(plan.total).ApplyTo(label);
   label->SetColour(plan.affordable ? price_colour : dimmed_price_colour);
+  // The label sits on its buy button, beside the coin: both dim with it.
+  if (platform::GameObject* button = label->gameObject().parent()) {
+    if (auto* image = button->GetComponent<platform::Image>())
+      image->SetColour(plan.affordable ? buy_colour : dimmed_buy_colour);
+    if (platform::GameObject* coin = button->Find("Coin"))
+      if (auto* image = coin->GetComponent<platform::Image>())
+        image->SetColour(plan.affordable ? platform::Colour::White() : dimmed_price_colour);
+  }
 }
 
 int32_t BulkBuyHandler::PreviewLevels(int32_t amount, const Plan& plan) {

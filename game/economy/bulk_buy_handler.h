@@ -41,6 +41,9 @@ class BulkBuyHandler final : public platform::Component {
   platform::Colour choice_colour;
   platform::Colour price_colour;
   platform::Colour dimmed_price_colour;
+  // The buy button's own colour while the money covers its press or not (the whole button dims).
+  platform::Colour buy_colour;
+  platform::Colour dimmed_buy_colour;
 
   void Start() override;
   void Update() override;

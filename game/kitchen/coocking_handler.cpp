@@ -53,6 +53,8 @@ void CoockingHandler::Start() {
   mh = GetComponent<MoneyHandler>();
   dpih = GetComponent<DishesPanelInfoHandler>();
   ingredients_had_and_needed_relations.clear();
+  if (!ingredients_had_and_needed.empty() && ingredients_had_and_needed[0])
+    ingredient_colour_ = ingredients_had_and_needed[0]->colour();
   if (dish_amount && ValidDish(state_.catalogs, state_.run.full_dish_num))
     NumberText(ReadNumberStyle(prefs()))
         .General(state_.catalogs._all_dishes[state_.run.full_dish_num].dish_count)
@@ -96,10 +98,15 @@ void CoockingHandler::Refresh() {
     if (i < ingredients_names.size() && p >= 0 &&
         static_cast<std::size_t>(p) < state_.catalogs.prods_names.size())
       ingredients_names[i]->SetText(state_.catalogs.prods_names[p]);
-    if (i < ingredients_had_and_needed.size())
+    if (i < ingredients_had_and_needed.size()) {
       NumberText(notation).General(had).Words(" / ")
           .Number(static_cast<double>(need), std::to_string(need))
           .ApplyTo(ingredients_had_and_needed[i]);
+      // An ingredient the pantry lacks for one portion reads red.
+      if (ingredients_had_and_needed[i])
+        ingredients_had_and_needed[i]->SetColour(had < need ? platform::Colour::Red()
+                                                            : ingredient_colour_);
+    }
     ingredients_had_and_needed_relations.push_back(
         need > 0 ? platform::SaturateToInt32(had / need) : 0);
   }

@@ -14,6 +14,7 @@
 
 #include "game/kitchen_state.h"
 #include "platform/engine/component.h"
+#include "platform/ui/colour.h"
 
 namespace platform {
 class Image;
@@ -73,6 +74,7 @@ class CoockingHandler final : public platform::Component {
   bool HasRecipe(int32_t dish) const;
   bool CanCook(int32_t dish, int64_t amount) const;
   KitchenState& state_;
+  platform::Colour ingredient_colour_;  // the labels' own colour, for an ingredient in stock
 };
 
 }  // namespace game

@@ -185,6 +185,8 @@ void BuildEconomyArea(SceneContext& ctx) {
   bulk.choice_colour = theme::kPanelDark;
   bulk.price_colour = theme::kTextLight;
   bulk.dimmed_price_colour = theme::kDimmedText;
+  bulk.buy_colour = theme::kButtonAlt;
+  bulk.dimmed_buy_colour = theme::kButtonAltDimmed;
   for (platform::Button* b : weapons.amounts)
     bulk.fields().Append("weapons_amount_buttons", b->gameObject());
   for (platform::Button* b : helpers.amounts)

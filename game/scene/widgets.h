@@ -41,6 +41,9 @@ inline constexpr platform::Colour kText = platform::Colour::Rgb(60, 40, 25);
 inline constexpr platform::Colour kTextLight = platform::Colour::Rgb(255, 255, 255);
 inline constexpr platform::Colour kDimmedText = {1, 1, 1, 0.45f};  // a price the money cannot pay
 inline constexpr platform::Colour kGain = platform::Colour::Rgb(40, 120, 55);  // what a purchase adds
+inline constexpr platform::Colour kBest = platform::Colour::Rgb(190, 95, 0);  // the dish that pays most
+// A button of kButtonAlt whose press would do nothing now (an unfilled order, a price not covered).
+inline constexpr platform::Colour kButtonAltDimmed = platform::Colour::Rgb(80, 150, 90, 0.4f);
 inline constexpr platform::Colour kBlur = {0.1f, 0.08f, 0.05f, 0.6f};
 inline constexpr platform::Colour kLock = {0.15f, 0.12f, 0.1f, 0.75f};
 inline constexpr platform::Colour kSliderTrack = platform::Colour::Rgb(120, 72, 40, 0.30f);

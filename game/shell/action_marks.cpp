@@ -1,0 +1,93 @@
+#include "game/shell/action_marks.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/data/dishes_handler.h"
+#include "game/data/keys.h"
+#include "game/kitchen/cooking_outlook.h"
+#include "game/kitchen/dishes_panel_info_handler.h"
+#include "game/shell/next_goal_handler.h"
+#include "game/shell/number_notation.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene_fields.h"
+#include "platform/prefs/preferences_store.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+void ActionMarks::DescribeFields(platform::SceneFields& f) {
+  f.Ref("orders_dot", orders_dot);
+  f.Ref("recipes_dot", recipes_dot);
+  f.Ref("tools_dot", tools_dot);
+  f.Ref("cooks_dot", cooks_dot);
+  f.Ref("order_button", order_button);
+  f.Ref("order_caption", order_caption);
+  f.List("recipe_marks", recipe_marks);
+}
+
+void ActionMarks::Update() {
+  timer_ += frame_time();
+  // A page turned or the book just opened is marked at once.
+  const auto* book = GetComponent<DishesPanelInfoHandler>();
+  const bool open = !recipe_marks.empty() && recipe_marks[0] &&
+                    recipe_marks[0]->gameObject().activeInHierarchy();
+  if (!open) marked_page_ = -1;
+  const bool turned = open && book && book->page != marked_page_;
+  if (timer_ < kRefreshSeconds && !turned) return;
+  timer_ = 0;
+  Refresh();
+}
+
+void ActionMarks::Show(platform::GameObject* dot, bool shown) {
+  // Clear rather than hidden, so a dot coming and going repaints only itself.
+  if (auto* image = dot ? dot->GetComponent<platform::Image>() : nullptr)
+    image->SetColour(shown ? dot_colour : platform::Colour{0, 0, 0, 0});
+}
+
+void ActionMarks::Refresh() {
+  const auto* goal = GetComponent<NextGoalHandler>();
+  if (!goal) return;
+  const GoalState s = goal->Gather();
+  Show(orders_dot, s.order_ready);
+  Show(recipes_dot, s.best_dish >= 0);
+  Show(tools_dot, !s.tools.empty());
+  Show(cooks_dot, !s.cooks.empty());
+
+  if (order_button) order_button->SetColour(s.order_ready ? order_colour : order_dimmed_colour);
+  if (order_caption)
+    order_caption->SetDrawnText(
+        NumberText(ReadNumberStyle(prefs())).Words("✓  +").General(s.order_reward).shown());
+  MarkRecipes(s.best_dish);
+}
+
+void ActionMarks::MarkRecipes(int32_t best_dish) {
+  const auto* book = GetComponent<DishesPanelInfoHandler>();
+  const auto* dishes = GetComponent<DishesHandler>();
+  if (!book || !dishes || recipe_marks.empty() || !recipe_marks[0] ||
+      !recipe_marks[0]->gameObject().activeInHierarchy())
+    return;  // drawn while the book is open
+  marked_page_ = book->page;
+  const bool en = prefs().GetString(kLang) == "en";
+  const int32_t hat = std::max(0, prefs().GetInt(kHatLevel));
+  for (std::size_t slot = 0; slot < recipe_marks.size(); ++slot) {
+    platform::Text* mark = recipe_marks[slot];
+    if (!mark) continue;
+    const int64_t d = static_cast<int64_t>(book->page) * DishesPanelInfoHandler::kSlotsPerPage +
+                      static_cast<int64_t>(slot);
+    const CookingOutlook o = d < kDishCount ? OutlookOf(state_.catalogs, *dishes, static_cast<int32_t>(d), hat)
+                                            : CookingOutlook{};
+    if (o.portions > 0 && d == best_dish) {
+      mark->SetText(en ? "★ pays most" : "★ выгоднее всего");
+      mark->SetColour(best_colour);
+    } else if (o.portions > 0) {
+      mark->SetText((en ? "can cook ×" : "можно ×") + std::to_string(o.portions));
+      mark->SetColour(cookable_colour);
+    } else {
+      mark->SetText("");
+    }
+  }
+}
+
+}  // namespace game

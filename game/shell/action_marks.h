@@ -1,0 +1,55 @@
+// ActionMarks: what can be done now, marked where the player looks. Four times a second, from the
+// same reading of the game as the next goal (NextGoalHandler::Gather):
+//   - a dot on a bottom-bar button whose panel holds something to do: the order can be filled,
+//     a dish can be cooked, a shown tool or cook is affordable;
+//   - the order's ✓ dimmed until the order can be filled, with the reward beside it;
+//   - on the recipe book's page, the dishes the pantry can cook (with the largest amount) and
+//     the one that pays most.
+#pragma once
+
+#include <vector>
+
+#include "game/kitchen_state.h"
+#include "platform/engine/component.h"
+#include "platform/ui/colour.h"
+
+namespace platform { class GameObject; class Image; class Text; }
+
+namespace game {
+
+class ActionMarks final : public platform::Component {
+  TK_COMPONENT(ActionMarks)
+ public:
+  explicit ActionMarks(KitchenState& state) : state_(state) {}
+
+  static constexpr float kRefreshSeconds = 0.25f;
+
+  platform::GameObject* orders_dot = nullptr;
+  platform::GameObject* recipes_dot = nullptr;
+  platform::GameObject* tools_dot = nullptr;
+  platform::GameObject* cooks_dot = nullptr;
+  platform::Colour dot_colour;  // a dot that is shown; one with nothing to say is clear
+  // The order's button, its caption and its colours while it can be filled or not.
+  platform::Image* order_button = nullptr;
+  platform::Text* order_caption = nullptr;
+  platform::Colour order_colour;
+  platform::Colour order_dimmed_colour;
+  // One mark per slot of the recipe book, and their colours.
+  std::vector<platform::Text*> recipe_marks;
+  platform::Colour cookable_colour;
+  platform::Colour best_colour;
+
+  void Start() override { Refresh(); }
+  void Update() override;
+  void DescribeFields(platform::SceneFields& f) override;
+  void Refresh();
+
+ private:
+  void MarkRecipes(int32_t best_dish);
+  void Show(platform::GameObject* dot, bool shown);
+  KitchenState& state_;
+  float timer_ = 0;
+  int32_t marked_page_ = -1;  // the book's page the marks were drawn for; -1 while it is closed
+};
+
+}  // namespace game
