@@ -45,6 +45,11 @@ struct KitchenRun {
   bool reopen_settings_panel = false;
   // Seconds played since the last timed backup (a reload does not restart the count).
   double play_since_backup = 0;
+  // The hat level at which the player last looked into the pantry and the recipe book: what a
+  // higher level opened since is new, and their bar buttons carry a dot. -1: not looked yet in
+  // this process (the level at the first look counts as seen).
+  int32_t pantry_seen_level = -1;
+  int32_t recipes_seen_level = -1;
   // True from the first failed write of an episode to the first write that works again, so a
   // reload during the episode does not log the warning again.
   bool save_warned = false;

@@ -28,13 +28,15 @@ GameObject& MakeDot(GameObject& button) {
 void BuildActionMarks(SceneContext& ctx) {
   auto& marks = ctx.manager->AddComponent<ActionMarks>(ctx.state);
   auto& f = marks.fields();
-  const std::pair<const char*, const char*> dots[] = {{"OrdersButton", "orders_dot"},
-                                                     {"RecipesButton", "recipes_dot"},
-                                                     {"WeaponsButton", "tools_dot"},
-                                                     {"HelpersButton", "cooks_dot"}};
+  const std::pair<const char*, const char*> dots[] = {
+      {"OrdersButton", "orders_dot"}, {"RecipesButton", "recipes_dot"},
+      {"PantryButton", "pantry_dot"}, {"WeaponsButton", "tools_dot"},
+      {"HelpersButton", "cooks_dot"}, {"BankruptcyButton", "bankruptcy_dot"}};
   for (const auto& [button, field] : dots)
     if (GameObject* b = ctx.main_screen->Find(std::string("BottomBar/") + button)) f.Set(field, MakeDot(*b));
 
+  f.Set("pantry_panel", *ctx.pantry_panel);
+  f.Set("recipes_panel", *ctx.recipes_panel);
   if (GameObject* order = ctx.orders_panel->Find("OrderButton")) {
     f.Set("order_button", *order);
     if (GameObject* caption = order->Find("Text")) f.Set("order_caption", *caption);

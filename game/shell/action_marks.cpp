@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/bankruptcy/restart_upgrade_handler.h"
 #include "game/data/dishes_handler.h"
 #include "game/data/keys.h"
 #include "game/kitchen/cooking_outlook.h"
@@ -22,6 +23,10 @@ void ActionMarks::DescribeFields(platform::SceneFields& f) {
   f.Ref("recipes_dot", recipes_dot);
   f.Ref("tools_dot", tools_dot);
   f.Ref("cooks_dot", cooks_dot);
+  f.Ref("pantry_dot", pantry_dot);
+  f.Ref("bankruptcy_dot", bankruptcy_dot);
+  f.Ref("pantry_panel", pantry_panel);
+  f.Ref("recipes_panel", recipes_panel);
   f.Ref("order_button", order_button);
   f.Ref("order_caption", order_caption);
   f.List("recipe_marks", recipe_marks);
@@ -50,16 +55,41 @@ void ActionMarks::Refresh() {
   const auto* goal = GetComponent<NextGoalHandler>();
   if (!goal) return;
   const GoalState s = goal->Gather();
+  const int32_t hat = std::max(0, prefs().GetInt(kHatLevel));
+  auto looking = [](const platform::GameObject* panel) { return panel && panel->activeInHierarchy(); };
+  const bool new_dish = NewSince(state_.run.recipes_seen_level, looking(recipes_panel), hat, true);
+  const bool new_product = NewSince(state_.run.pantry_seen_level, looking(pantry_panel), hat, false);
+  bool points = false;
+  if (const auto* restart = GetComponent<RestartUpgradeHandler>())
+    for (int k = 0; k < RestartUpgradeHandler::kUpgrades; ++k)
+      points = points || (restart->restart_points_avail >= 1 &&
+                          restart->upgr_values[k] < restart->upgr_values_max[k]);
   Show(orders_dot, s.order_ready);
-  Show(recipes_dot, s.best_dish >= 0);
+  Show(recipes_dot, s.best_dish >= 0 || new_dish);
+  Show(pantry_dot, new_product);
   Show(tools_dot, !s.tools.empty());
   Show(cooks_dot, !s.cooks.empty());
+  Show(bankruptcy_dot, points);
 
   if (order_button) order_button->SetColour(s.order_ready ? order_colour : order_dimmed_colour);
   if (order_caption)
     order_caption->SetDrawnText(
         NumberText(ReadNumberStyle(prefs())).Words("✓  +").General(s.order_reward).shown());
   MarkRecipes(s.best_dish);
+}
+
+bool ActionMarks::NewSince(int32_t& seen, bool looking, int32_t hat, bool dishes) const {
+  if (seen < 0 || looking || seen > hat) seen = hat;  // a bankruptcy lowers the level: seen again
+  if (seen == hat) return false;
+  if (dishes) {
+    if (const auto* d = GetComponent<DishesHandler>())
+      for (int32_t level : d->all_dishes_levels)
+        if (level > seen && level <= hat) return true;
+    return false;
+  }
+  for (const Product& p : state_.catalogs._all_prods)
+    if (p.prod_level > seen && p.prod_level <= hat) return true;
+  return false;
 }
 
 void ActionMarks::MarkRecipes(int32_t best_dish) {

@@ -1,7 +1,9 @@
 // ActionMarks: what can be done now, marked where the player looks. Four times a second, from the
 // same reading of the game as the next goal (NextGoalHandler::Gather):
-//   - a dot on a bottom-bar button whose panel holds something to do: the order can be filled,
-//     a dish can be cooked, a shown tool or cook is affordable;
+//   - a dot on a bottom-bar button whose panel holds something to do or new: the order can be
+//     filled; a dish can be cooked, or one opened since the book was last looked at; a product
+//     opened since the pantry was last looked at; a shown tool or cook is affordable; a restart
+//     point to spend;
 //   - the order's ✓ dimmed until the order can be filled, with the reward beside it;
 //   - on the recipe book's page, the dishes the pantry can cook (with the largest amount) and
 //     the one that pays most.
@@ -28,6 +30,11 @@ class ActionMarks final : public platform::Component {
   platform::GameObject* recipes_dot = nullptr;
   platform::GameObject* tools_dot = nullptr;
   platform::GameObject* cooks_dot = nullptr;
+  platform::GameObject* pantry_dot = nullptr;
+  platform::GameObject* bankruptcy_dot = nullptr;
+  // Where looking clears what is new.
+  platform::GameObject* pantry_panel = nullptr;
+  platform::GameObject* recipes_panel = nullptr;
   platform::Colour dot_colour;  // a dot that is shown; one with nothing to say is clear
   // The order's button, its caption and its colours while it can be filled or not.
   platform::Image* order_button = nullptr;
@@ -47,6 +54,8 @@ class ActionMarks final : public platform::Component {
  private:
   void MarkRecipes(int32_t best_dish);
   void Show(platform::GameObject* dot, bool shown);
+  // Whether something opened above `seen` up to the level now (updating `seen` while looked at).
+  bool NewSince(int32_t& seen, bool looking, int32_t hat, bool dishes) const;
   KitchenState& state_;
   float timer_ = 0;
   int32_t marked_page_ = -1;  // the book's page the marks were drawn for; -1 while it is closed

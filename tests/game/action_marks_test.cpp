@@ -80,6 +80,48 @@ TEST(ActionMarks, DotsAndDimsFollowMoneyAndStock) {
   }
 }
 
+TEST(ActionMarks, DotsForWhatIsNewAndPointsToSpend) {
+  GameHarness game(SavedKeys([](platform::PreferencesStore& p) {
+    p.SetString(game::kLang, "en");
+    p.SetFloat(game::kProdsSmashedFixed, 1);
+    p.SetFloat(game::kDishesCoockedFixed, 150);  // the whole bar shows
+  }));
+  game.Wait(0.3);
+  EXPECT_FALSE(Lit(game, "MainScreen/BottomBar/PantryButton/Dot")) << "what a start finds is not new";
+  EXPECT_FALSE(Lit(game, "MainScreen/BottomBar/RecipesButton/Dot"));
+  EXPECT_FALSE(Lit(game, "MainScreen/BottomBar/BankruptcyButton/Dot"));
+
+  game.Call("CoockingLevelHandler.IncrExp", 10);  // level 1 opens products
+  game.Wait(0.3);
+  EXPECT_TRUE(Lit(game, "MainScreen/BottomBar/PantryButton/Dot"));
+  game.Click("MainScreen/BottomBar/PantryButton");
+  game.Wait(0.3);
+  game.Click("PantryPanel/CloseButton");
+  game.Wait(0.3);
+  EXPECT_FALSE(Lit(game, "MainScreen/BottomBar/PantryButton/Dot")) << "seen once the pantry was open";
+
+  // Levels up to a new dish: the recipe book has news until it is opened.
+  game.Call("CoockingLevelHandler.IncrExp", 25);
+  game.Call("CoockingLevelHandler.IncrExp", 50);
+  game.Wait(0.3);
+  ASSERT_EQ(game.prefs().GetInt(game::kHatLevel), 3);
+  EXPECT_TRUE(Lit(game, "MainScreen/BottomBar/RecipesButton/Dot"));
+  game.Click("MainScreen/BottomBar/RecipesButton");
+  game.Wait(0.3);
+  game.Click("RecipesPanel/CloseButton");
+  game.Wait(0.3);
+  EXPECT_FALSE(Lit(game, "MainScreen/BottomBar/RecipesButton/Dot"));
+
+  // A restart point to spend lights the bankruptcy button until it is spent.
+  game.prefs().SetFloat(game::kRestartPoints, 1);
+  game.Relaunch();
+  game.Wait(0.3);
+  EXPECT_TRUE(Lit(game, "MainScreen/BottomBar/BankruptcyButton/Dot"));
+  game.Call("RestartUpgradeHandler.OnPlusButton", 0);
+  game.Wait(0.3);
+  EXPECT_FALSE(Lit(game, "MainScreen/BottomBar/BankruptcyButton/Dot"));
+}
+
 TEST(ActionMarks, RecipeBookMarksWhatCanBeCookedAndWhatPaysMost) {
   GameHarness game(SavedKeys([](platform::PreferencesStore& p) {
     p.SetString(game::kLang, "en");
