@@ -258,9 +258,10 @@ for (const phone of PHONES) {
           return labels.filter((p, i) => answers[2 * i] === 'true' && /[А-Яа-яЁё]/.test(answers[2 * i + 1]));
         };
         assert.deepEqual(await russianShown(), [], 'the main screen');
-        for (const [button, panel] of PANELS) {
+        for (const [button, panel, shot] of PANELS) {
           await touch(page, button);
           assert.deepEqual(await russianShown(), [], panel);
+          await snap(page, `${shot}_en_${phone.name}`);
           await touch(page, `${panel}/CloseButton`);
         }
         await snap(page, `main_en_${phone.name}`);
