@@ -38,7 +38,8 @@ const USER_AGENT = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.png': 'image/png'};
 const BLANK = '/test-blank.html';
-function serve() {
+// Serves `dir`; server.dir may be changed to serve another build at the same address.
+function serve(dir = site) {
   const server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (name.endsWith('/')) name += 'index.html';
@@ -47,12 +48,13 @@ function serve() {
       res.end('<!doctype html><link rel="icon" href="icon.svg"><title>blank</title>');
       return;
     }
-    const file = path.join(site, path.normalize(name));
-    if (!file.startsWith(site) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
+    const file = path.join(server.dir, path.normalize(name));
+    if (!file.startsWith(server.dir) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
     res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
                         'Cache-Control': 'no-cache'});
     fs.createReadStream(file).pipe(res);
   });
+  server.dir = dir;
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 const stop = (server) => new Promise((resolve) => { server.closeAllConnections?.(); server.close(resolve); });
@@ -1015,6 +1017,67 @@ test('long script lines; only a dev parameter that asks opens the developer tool
     });
   } finally {
     await browser.close();
+  }
+});
+
+// A new build served where the old one played (build B: build A with another version and
+// another cache name, as the next commit's build has): the page plays on as A while B downloads,
+// and the start after that is B, on the same save.
+test('a new version takes over at the next start and keeps the save', async () => {
+  const a = path.join(tmp, 'site-a'), b = path.join(tmp, 'site-b');
+  fs.cpSync(site, a, {recursive: true});
+  fs.cpSync(site, b, {recursive: true});
+  const versionA = /const VERSION = '([^']+)'/.exec(fs.readFileSync(path.join(a, 'tapkitchen.js'), 'utf8'))[1];
+  const versionB = '9.8.7 (0123456789ab)';
+  assert.notEqual(versionA, versionB);
+  const rewrite = (file, from, to) => {
+    const text = fs.readFileSync(file, 'utf8');
+    assert.ok(from.test(text), `${file} has ${from}`);
+    fs.writeFileSync(file, text.replace(from, to));
+  };
+  rewrite(path.join(b, 'tapkitchen.js'), /const VERSION = '[^']+'/, `const VERSION = '${versionB}'`);
+  rewrite(path.join(b, 'sw.js'), /const CACHE = 'tapkitchen-([^']+)'/, "const CACHE = 'tapkitchen-$1b'");
+
+  const own = await serve(a);
+  const url = `http://127.0.0.1:${own.address().port}/`;
+  const browser = await launch(path.join(tmp, 'versions'));
+  try {
+    const page = await open(browser, url, PHONES[0]);
+    assert.equal(await page.evaluate(() => window.tapkitchen.version), versionA);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 20000});
+    for (let i = 0; i < 10; ++i) await touch(page, 'MainScreen/Product');
+    await settle(page);
+    const played = await run(page, 'pref ProdsSmashedFixed\npref Money');
+    assert.equal(played[0], 'float 1', 'one product broken on A');
+
+    own.dir = b;
+    await page.reload({waitUntil: 'load'});
+    // This start finds B and downloads it; once B's worker holds every file it takes over.
+    await page.waitForFunction(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      const names = await caches.keys();
+      return r && r.active && !r.waiting && !r.installing && names.length === 1 && names[0].endsWith('b');
+    }, {timeout: 20000, polling: 100}).catch(() => {});  // the page may be loading again as B
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 20000});
+    // The next start is B.
+    await page.reload({waitUntil: 'load'});
+    const deadline = Date.now() + 20000;
+    let now = '';
+    while (Date.now() < deadline) {
+      now = await page.evaluate(() => (window.tapkitchen?.stats.draws > 0 ? window.tapkitchen.version : ''))
+        .catch(() => '');  // the page loading again as B
+      if (now === versionB) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.equal(now, versionB, 'the start after the download is B');
+    assert.equal(await one(page, 'text SettingsPanel/VersionText'), `Tap Kitchen ${versionB}`);
+    assert.deepEqual(await run(page, 'pref ProdsSmashedFixed\npref Money'), played, 'the save is there');
+    const caches = await page.evaluate(() => caches.keys());
+    assert.equal(caches.length, 1, `only B's files are kept: ${caches}`);
+    assert.match(caches[0], /b$/);
+  } finally {
+    await browser.close();
+    await stop(own);
   }
 });
 

@@ -703,6 +703,22 @@ function devToolsAsked(search) {
   return value === '' || value === '1' || value === 'true';
 }
 
+// The build's version and commit (written by scripts/web), shown in the settings.
+const VERSION = '@VERSION@';
+
+// A new build's service worker takes over once it holds every file (sw.js). A page that is still
+// starting then could load the rest of its files from the new build: it loads again as the new
+// build instead, before the save is opened. A game already running plays on; its next start is
+// the new build.
+let reloadingAsNewBuild = false;
+if (navigator.serviceWorker?.controller) {
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (running || reloadingAsNewBuild) return;
+    reloadingAsNewBuild = true;
+    location.reload();
+  });
+}
+
 async function start() {
   if (navigator.storage && navigator.storage.persist) {
     // Asked once: a browser may then keep the save when it runs short of room.
@@ -710,6 +726,7 @@ async function start() {
   }
   const saved = tkStored(await tkSave.load());
   await runtimeReady;
+  if (reloadingAsNewBuild) return;
   const FS = Module.FS;
   FS.mkdirTree('/save');
   FS.mkdirTree('/boot');
@@ -718,8 +735,8 @@ async function start() {
   fit();
   // A first start speaks the browser's language; ?dev in the address opens the developer tools.
   const dev = devToolsAsked(location.search) ? 1 : 0;
-  if (Module.ccall('tk_start', 'number', ['number', 'string', 'number'],
-                   [Date.now() % 2147483647, navigator.language || '', dev]) !== 0) {
+  if (Module.ccall('tk_start', 'number', ['number', 'string', 'number', 'string'],
+                   [Date.now() % 2147483647, navigator.language || '', dev, VERSION]) !== 0) {
     note('Игру не удалось запустить. / The game could not start.');
     return;
   }
@@ -763,6 +780,7 @@ var Module = {
 };
 
 window.tapkitchen = {
+  version: VERSION,
   stats,
   saveIdle: () => tkSave.idle(),
   saveSynced: () => tkSave.synced(),
