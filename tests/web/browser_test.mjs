@@ -1036,7 +1036,10 @@ test('a new version takes over at the next start and keeps the save', async () =
     fs.writeFileSync(file, text.replace(from, to));
   };
   rewrite(path.join(b, 'tapkitchen.js'), /const VERSION = '[^']+'/, `const VERSION = '${versionB}'`);
-  rewrite(path.join(b, 'sw.js'), /const CACHE = 'tapkitchen-([^']+)'/, "const CACHE = 'tapkitchen-$1b'");
+  // B's cache is named apart from A's by a word no build name holds (a build's own name is hex
+  // digits, so a test for a last letter could mistake A's for B's).
+  rewrite(path.join(b, 'sw.js'), /const CACHE = 'tapkitchen-([^']+)'/, "const CACHE = 'tapkitchen-$1-next'");
+  const cacheB = /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(b, 'sw.js'), 'utf8'))[1];
 
   const own = await serve(a);
   const url = `http://127.0.0.1:${own.address().port}/`;
@@ -1051,30 +1054,36 @@ test('a new version takes over at the next start and keeps the save', async () =
     assert.equal(played[0], 'float 1', 'one product broken on A');
 
     own.dir = b;
-    await page.reload({waitUntil: 'load'});
-    // This start finds B and downloads it; once B's worker holds every file it takes over.
-    await page.waitForFunction(async () => {
+    // (B taking over while this start is under way loads the page again, which may cut it short.)
+    await page.reload({waitUntil: 'load'}).catch(() => {});
+    // This start finds B and downloads it; once B's worker holds every file it takes over (and
+    // a page still starting then loads again as B, so the page may be navigating meanwhile: each
+    // look is retried in the page that stands).
+    const deadline = Date.now() + 30000;
+    const until = async (what, check, arg) => {
+      for (;;) {
+        if (await page.evaluate(check, arg).catch(() => false)) return;
+        if (Date.now() > deadline) assert.fail(`${what} within 30 s`);
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    };
+    await until("B's worker active with only B's files", async (cacheB) => {
       const r = await navigator.serviceWorker.getRegistration();
       const names = await caches.keys();
-      return r && r.active && !r.waiting && !r.installing && names.length === 1 && names[0].endsWith('b');
-    }, {timeout: 20000, polling: 100}).catch(() => {});  // the page may be loading again as B
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 20000});
-    // The next start is B.
-    await page.reload({waitUntil: 'load'});
-    const deadline = Date.now() + 20000;
-    let now = '';
-    while (Date.now() < deadline) {
-      now = await page.evaluate(() => (window.tapkitchen?.stats.draws > 0 ? window.tapkitchen.version : ''))
-        .catch(() => '');  // the page loading again as B
-      if (now === versionB) break;
-      await new Promise((r) => setTimeout(r, 100));
-    }
+      return !!(r && r.active && !r.waiting && !r.installing && navigator.serviceWorker.controller &&
+                names.length === 1 && names[0] === cacheB);
+    }, cacheB);
+    // The next start is B: the tab is closed (nothing of it can still be loading) and the game
+    // opened again in a new one.
+    await page.close();
+    const next = await open(browser, url, PHONES[0]);
+    assert.equal(await next.evaluate(() => window.tapkitchen.openElsewhere || false), false);
+    const now = await next.evaluate(() => window.tapkitchen.version);
     assert.equal(now, versionB, 'the start after the download is B');
-    assert.equal(await one(page, 'text SettingsPanel/VersionText'), `Tap Kitchen ${versionB}`);
-    assert.deepEqual(await run(page, 'pref ProdsSmashedFixed\npref Money'), played, 'the save is there');
-    const caches = await page.evaluate(() => caches.keys());
-    assert.equal(caches.length, 1, `only B's files are kept: ${caches}`);
-    assert.match(caches[0], /b$/);
+    assert.equal(await one(next, 'text SettingsPanel/VersionText'), `Tap Kitchen ${versionB}`);
+    assert.deepEqual(await run(next, 'pref ProdsSmashedFixed\npref Money'), played, 'the save is there');
+    const caches = await next.evaluate(() => caches.keys());
+    assert.deepEqual(caches, [cacheB], "only B's files are kept");
   } finally {
     await browser.close();
     await stop(own);
