@@ -111,14 +111,15 @@ EMSCRIPTEN_KEEPALIVE void tk_safe_area(int top, int right, int bottom, int left)
   if (page) page->canvas.SetSafeArea({top, right, bottom, left});
 }
 
-// A pointer: kind 0 down, 1 move, 2 up; device pixels of a `w` x `h` canvas.
+// A pointer: kind 0 down, 1 move, 2 up, 3 cancelled (no tap); device pixels of a `w` x `h` canvas.
 EMSCRIPTEN_KEEPALIVE void tk_pointer(int kind, float px, float py, int w, int h) {
   if (!page || !page->input || page->paused) return;
   float x = 0, y = 0;
   ToCanvas(px, py, w, h, x, y);
   if (kind == 0) page->input->Press(x, y);
   else if (kind == 1) page->input->Move(x, y);
-  else page->input->Release(x, y);
+  else if (kind == 2) page->input->Release(x, y);
+  else page->input->Cancel();
 }
 
 EMSCRIPTEN_KEEPALIVE void tk_wheel(float px, float py, int w, int h, float notches) {

@@ -210,6 +210,16 @@ void Engine::PointerUp(float x, float y) {
   if (handler && IsSelfOrDescendant(now, handler)) Click(*handler);
 }
 
+void Engine::PointerCancel() {
+  if (!press_) return;
+  Press press = *press_;
+  press_.reset();
+  if (!press.dragging || !press.target) return;
+  PointerEvent ev{press.last_x, press.last_y, 0, 0};
+  for (const auto& c : press.target->components())
+    if (c->HandlesDrag()) c->OnEndDrag(ev);
+}
+
 void Engine::PressAndRelease(float x, float y, GameObject* hit) {
   // PointerDown and PointerUp at one point; nothing runs between them (the press calls no
   // component), so both would find `hit` again: a tap walks the tree once, not three times.

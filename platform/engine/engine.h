@@ -102,6 +102,9 @@ class Engine {
   void PointerDown(float x, float y);
   void PointerMove(float x, float y);
   void PointerUp(float x, float y);
+  // The press ends without a release: a second finger came down (a pinch) or the system took the
+  // pointer over. No click; a drag under way ends where it last was.
+  void PointerCancel();
   // A press and release at one point: true when something took the click.
   bool TapAt(float x, float y);
   // A tap at the centre of `obj` through hit testing (what a player's finger would do); true when

@@ -32,6 +32,12 @@ void PlayerInput::Release(float x, float y) {
   engine_.PointerUp(x, y);
 }
 
+void PlayerInput::Cancel() {
+  if (!pointer_down_) return;
+  pointer_down_ = false;
+  engine_.PointerCancel();
+}
+
 void PlayerInput::Wheel(float x, float y, float notches) {
   Scene* scene = engine_.scene();
   if (!scene) return;

@@ -19,6 +19,8 @@ class PlayerInput {
   void Press(float x, float y);
   void Move(float x, float y);
   void Release(float x, float y);
+  // The press ends without a tap (a pinch's second finger, the system's pointer cancel).
+  void Cancel();
   // Wheel notches (positive: away from the player, scrolling the list up).
   void Wheel(float x, float y, float notches);
   // A key by its lower-case name ("escape", "return", "backspace", "d"); `types_text` when it

@@ -281,7 +281,10 @@ void Window::Handle(const SDL_Event& e) {
       UpdateTextInput();
       break;
     case SDL_FINGERDOWN:
-      if (finger_) break;  // one finger plays; others are ignored until it lifts
+      if (finger_) {  // one finger plays; a second one (a pinch) cancels its tap
+        input_.Cancel();
+        break;
+      }
       finger_ = e.tfinger.fingerId;
       ToCanvas(e.tfinger.x * win_w_, e.tfinger.y * win_h_, cx, cy);
       input_.Press(cx, cy);

@@ -342,6 +342,40 @@ TEST_F(EngineTest, PointerDragEventsCarryPerEventDeltas) {
   EXPECT_TRUE(events_.empty());
 }
 
+// A press that is cancelled (a second finger for a pinch, the system taking the pointer) is never
+// a click, wherever it ends; a drag under way ends where it last was, and a later release finds
+// no press.
+TEST_F(EngineTest, ACancelledPressIsNoClickAndEndsItsDrag) {
+  Boot([this](Scene& s) {
+    GameObject& area = s.root().AddChild("Area");
+    area.SetRect(0, 0, 540, 960);
+    area.AddComponent<Image>();
+    Probe& p = area.AddComponent<Probe>(events_, "area");
+    p.drags = true;
+    p.clicks = true;
+  });
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, float>> moves;  // after the press at (150, 150)
+    Events expected;
+  };
+  const std::vector<Case> cases = {
+      {"a press cancelled at once", {}, {}},
+      {"a press that wobbled within the threshold", {{153, 150}}, {}},
+      {"a drag", {{160, 152}, {165, 152}},
+       {"area.Begin(10,2)", "area.Drag(10,2)", "area.Drag(5,0)", "area.End(0,0)"}},
+  };
+  for (const Case& c : cases) {
+    events_.clear();
+    engine_.PointerDown(150, 150);
+    for (auto [x, y] : c.moves) engine_.PointerMove(x, y);
+    engine_.PointerCancel();
+    engine_.PointerUp(150, 150);
+    engine_.PointerCancel();
+    EXPECT_EQ(events_, c.expected) << c.what;
+  }
+}
+
 TEST_F(EngineTest, KeyIsDownOnlyInTheFrameAfterThePress) {
   std::vector<bool> seen;
   Boot([&](Scene& s) {

@@ -132,6 +132,25 @@ void PushTouch(float x, float y) {
   }
 }
 
+// A pinch: finger 7 comes down at (x, y), a second finger beside it, both move apart and lift.
+void PushPinch(float x, float y) {
+  auto push = [](Uint32 type, SDL_FingerID finger, float px, float py) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = px / 540;
+    e.tfinger.y = py / 960;
+    SDL_PushEvent(&e);
+  };
+  push(SDL_FINGERDOWN, 7, x, y);
+  push(SDL_FINGERDOWN, 8, x + 60, y);
+  push(SDL_FINGERMOTION, 7, x - 1, y);
+  push(SDL_FINGERMOTION, 8, x + 90, y);
+  push(SDL_FINGERUP, 8, x + 90, y);
+  push(SDL_FINGERUP, 7, x - 1, y);
+}
+
 void PushCentreClick(platform::GameObject& o) {
   platform::Rect r = o.WorldRect();
   PushClick(r.cx(), r.cy());
@@ -176,22 +195,28 @@ TEST(WindowLoop, ThePlayersInputReachesTheGame) {
         auto* list = scene.Find("PantryPanel/ProductList")->GetComponent<platform::ScrollView>();
         check(list && list->offset() > 0, "the wheel scrolls the list under the pointer");
         platform::Rect close = scene.Find("PantryPanel/CloseButton")->WorldRect();
+        PushPinch(close.cx(), close.cy());
+        break;
+      }
+      case 8: {
+        check(scene.Find("PantryPanel")->activeInHierarchy(), "a pinch that starts on a button does not press it");
+        platform::Rect close = scene.Find("PantryPanel/CloseButton")->WorldRect();
         PushTouch(close.cx(), close.cy());
         break;
       }
-      case 8:
+      case 10:
         check(!scene.Find("PantryPanel")->activeInHierarchy(), "a touch on its close button closes it");
         PushKey(SDLK_d);  // with --dev: wipes the save and reloads
         break;
-      case 10:
+      case 12:
         check(game.prefs().GetFloat(game::kMoney) == 0, "the D key reaches the game");
         PushCentreClick(*scene.Find("Popups/DevToggle"));
         break;
-      case 12:
+      case 14:
         check(scene.Find("Popups/DevPanel")->activeInHierarchy(), "the DEV button opens the tools");
         PushCentreClick(*scene.Find("Popups/DevPanel/ProdIdField"));
         break;
-      case 14: {
+      case 16: {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
         SDL_strlcpy(e.text.text, "12", sizeof e.text.text);
@@ -199,17 +224,17 @@ TEST(WindowLoop, ThePlayersInputReachesTheGame) {
         PushKey(SDLK_BACKSPACE);
         break;
       }
-      case 16: {
+      case 18: {
         auto* field = scene.Find("Popups/DevPanel/ProdIdField")->GetComponent<platform::InputField>();
         check(field && field->text() == "1", "typing and Backspace edit the focused field");
         PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
         break;
       }
-      case 18:
+      case 20:
         check(engine.paused(), "leaving the window pauses the game");
         PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
         break;
-      case 20: {
+      case 22: {
         check(!engine.paused(), "coming back resumes it");
         SDL_Event e{};
         e.type = SDL_QUIT;

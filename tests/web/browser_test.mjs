@@ -587,6 +587,42 @@ test('a first start in English; mouse, pen, wheel and keys; damaged stored value
       }
     });
 
+    await t.test('a pinch that starts on the product or a button presses nothing', async () => {
+      const cdp = await page.target().createCDPSession();
+      const touches = (type, points) => cdp.send('Input.dispatchTouchEvent',
+        {type, touchPoints: points.map(([x, y], id) => ({x, y, id}))});
+      // One finger on the target, a second beside it; the second moves `steps` times by `step`
+      // pixels (the first too when `both`), then both lift.
+      const pinch = async ([x, y], {steps, step, both}) => {
+        await touches('touchStart', [[x, y]]);
+        await touches('touchStart', [[x, y], [x + 30, y + 30]]);
+        for (let i = 1; i <= steps; ++i) {
+          const d = i * step, e = both ? d : 0;
+          await touches('touchMove', [[x - e, y - e], [x + 30 + d, y + 30 + d]]);
+        }
+        await touches('touchEnd', []);
+        await run(page, 'frames 2');
+      };
+      const gestures = [
+        ['a pinch the browser takes for a zoom (it cancels both pointers)', {steps: 6, step: 10, both: true}],
+        ['a pinch too small to zoom (both pointers lift where they are)', {steps: 3, step: 1, both: false}],
+      ];
+      const targets = [['MainScreen/Product', 'pref StatTaps'], ['MainScreen/SettingsButton', 'active SettingsPanel']];
+      for (const [gesture, how] of gestures) {
+        for (const [target, look] of targets) {
+          const before = await one(page, look);
+          await pinch(await centre(page, target), how);
+          assert.equal(await one(page, look), before, `${gesture} on ${target}`);
+          await cdp.send('Emulation.setPageScaleFactor', {pageScaleFactor: 1});  // the zoom undone
+        }
+      }
+      // One finger still plays.
+      await touch(page, 'MainScreen/SettingsButton');
+      assert.equal(await one(page, 'active SettingsPanel'), 'true', 'a tap after the pinches');
+      await touch(page, 'SettingsPanel/CloseButton');
+      assert.equal(await one(page, 'active SettingsPanel'), 'false');
+    });
+
     await t.test('the wheel scrolls the list under the pointer', async () => {
       // Ten tools bought once each show eleven rows, more than the list holds.
       await run(page, Array.from({length: 10}, (_, i) => `set pref Weapon${i}Lvl int 1`).join('\n'));

@@ -647,9 +647,15 @@ function devicePoint(e) {
   return [(e.clientX - r.left) * canvas.width / r.width, (e.clientY - r.top) * canvas.height / r.height];
 }
 
+// kind: 0 down, 1 move, 2 up, 3 cancelled. A second finger coming down (a pinch to zoom) and the
+// browser taking the pointer over (pointercancel) end the press without a tap.
 function pointer(kind) {
   return (e) => {
-    if (!running || !e.isPrimary) return;
+    if (!running) return;
+    if (!e.isPrimary) {
+      if (kind === 0) Module._tk_pointer(3, 0, 0, canvas.width, canvas.height);
+      return;
+    }
     e.preventDefault();
     if (kind === 0) {
       tkSound.unlock();
@@ -751,7 +757,7 @@ async function start() {
 canvas.addEventListener('pointerdown', pointer(0));
 canvas.addEventListener('pointermove', pointer(1));
 canvas.addEventListener('pointerup', pointer(2));
-canvas.addEventListener('pointercancel', pointer(2));
+canvas.addEventListener('pointercancel', pointer(3));
 canvas.addEventListener('wheel', (e) => {
   if (!running) return;
   e.preventDefault();
