@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "game/shell/first_language.h"
@@ -38,6 +40,7 @@ struct Page {
   bool paused = false;
   std::string answer;  // the last script's answer, returned to the script as a C string
   std::string widgets;  // the last list of reachable widgets, likewise
+  std::string news;     // the last news taken, likewise
 };
 Page* page = nullptr;
 
@@ -157,6 +160,14 @@ EMSCRIPTEN_KEEPALIVE const char* tk_widgets() {
   static const std::vector<std::string> kNews = {"Popups/LevelUpFlourish", "Popups/OfflinePanel"};
   page->widgets = platform::ReachableJson(platform::ListReachable(page->session->engine(), kNews));
   return page->widgets.c_str();
+}
+
+// The news the game announced since the last call that shows as no text of its own (an order
+// completed), as a JSON array of texts, for the polite live region.
+EMSCRIPTEN_KEEPALIVE const char* tk_news() {
+  if (!page || !page->session) return "[]";
+  page->news = nlohmann::json(page->session->engine().TakeNews()).dump();
+  return page->news.c_str();
 }
 
 // A press of a mirrored button (Enter, Space, a screen reader's action): a tap at its centre.

@@ -11,6 +11,7 @@
 #include "game/kitchen/order_level_tables.h"
 #include "game/shell/number_notation.h"
 #include "game/shell/statistics.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
@@ -74,6 +75,17 @@ void OrdersHandler::NewOrder() {
   SaveOrderData();
   IncrMoney();
   CountStat(prefs(), kStatOrdersFilled);
+  engine().Announce(CompletedText(coocking_level, ReadNumberStyle(prefs())));
+}
+
+std::string OrdersHandler::CompletedText(int32_t level, NumberStyle style) {
+  const double reward = OrderRewardForLevel(level);
+  NumberText out(style);
+  out.Words(style.russian ? "Заказ выполнен. Уровень заказов: " : "Order complete. Orders level: ");
+  out.Words(std::to_string(level));
+  out.Words(style.russian ? ". Награда: " : ". Reward: ");
+  out.General(reward);
+  return out.text();
 }
 
 void OrdersHandler::Order() {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/kitchen/order.h"
 #include "game/kitchen_state.h"
+#include "game/shell/number_notation.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -54,6 +56,8 @@ class OrdersHandler final : public platform::Component {
   void Order();
   // Deletes "CoockingLevel" only; the next start reads level 1.
   void DeleteCoockingLvl();
+  // What a screen reader hears when an order completes and the orders' level becomes `level`.
+  static std::string CompletedText(int32_t level, NumberStyle style);
 
  private:
   void GetCoockingLevel();

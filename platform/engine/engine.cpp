@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "platform/ads/ad_service.h"
 #include "platform/engine/component.h"
@@ -209,6 +210,13 @@ void Engine::PointerUp(float x, float y) {
   click_y_ = y;
   if (handler && IsSelfOrDescendant(now, handler)) Click(*handler);
 }
+
+void Engine::Announce(std::string text) {
+  if (news_.size() == kKeptNews) news_.erase(news_.begin());
+  news_.push_back(std::move(text));
+}
+
+std::vector<std::string> Engine::TakeNews() { return std::exchange(news_, {}); }
 
 void Engine::PointerCancel() {
   if (!press_) return;

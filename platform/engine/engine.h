@@ -130,6 +130,13 @@ class Engine {
   void Quit();
   bool quit_requested() const { return quit_; }
 
+  // News for a screen reader that shows as no text of its own (an order completed): the page's
+  // polite live region says each once. A backend without one never takes them; only the last
+  // kKeptNews wait.
+  static constexpr std::size_t kKeptNews = 8;
+  void Announce(std::string text);
+  std::vector<std::string> TakeNews();
+
   Scene* scene() { return scene_.get(); }
   const Services& services() const { return services_; }
   PreferencesStore& prefs() const { return *services_.prefs; }
@@ -167,6 +174,7 @@ class Engine {
   std::set<std::string, std::less<>> keys_queued_, keys_down_;
   bool paused_ = false;
   bool quit_ = false;
+  std::vector<std::string> news_;
 
   struct Press {
     float x = 0, y = 0, last_x = 0, last_y = 0;

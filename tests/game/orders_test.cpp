@@ -123,6 +123,31 @@ TEST(Orders, LevelsOneTwoThreePayFiveThenThirty) {
   EXPECT_EQ(ShownLines(game), 2);
 }
 
+// A completed order shows as no text of its own: it is news for a screen reader, in the player's
+// language; an order that cannot complete yet says nothing.
+TEST(Orders, ACompletedOrderIsNewsInThePlayersLanguage) {
+  struct Case {
+    const char* lang;
+    const char* news;
+  };
+  for (const Case& c : {Case{"ru", "Заказ выполнен. Уровень заказов: 2. Награда: 5"},
+                        Case{"en", "Order complete. Orders level: 2. Reward: 5"}}) {
+    HarnessOptions o;
+    o.before_boot = [&](platform::PreferencesStore& prefs, platform::DataDirectory&) {
+      prefs.SetString(game::kLang, c.lang);
+    };
+    GameHarness game(o);
+    game.Frames(1);
+    game.engine().TakeNews();
+    game.Call("OrdersHandler.NewOrder");
+    EXPECT_TRUE(game.engine().TakeNews().empty()) << c.lang << ": nothing in stock yet";
+    SetStock(game, 0, 1);
+    game.Call("OrdersHandler.NewOrder");
+    EXPECT_EQ(game.engine().TakeNews(), std::vector<std::string>{c.news}) << c.lang;
+    EXPECT_TRUE(game.engine().TakeNews().empty()) << c.lang << ": said once";
+  }
+}
+
 TEST(Orders, ExactStockPassesAndOnePortionLessBlocks) {
   GameHarness game(AtOrderLevel(10, R"({"dish_ids": [4, 9], "needed_num_of_every_dish": [5, 7]})"));
   game.Frames(1);  // the order is shown in the first frame

@@ -376,6 +376,17 @@ TEST_F(EngineTest, ACancelledPressIsNoClickAndEndsItsDrag) {
   }
 }
 
+// News waits until taken, each once; a backend that never takes them keeps only the last eight.
+TEST_F(EngineTest, NewsIsTakenOnceAndOnlyTheLastEightWait) {
+  engine_.Announce("one");
+  engine_.Announce("two");
+  EXPECT_EQ(engine_.TakeNews(), (std::vector<std::string>{"one", "two"}));
+  EXPECT_TRUE(engine_.TakeNews().empty());
+  for (int i = 1; i <= 10; ++i) engine_.Announce("n" + std::to_string(i));
+  EXPECT_EQ(engine_.TakeNews(),
+            (std::vector<std::string>{"n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10"}));
+}
+
 TEST_F(EngineTest, KeyIsDownOnlyInTheFrameAfterThePress) {
   std::vector<bool> seen;
   Boot([&](Scene& s) {

@@ -544,6 +544,26 @@ test('a screen reader and a keyboard reach the game', async (t) => {
       await run(page, 'set pref Helper0Lvl int 0\nset pref HelpersStrength float 0');
       await settle(page);
     });
+
+    await t.test('a completed order is spoken by the live region', async () => {
+      // The first order asks for one portion of fried eggs: one cooked completes it. Every tap
+      // breaks a product; the station's first dish can be cooked once eggs came up among them.
+      await touch(page, 'Popups/OfflinePanel/CloseButton');
+      assert.equal(await one(page, 'active Popups/OfflinePanel'), 'false');
+      for (let i = 0; i < 40; ++i) {
+        await run(page, 'call PanelsController.SetPanel 1\nframes 1');
+        if (await one(page, 'enabled CoockingPanel/CoockButton1') === 'true') break;
+        await touch(page, 'CoockingPanel/CloseButton');
+        for (let k = 0; k < 3; ++k) await touch(page, 'MainScreen/Product');
+      }
+      await touch(page, 'CoockingPanel/CoockButton1');
+      await touch(page, 'CoockingPanel/CloseButton');
+      await touch(page, 'MainScreen/BottomBar/OrdersButton');
+      await touch(page, 'OrdersPanel/OrderButton');
+      assert.equal(await one(page, 'pref CoockingLevel'), 'int 2', 'the order completed');
+      await page.waitForFunction(() => document.getElementById('news').textContent
+        .includes('Заказ выполнен. Уровень заказов: 2. Награда: 5'), {timeout: 5000});
+    });
   } finally {
     await browser.close();
   }

@@ -505,7 +505,7 @@ const tkStored = (() => {
 // The game's reachable widgets (tk_widgets: buttons with their captions, texts) mirrored in the
 // document over the canvas, in screen order: Tab moves between the buttons, Enter or Space
 // presses one as a tap would, a screen reader reads the texts. News (a level-up, the offline
-// summary) is spoken through a polite live region. The list is asked for a moment after the
+// summary, an order completed) is spoken through a polite live region. The list is asked for a moment after the
 // picture changes, never on the way of a tap.
 const tkWidgets = (() => {
   const layer = document.getElementById('widgets');
@@ -553,6 +553,9 @@ const tkWidgets = (() => {
   function refresh() {
     timer = 0;
     if (!running) return;
+    // What the game announced with no text on screen (an order completed).
+    const told = JSON.parse(Module.UTF8ToString(Module._tk_news()));
+    if (told.length) news.textContent = told.join(' ');
     const json = Module.UTF8ToString(Module._tk_widgets());
     if (json === last) return;
     last = json;
@@ -571,7 +574,7 @@ const tkWidgets = (() => {
     const shown = new Set(list.filter((w) => w.n && w.k === 't').map((w) => w.l));
     const fresh = [...shown].filter((l) => !spoken.has(l));
     spoken = shown;
-    if (fresh.length) news.textContent = fresh.join(' ');
+    if (fresh.length) news.textContent = [...told, ...fresh].join(' ');
   }
 
   function soon() {
