@@ -209,6 +209,7 @@ void GameSession::MakeEngine() {
   scene.dev_tools = config_.dev;
   scene.ad_game_id = config_.ad_game_id;
   scene.effects = config_.effects;
+  scene.system_reduces_motion = config_.system_reduces_motion;
   scene.version = config_.version;
   game::RegisterSampleScene(*engine_, *state_, scene);
   quit_ = false;

@@ -59,6 +59,9 @@ struct SessionConfig {
   // The hit and level-up effects (floating numbers, bursts, the flourish): only how the game
   // looks, so a run nobody watches may go without them and plays the same.
   bool effects = true;
+  // The system asks for less motion (the page's prefers-reduced-motion; the window never does):
+  // the hit effects show as still marks unless the player's setting says otherwise.
+  bool system_reduces_motion = false;
   // The game's version as the settings panel shows it; empty: no version label. The window shows
   // the commit too; scripts and screenshots only the version, so that their output stays the same
   // from one commit to the next.

@@ -61,13 +61,15 @@ extern "C" {
 // Starts the game on the save the script has put in place; a first start speaks the page's
 // language (navigator.language). `dev`: the developer tools (the page's address asks with ?dev).
 // 0, or 2 when it cannot start.
-EMSCRIPTEN_KEEPALIVE int tk_start(double seed, const char* locale, int dev, const char* version) {
+EMSCRIPTEN_KEEPALIVE int tk_start(double seed, const char* locale, int dev, const char* version,
+                                  int reduce_motion) {
   page = new Page;
   app::SessionConfig config;
   config.data_dir = kSaveDir;
   config.seed = static_cast<uint64_t>(seed);
   config.dev = dev != 0;
   config.version = version ? version : "";  // the settings panel shows it
+  config.system_reduces_motion = reduce_motion != 0;  // prefers-reduced-motion
   config.ads = app::AdMode::Local;  // the offline ad cards, drawn by the painter
   config.log_level = platform::LogLevel::Warn;
   std::string error;

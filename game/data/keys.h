@@ -38,6 +38,9 @@ inline constexpr const char* kAmountOfProdPrefix = "AmountOfProd";       // + pr
 inline constexpr const char* kNotation = "Notation";  // text: "plain" (default), "short", "scientific"
 inline constexpr const char* kSoundOn = "SoundOn";    // int: 1 (default) the tap clicks, 0 silent
 inline constexpr const char* kShowGoal = "ShowGoal";  // int: 1 (default) the next goal is shown, 0 hidden
+// int: 1 the hit effects are still marks (no rising numbers, flying sparks or drops), 0 they move;
+// missing: as the system asks (a browser's prefers-reduced-motion).
+inline constexpr const char* kReduceMotion = "ReduceMotion";
 // The window's output in pixels when it last opened (int each): the next start prepares its first
 // picture at that size. No display is wider or taller than kMaxWindowOutputPixels.
 inline constexpr const char* kWindowOutputWidth = "WindowOutputWidth";

@@ -82,6 +82,7 @@ const std::map<std::string, KeyRule, std::less<>>& KeyTable() {
     // only grow from zero.
     t[kSoundOn] = Int(0, 1);
     t[kShowGoal] = Int(0, 1);
+    t[kReduceMotion] = Int(0, 1);
     t[kNotation] = OneOf({"plain", "short", "scientific"}, "\"plain\", \"short\" or \"scientific\"");
     for (const char* key : {kStatTaps, kStatCrits, kStatProductsBroken, kStatOrdersFilled,
                             kStatBankruptcies})

@@ -5,6 +5,7 @@
 
 #include "game/data/keys.h"
 #include "game/product_target/test_click_on_object_script.h"
+#include "game/shell/settings_handler.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/prefs/preferences_store.h"
@@ -81,6 +82,7 @@ void HitEffects::Start() {
 
 HitEffects::Motion* HitEffects::Launch(Kind kind, platform::GameObject* obj, float life, float x0,
                                        float y0, float x1, float y1, Colour colour) {
+  still_ = SettingsHandler::StillEffects(prefs(), system_reduces_motion);
   for (Motion& m : motions_) {
     if (m.obj != obj || m.kind != kind) continue;
     if (!m.live) ++live_;
@@ -183,6 +185,10 @@ void HitEffects::Broke(const std::string& picture, int64_t units) {
 }
 
 void HitEffects::Show(Motion& m) {
+  if (still_) {
+    ShowStill(m);
+    return;
+  }
   const float t = m.life > 0 ? std::clamp(m.age / m.life, 0.0f, 1.0f) : 1.0f;
   platform::GameObject& o = *m.obj;
   switch (m.kind) {
@@ -232,6 +238,42 @@ void HitEffects::Show(Motion& m) {
   o.MarkDirty();
 }
 
+void HitEffects::ShowStill(Motion& m) {
+  platform::GameObject& o = *m.obj;
+  switch (m.kind) {
+    case Kind::Number:
+      o.SetWorldPosition(m.x0, m.y0);
+      if (auto* backing = o.GetComponent<platform::Image>()) backing->SetColour(kBacking);
+      if (auto* label = o.Find("Text"))
+        if (auto* text = label->GetComponent<platform::Text>()) text->SetColour(m.colour);
+      break;
+    case Kind::Spark: {
+      constexpr float kSize = 10, kAlong = 0.4f;
+      o.rect().w = kSize;
+      o.rect().h = kSize;
+      o.SetWorldPosition(m.x0 + (m.x1 - m.x0) * kAlong, m.y0 + (m.y1 - m.y0) * kAlong);
+      if (auto* image = o.GetComponent<platform::Image>()) {
+        image->corner_radius = kSize / 2;
+        image->SetColour(m.colour);
+      }
+      break;
+    }
+    case Kind::Flash:
+      o.SetWorldPosition(m.x0, m.y0);
+      o.rect().scale = 1;
+      if (auto* image = o.GetComponent<platform::Image>()) image->SetColour(WithAlpha(m.colour, 0.5f));
+      break;
+    case Kind::Drop:
+      o.SetWorldPosition(m.x0, m.y0);
+      if (auto* amount = o.Find("Amount"))
+        if (auto* text = amount->GetComponent<platform::Text>()) text->SetColour(m.colour);
+      if (auto* pic = o.Find("Picture"))
+        if (auto* image = pic->GetComponent<platform::Image>()) image->SetColour(Colour::White());
+      break;
+  }
+  o.MarkDirty();
+}
+
 void HitEffects::Stop(Motion& m) {
   if (m.live) --live_;
   m.live = false;
@@ -274,7 +316,7 @@ void HitEffects::Update() {
     if (!m.live) continue;
     m.age += dt;
     if (m.age >= m.life) Stop(m);
-    else if (step) Show(m);
+    else if (step && !still_) Show(m);
   }
 }
 

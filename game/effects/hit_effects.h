@@ -35,6 +35,8 @@ class HitEffects final : public platform::Component {
   platform::GameObject* product = nullptr;        // where numbers and bursts start
   platform::GameObject* pantry_button = nullptr;  // where drops fly
   platform::GameObject* hp_bar = nullptr;         // the track; its child "Fill" shows what is left
+  // The system asks for less motion (SceneOptions): still marks unless "ReduceMotion" says no.
+  bool system_reduces_motion = false;
   // Pools of damage numbers: each an object with a pale backing (Image) and its child "Text".
   std::vector<platform::GameObject*> tap_numbers;
   std::vector<platform::GameObject*> crit_numbers;
@@ -54,8 +56,10 @@ class HitEffects final : public platform::Component {
   // The product broke and `units` of the product shown by `picture` went to the pantry.
   void Broke(const std::string& picture, int64_t units);
 
-  // Whether anything is moving (a number, a burst, a drop).
+  // Whether anything is moving (a number, a burst, a drop) or a still mark shows.
   bool busy() const { return live_ > 0; }
+  // Whether the effects are still marks now (the settings' "ReduceMotion", read at each launch).
+  bool still() const { return still_; }
 
   // A damage number ("−12", or "CRIT −24" / "КРИТ −24" for a crit) in the player's notation.
   static NumberText DamageText(double damage, bool crit, bool english, NumberStyle notation);
@@ -74,6 +78,10 @@ class HitEffects final : public platform::Component {
   Motion* Launch(Kind kind, platform::GameObject* obj, float life, float x0, float y0, float x1,
                  float y1, platform::Colour colour);
   void Show(Motion& m);
+  // A still mark instead of a motion: the number where it landed, the sparks as a small ring
+  // round the product, the flash steady, the drop where the product broke; each shows for its
+  // motion's life and goes, with nothing redrawn meanwhile.
+  void ShowStill(Motion& m);
   void Stop(Motion& m);
   void ShowNumber(std::vector<platform::GameObject*>& pool, std::size_t& next, const NumberText& text,
                   float x, float y, platform::Colour colour);
@@ -85,6 +93,7 @@ class HitEffects final : public platform::Component {
   float since_step_ = 0;
   uint32_t spread_ = 0;  // a counter that spreads numbers sideways, without the game's random
   bool english_ = false;
+  bool still_ = false;
   NumberStyle notation_;
   float hp_full_ = 0, hp_shown_ = -1;
   bool bar_ready_ = false;

@@ -74,6 +74,7 @@ void BuildHitEffects(SceneContext& ctx) {
   f.Set("product", *product);
   if (GameObject* pantry = screen.Find("BottomBar/PantryButton")) f.Set("pantry_button", *pantry);
   f.Set("hp_bar", bar);
+  fx.system_reduces_motion = ctx.options.system_reduces_motion;
 }
 
 void BuildFlourish(SceneContext& ctx) {

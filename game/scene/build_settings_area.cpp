@@ -1,5 +1,6 @@
 // The settings: a gear on the main screen (left of the language button) opens main panel 5 with
-// the sound, the language, the notation of numbers, the next goal's line and the statistics. Also the hint over the
+// the sound, the language, the notation of numbers, the next goal's line, moving or still effects
+// and the statistics. Also the hint over the
 // product on a new save.
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
@@ -35,17 +36,19 @@ void BuildSettingsArea(SceneContext& ctx) {
     return *b.gameObject().Find("Text")->GetComponent<platform::Text>();
   };
   auto& f = settings.fields();
-  f.Set("sound_text", row("SoundButton", 90, "SettingsHandler.ToggleSound").gameObject());
-  f.Set("language_text", row("LanguageButton", 160, "SettingsHandler.ChangeLanguage").gameObject());
-  f.Set("notation_text", row("NotationButton", 230, "SettingsHandler.ChangeNotation").gameObject());
-  f.Set("goal_text", row("GoalButton", 300, "SettingsHandler.ToggleGoal").gameObject());
+  f.Set("sound_text", row("SoundButton", 86, "SettingsHandler.ToggleSound").gameObject());
+  f.Set("language_text", row("LanguageButton", 152, "SettingsHandler.ChangeLanguage").gameObject());
+  f.Set("notation_text", row("NotationButton", 218, "SettingsHandler.ChangeNotation").gameObject());
+  f.Set("goal_text", row("GoalButton", 284, "SettingsHandler.ToggleGoal").gameObject());
+  f.Set("motion_text", row("MotionButton", 350, "SettingsHandler.ToggleMotion").gameObject());
+  settings.system_reduces_motion = ctx.options.system_reduces_motion;
   if (GameObject* product = ctx.main_screen->Find("Product")) f.Set("tap_sound", *product);
   if (GameObject* lang = ctx.main_screen->Find("LangButton")) f.Set("lang_changer", *lang);
 
-  auto& heading = MakeLabel(panel, "StatisticsTitle", 20, 376, 500, 44, "Статистика", 26);
+  auto& heading = MakeLabel(panel, "StatisticsTitle", 20, 420, 500, 44, "Статистика", 26);
   heading.bold = true;
   heading.gameObject().AddComponent<LocalizedLabel>("Статистика", "Statistics");
-  auto& list = MakeLabel(panel, "StatisticsText", 30, 424, 480, 270, {}, 21, theme::kText,
+  auto& list = MakeLabel(panel, "StatisticsText", 30, 468, 480, 270, {}, 21, theme::kText,
                          platform::TextAlign::Left);
   statistics.fields().Set("statistics_text", list.gameObject());
 

@@ -24,6 +24,9 @@ struct SceneOptions {
   // What hits and level-ups look like (floating numbers, bursts, the hit-point bar, the
   // flourish); off, the game plays exactly the same without them.
   bool effects = true;
+  // The system asks for less motion (a browser's prefers-reduced-motion): the hit effects are
+  // still marks unless the player's setting says otherwise.
+  bool system_reduces_motion = false;
   // The game's version, shown small at the foot of the settings panel; empty: not shown.
   std::string version;
 };

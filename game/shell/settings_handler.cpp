@@ -20,6 +20,7 @@ void SettingsHandler::DescribeFields(platform::SceneFields& f) {
   f.Ref("language_text", language_text);
   f.Ref("notation_text", notation_text);
   f.Ref("goal_text", goal_text);
+  f.Ref("motion_text", motion_text);
   f.Ref("save_code_text", save_code_text);
   f.Ref("tap_sound", tap_sound);
   f.Ref("lang_changer", lang_changer);
@@ -30,12 +31,19 @@ void SettingsHandler::DescribeOperations(platform::OperationTable& ops) {
   ops.Add("ChangeLanguage", [this] { ChangeLanguage(); });
   ops.Add("ChangeNotation", [this] { ChangeNotation(); });
   ops.Add("ToggleGoal", [this] { ToggleGoal(); });
+  ops.Add("ToggleMotion", [this] { ToggleMotion(); });
   ops.Add("CopySaveCode", [this] { CopySaveCode(); });
   ops.Add("PasteSaveCode", [this] { PasteSaveCode(); });
 }
 
 bool SettingsHandler::SoundOn(const platform::PreferencesStore& prefs) {
   return !prefs.HasKey(kSoundOn) || prefs.GetInt(kSoundOn) != 0;
+}
+
+bool SettingsHandler::StillEffects(const platform::PreferencesStore& prefs,
+                                   bool system_reduces_motion) {
+  if (!prefs.HasKey(kReduceMotion)) return system_reduces_motion;
+  return prefs.GetInt(kReduceMotion) != 0;
 }
 
 void SettingsHandler::Start() {
@@ -54,6 +62,11 @@ void SettingsHandler::ToggleSound() {
 void SettingsHandler::ToggleGoal() {
   prefs().SetInt(kShowGoal, NextGoalHandler::Shown(prefs()) ? 0 : 1);
   if (auto* goal = GetComponent<NextGoalHandler>()) goal->Refresh();
+  ShowSettings();
+}
+
+void SettingsHandler::ToggleMotion() {
+  prefs().SetInt(kReduceMotion, StillEffects(prefs(), system_reduces_motion) ? 0 : 1);
   ShowSettings();
 }
 
@@ -114,6 +127,11 @@ void SettingsHandler::ShowSettings() {
     const bool goal = NextGoalHandler::Shown(prefs());
     goal_text->SetText(en ? (goal ? "Next goal: on" : "Next goal: off")
                           : (goal ? "Следующая цель: вкл." : "Следующая цель: выкл."));
+  }
+  if (motion_text) {
+    const bool still = StillEffects(prefs(), system_reduces_motion);
+    motion_text->SetText(en ? (still ? "Effects: still" : "Effects: moving")
+                            : (still ? "Эффекты: без движения" : "Эффекты: в движении"));
   }
   if (language_text) language_text->SetText(en ? "Language: English" : "Язык: русский");
   if (notation_text) {

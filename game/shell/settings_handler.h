@@ -1,5 +1,6 @@
 // SettingsHandler: the settings panel behind the gear on the main screen. Sound on or off
-// ("SoundOn", which the product's tap sound follows), the next goal's line ("ShowGoal"), the language (the language switch of the
+// ("SoundOn", which the product's tap sound follows), the next goal's line ("ShowGoal"), moving
+// effects or still marks ("ReduceMotion", which HitEffects follows), the language (the language switch of the
 // rules), the notation of numbers ("Notation"), the save code (the whole save as text, copied to
 // the clipboard and pasted back), and the statistics (StatisticsHandler draws them).
 // A change of language or notation reloads the scene, as the language switch always has, so
@@ -26,6 +27,9 @@ class SettingsHandler final : public platform::Component {
   platform::Text* language_text = nullptr;
   platform::Text* notation_text = nullptr;
   platform::Text* goal_text = nullptr;  // the switch of the next goal's line ("ShowGoal")
+  platform::Text* motion_text = nullptr;
+  // The system asks for less motion (SceneOptions): what "ReduceMotion" missing means.
+  bool system_reduces_motion = false;
   // What the last copy or paste of the save code did, in the player's language.
   platform::Text* save_code_text = nullptr;
   platform::AudioSource* tap_sound = nullptr;
@@ -40,10 +44,14 @@ class SettingsHandler final : public platform::Component {
   void ChangeLanguage();
   void ChangeNotation();
   void ToggleGoal();
+  // Moving effects or still marks ("ReduceMotion"), the other way from what shows now.
+  void ToggleMotion();
   void CopySaveCode();
   void PasteSaveCode();
 
   static bool SoundOn(const platform::PreferencesStore& prefs);
+  // Whether the hit effects are still marks: the player's "ReduceMotion", else the system's wish.
+  static bool StillEffects(const platform::PreferencesStore& prefs, bool system_reduces_motion);
 
  private:
   void ShowSettings();

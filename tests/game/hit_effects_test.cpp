@@ -163,6 +163,59 @@ TEST(HitEffects, ABreakBurstsAndItsDropFliesToThePantryButton) {
   EXPECT_EQ(VisibleBurst(game), 0) << "all gone after 0.8 s";
 }
 
+// Less motion, asked by the player's setting or by the system: the damage number stays where it
+// landed at full strength, the burst and the drop stand still, and all go at the end of their
+// life. The player's setting wins over the system's wish either way.
+TEST(HitEffects, StillMarksStandWhereTheyStartAndGo) {
+  struct Case {
+    const char* name;
+    int reduce_motion;  // -1: no setting saved
+    bool system_reduces_motion;
+    bool still;
+  };
+  const Case cases[] = {
+      {"nobody asks", -1, false, false},
+      {"the system asks", -1, true, true},
+      {"the player asks", 1, false, true},
+      {"the player says no to the system", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HarnessOptions o = Save([&](Prefs& p) {
+      p.SetFloat(game::kProdHp, 2);
+      if (c.reduce_motion >= 0) p.SetInt(game::kReduceMotion, c.reduce_motion);
+    });
+    o.scene.system_reduces_motion = c.system_reduces_motion;
+    GameHarness game(o);
+    game.Frames(2);
+    game.TapProduct();  // breaks it: a number, a burst and a drop
+    game.Frames(1);
+    auto first = Numbers(game);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_GE(VisibleBurst(game), 10);
+    platform::GameObject& drop = game.Object(std::string(kLayer) + "/Drop0");
+    platform::GameObject& spark = game.Object(std::string(kLayer) + "/Spark0");
+    const float drop_y = drop.WorldY(), spark_x = spark.WorldX(), spark_y = spark.WorldY();
+    game.Frames(20);
+    auto later = Numbers(game);
+    ASSERT_EQ(later.size(), 1u);
+    if (c.still) {
+      EXPECT_EQ(later[0].y, first[0].y) << "the number stays";
+      EXPECT_EQ(later[0].alpha, 1) << "at full strength";
+      EXPECT_EQ(drop.WorldY(), drop_y) << "the drop stays";
+      EXPECT_EQ(spark.WorldX(), spark_x);
+      EXPECT_EQ(spark.WorldY(), spark_y) << "the sparks stay";
+    } else {
+      EXPECT_LT(later[0].y, first[0].y - 20) << "the number rises";
+      EXPECT_NE(drop.WorldY(), drop_y) << "the drop flies";
+    }
+    EXPECT_EQ(game.Get<game::HitEffects>().still(), c.still);
+    game.Frames(40);
+    EXPECT_TRUE(Numbers(game).empty());
+    EXPECT_EQ(VisibleBurst(game), 0) << "all gone after their life";
+  }
+}
+
 TEST(HitEffects, TheBarShowsWhatIsLeftOfTheProduct) {
   GameHarness game(Save([](Prefs& p) { p.SetFloat(game::kProdHp, 10); }));
   game.Frames(1);

@@ -200,6 +200,37 @@ TEST(Settings, SoundOffMutesTheTapAndIsSaved) {
   EXPECT_FALSE(muted());
 }
 
+// The effects' setting: it shows what the effects do now (the system's wish while the player has
+// chosen nothing), a press turns it the other way and saves the choice, in either language.
+TEST(Settings, TheEffectsButtonTogglesStillMarksAndIsSaved) {
+  struct Case {
+    const char* lang;
+    bool system_reduces_motion;
+    const char* shown;
+    const char* after;
+    int saved;
+  };
+  const Case cases[] = {
+      {"ru", false, "Эффекты: в движении", "Эффекты: без движения", 1},
+      {"en", false, "Effects: moving", "Effects: still", 1},
+      {"ru", true, "Эффекты: без движения", "Эффекты: в движении", 0},
+      {"en", true, "Effects: still", "Effects: moving", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + (c.system_reduces_motion ? ", the system asks" : ""));
+    testing_support::HarnessOptions o = SavedKeys([&](Prefs& p) { p.SetString(game::kLang, c.lang); });
+    o.scene.system_reduces_motion = c.system_reduces_motion;
+    GameHarness g(o);
+    EXPECT_EQ(g.TextOf("SettingsPanel/MotionButton/Text"), c.shown);
+    EXPECT_FALSE(g.prefs().HasKey(game::kReduceMotion));
+    g.Call("SettingsHandler.ToggleMotion");
+    EXPECT_EQ(g.TextOf("SettingsPanel/MotionButton/Text"), c.after);
+    EXPECT_EQ(g.prefs().GetInt(game::kReduceMotion), c.saved);
+    g.Relaunch(0);
+    EXPECT_EQ(g.TextOf("SettingsPanel/MotionButton/Text"), c.after) << "after a new start";
+  }
+}
+
 TEST(TapHint, ShowsOnANewSaveUntilTheFirstTap) {
   GameHarness fresh;
   EXPECT_TRUE(fresh.Active("MainScreen/TapHint"));

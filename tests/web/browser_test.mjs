@@ -564,6 +564,35 @@ test('a screen reader and a keyboard reach the game', async (t) => {
       await page.waitForFunction(() => document.getElementById('news').textContent
         .includes('Заказ выполнен. Уровень заказов: 2. Награда: 5'), {timeout: 5000});
     });
+
+    await t.test('a browser that asks for less motion gets still marks; the setting turns them back', async () => {
+      await page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]);
+      await load(page, url);
+      const number = 'MainScreen/Effects/TapNumber0';
+      // Where the first tap's number stands a frame after the tap and a third of a second later.
+      const path = async () => {
+        await touch(page, 'MainScreen/Product');
+        await run(page, 'frames 1');
+        const at = await one(page, `rect ${number}`);
+        await run(page, 'frames 20');
+        return [at, await one(page, `rect ${number}`)];
+      };
+      const [still0, still1] = await path();
+      assert.equal(still1, still0, 'the number stands still');
+      assert.equal(await one(page, 'text SettingsPanel/MotionButton/Text'), 'Эффекты: без движения');
+      await touch(page, 'MainScreen/SettingsButton');
+      await touch(page, 'SettingsPanel/MotionButton');
+      assert.equal(await one(page, 'text SettingsPanel/MotionButton/Text'), 'Эффекты: в движении');
+      assert.equal(await one(page, 'pref ReduceMotion'), 'int 0');
+      await touch(page, 'SettingsPanel/CloseButton');
+      await run(page, 'frames 60');  // the numbers of before gone
+      await settle(page);
+      await load(page, url);
+      const [moving0, moving1] = await path();
+      const y = (rect) => Number(rect.split(' ')[1]);
+      assert.ok(y(moving1) < y(moving0) - 20, `the number rises again: ${moving0} -> ${moving1}`);
+      await page.emulateMediaFeatures([]);
+    });
   } finally {
     await browser.close();
   }

@@ -744,8 +744,11 @@ async function start() {
   fit();
   // A first start speaks the browser's language; ?dev in the address opens the developer tools.
   const dev = devToolsAsked(location.search) ? 1 : 0;
-  if (Module.ccall('tk_start', 'number', ['number', 'string', 'number', 'string'],
-                   [Date.now() % 2147483647, navigator.language || '', dev, VERSION]) !== 0) {
+  // A browser that asks for less motion gets still marks for the hit effects (unless the game's
+  // own setting says otherwise).
+  const still = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+  if (Module.ccall('tk_start', 'number', ['number', 'string', 'number', 'string', 'number'],
+                   [Date.now() % 2147483647, navigator.language || '', dev, VERSION, still]) !== 0) {
     note('Игру не удалось запустить. / The game could not start.');
     return;
   }
