@@ -49,7 +49,8 @@ Page* page = nullptr;
 void Commit() { page->session->SaveNow(); }
 
 void ToCanvas(float px, float py, int w, int h, float& x, float& y) {
-  auto box = platform::paint::Letterbox::Fit(w, h, page->canvas.safe_area());
+  auto box = platform::paint::Letterbox::Fit(w, h, page->canvas.safe_area(),
+                                             page->session->engine().canvas_height());
   x = box.ToCanvasX(px);
   y = box.ToCanvasY(py);
 }
@@ -103,7 +104,16 @@ EMSCRIPTEN_KEEPALIVE int tk_frame(double dt) {
 // Draws the present picture into the canvas of `w` x `h` device pixels.
 EMSCRIPTEN_KEEPALIVE int tk_draw(int w, int h) {
   if (!page || !page->session->engine().scene()) return 0;
-  return page->canvas.Draw(*page->session->engine().scene(), w, h);
+  // A tall phone's screen makes the canvas as tall: the bottom bar on the bottom edge.
+  platform::Engine& engine = page->session->engine();
+  engine.set_canvas_height(platform::paint::Letterbox::HeightFor(w, h, page->canvas.safe_area()));
+  return page->canvas.Draw(*engine.scene(), w, h);
+}
+
+// How tall the canvas is in canvas units (960, more on a tall screen), for the page's placing of
+// the mirrored widgets.
+EMSCRIPTEN_KEEPALIVE double tk_canvas_height() {
+  return page && page->session ? page->session->engine().canvas_height() : 960;
 }
 
 EMSCRIPTEN_KEEPALIVE void tk_resized() {

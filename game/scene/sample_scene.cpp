@@ -48,6 +48,7 @@ void BuildSampleScene(platform::Scene& scene, KitchenState& state, const SceneOp
   BuildKeyboardArea(ctx);
   // The pop-up bonus button last on the main screen: over the product, under every panel.
   if (GameObject* bonus = ctx.main_screen->Find("BonusButton")) bonus->SetAsLastSibling();
+  FollowScreenEdges(ctx);
 }
 
 void RegisterSampleScene(platform::Engine& engine, KitchenState& state, SceneOptions options) {

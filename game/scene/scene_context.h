@@ -80,5 +80,7 @@ void BuildGoalArea(SceneContext& ctx);        // NextGoalHandler and the goal li
 void BuildWarningArea(SceneContext& ctx);     // SaveWarning: the label shown while saves fail
 void BuildEffectsArea(SceneContext& ctx);     // HitEffects, LevelUpFlourish (only shows)
 void BuildKeyboardArea(SceneContext& ctx);    // KeyboardShortcuts and the list of keys (last)
+// Then, on the whole scene: what keeps to which edge of a screen taller than the canvas.
+void FollowScreenEdges(SceneContext& ctx);
 
 }  // namespace game

@@ -53,7 +53,9 @@ GameObject* CardObject(Scene& scene) {
 AdCard& Build(Scene& scene) {
   GameObject& card = Part(scene.top_layer(), std::string(kCardName),
                           {0, 0, kCanvasWidth, kCanvasHeight}, kBackdrop, 0);
+  card.rect().follow_bottom = 1;  // the backdrop covers a tall screen whole
   GameObject& panel = Part(card, "Panel", kPanel, kPaper, 22);
+  panel.rect().follow_top = panel.rect().follow_bottom = 0.5f;  // the card stays centred
   GameObject& badge = Part(panel, "Badge", {20, 20, 100, 30}, kBadge, 8);
   Words(badge, 18, true, kInk);
   Words(Box(panel, "Title", {30, 70, kPanel.w - 60, 60}), 34, true, kInk);
@@ -64,6 +66,7 @@ AdCard& Build(Scene& scene) {
   GameObject& close = Part(panel, "Close", {kPanel.w - 64, 20, 44, 44}, kBrown, 22);
   Words(close, 30, true, Colour::White()).SetText("×");
   GameObject& skip = Part(card, "Skip", {}, kBrown, 12);
+  skip.rect().follow_top = skip.rect().follow_bottom = 0.5f;  // with the card
   Words(skip, 24, true, Colour::White());
   AdCard& ad = card.AddComponent<AdCard>();
   skip.AddComponent<Button>().AddListener([&ad] { ad.Skip(); });

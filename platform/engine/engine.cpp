@@ -1,5 +1,6 @@
 #include "platform/engine/engine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -209,6 +210,13 @@ void Engine::PointerUp(float x, float y) {
   click_x_ = x;
   click_y_ = y;
   if (handler && IsSelfOrDescendant(now, handler)) Click(*handler);
+}
+
+void Engine::set_canvas_height(float h) {
+  h = std::clamp(std::isfinite(h) ? h : kCanvasHeight, kCanvasHeight, kTallestCanvasHeight);
+  if (h == canvas_height_) return;
+  canvas_height_ = h;
+  if (scene_) scene_->MarkDirty();
 }
 
 void Engine::Announce(std::string text) {

@@ -43,6 +43,7 @@
 
 #include "platform/engine/clipboard.h"
 #include "platform/engine/pointer_event.h"
+#include "platform/engine/rect_transform.h"
 
 namespace platform {
 
@@ -137,6 +138,12 @@ class Engine {
   void Announce(std::string text);
   std::vector<std::string> TakeNews();
 
+  // How tall the canvas is in canvas units: 960 (the default, the window's), up to
+  // kTallestCanvasHeight on a taller screen (the page sets it from the screen's shape), which
+  // every scene takes up through RectTransform::follow_top/bottom.
+  float canvas_height() const { return canvas_height_; }
+  void set_canvas_height(float h);
+
   Scene* scene() { return scene_.get(); }
   const Services& services() const { return services_; }
   PreferencesStore& prefs() const { return *services_.prefs; }
@@ -175,6 +182,7 @@ class Engine {
   bool paused_ = false;
   bool quit_ = false;
   std::vector<std::string> news_;
+  float canvas_height_ = kCanvasHeight;
 
   struct Press {
     float x = 0, y = 0, last_x = 0, last_y = 0;

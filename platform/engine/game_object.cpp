@@ -99,12 +99,12 @@ void GameObject::SetRect(float x, float y, float w, float h) {
 }
 
 Rect GameObject::WorldRect() const {
-  Rect r{rect_.x, rect_.y, rect_.w, rect_.h};
-  for (const GameObject* p = parent_; p; p = p->parent_) {
-    r.x += p->rect_.x;
-    r.y += p->rect_.y;
-  }
-  return r;
+  if (!parent_) return {rect_.x, rect_.y, rect_.w, rect_.h + (scene_->canvas_height() - kCanvasHeight)};
+  const Rect p = parent_->WorldRect();
+  const float extra = p.h - parent_->rect_.h;  // what a tall screen adds to the parent
+  if (extra == 0) return {p.x + rect_.x, p.y + rect_.y, rect_.w, rect_.h};
+  return {p.x + rect_.x, p.y + rect_.y + rect_.follow_top * extra, rect_.w,
+          rect_.h + (rect_.follow_bottom - rect_.follow_top) * extra};
 }
 
 void GameObject::SetWorldPosition(float x, float y) {

@@ -1,6 +1,7 @@
 #include "platform/engine/scene.h"
 
 #include "platform/engine/component.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 
 namespace platform {
@@ -13,10 +14,13 @@ Scene::Scene(Engine& engine, std::string name)
 
 Scene::~Scene() = default;
 
+float Scene::canvas_height() const { return engine_->canvas_height(); }
+
 GameObject& Scene::top_layer() {
   if (!top_layer_) {
     top_layer_ = &root_->AddChild(std::string(kTopLayerName));
     top_layer_->SetRect(0, 0, kCanvasWidth, kCanvasHeight);
+    top_layer_->rect().follow_bottom = 1;  // covers a tall screen whole
   }
   return *top_layer_;
 }

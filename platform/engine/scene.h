@@ -29,6 +29,9 @@ class Scene {
 
   const std::string& name() const { return name_; }
   Engine& engine() const { return *engine_; }
+  // How tall the canvas is in canvas units (Engine::set_canvas_height): 960, or more on a tall
+  // screen, which the root and the objects that follow its bottom edge take up.
+  float canvas_height() const;
   GameObject& root() { return *root_; }
   const GameObject& root() const { return *root_; }
   // The top layer: the root's last child "TopLayer", drawn over the game and hit before it, where

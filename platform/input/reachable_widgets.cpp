@@ -37,7 +37,8 @@ class LabelRecorder final : public paint::PaintRecorder {
 
 std::vector<std::string> OwnLabels(const GameObject& obj) {
   LabelRecorder rec;
-  const paint::PaintFrame frame{obj.WorldRect(), 1, false, {0, 0, kCanvasWidth, kCanvasHeight}};
+  const paint::PaintFrame frame{obj.WorldRect(), 1, false,
+                               {0, 0, kCanvasWidth, obj.scene().canvas_height()}};
   for (const auto& c : obj.components()) c->Paint(rec, frame);
   return std::move(rec.labels);
 }
@@ -161,7 +162,7 @@ std::vector<ReachableWidget> ListReachable(Engine& engine, const std::vector<std
   if (!scene) return {};
   Walk walk{engine, news, {}, {}};
   walk.Number(scene->root());
-  walk.Visit(scene->root(), {0, 0, kCanvasWidth, kCanvasHeight});
+  walk.Visit(scene->root(), {0, 0, kCanvasWidth, scene->canvas_height()});
   // Screen order: rows a few units apart read top to bottom, each row left to right.
   auto row = [](const ReachableWidget& w) { return static_cast<int>(std::floor(w.rect.y / 12)); };
   std::stable_sort(walk.out.begin(), walk.out.end(), [&](const auto& a, const auto& b) {

@@ -63,10 +63,10 @@ std::vector<PixelRect> ScenePainter::Draw(const Scene& scene, int out_w, int out
   items_.reserve(previous.size() + 16);
   objects_seen_ = 0;
 
-  Letterbox box = Letterbox::Fit(out_w, out_h, safe_);
+  Letterbox box = Letterbox::Fit(out_w, out_h, safe_, scene.canvas_height());
   Xf xf{box.scale, box.offset_x, box.offset_y};
   PixelRect output{0, 0, out_w, out_h};
-  PixelRect canvas = Intersect(Outer(xf.Map({0, 0, kCanvasWidth, kCanvasHeight})), output);
+  PixelRect canvas = Intersect(Outer(xf.Map({0, 0, kCanvasWidth, box.height})), output);
   canvas_ = canvas;
   output_ = output;
   clip_ = canvas;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ads/fake_ad_service.h"
@@ -385,6 +387,48 @@ TEST_F(EngineTest, NewsIsTakenOnceAndOnlyTheLastEightWait) {
   for (int i = 1; i <= 10; ++i) engine_.Announce("n" + std::to_string(i));
   EXPECT_EQ(engine_.TakeNews(),
             (std::vector<std::string>{"n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10"}));
+}
+
+// A canvas taller than 960 (a tall phone): each object takes its share of its parent's extra
+// height, at its top and at its bottom edge; hit testing finds it where it is drawn. The height
+// stays between 960 and 9:21.
+TEST_F(EngineTest, ATallCanvasMovesAndStretchesWhatFollowsItsBottomEdge) {
+  struct Case {
+    const char* what;
+    float top, bottom;  // follow_top, follow_bottom
+    Rect world;         // on a canvas 1160 tall: 200 more
+  };
+  const Case cases[] = {
+      {"keeps to the top", 0, 0, {10, 100, 50, 50}},
+      {"stays centred", 0.5f, 0.5f, {10, 200, 50, 50}},
+      {"keeps to the bottom", 1, 1, {10, 300, 50, 50}},
+      {"stretches", 0, 1, {10, 100, 50, 250}},
+  };
+  for (const Case& c : cases) {
+    Scene& s = Boot([&](Scene& s) {
+      GameObject& o = s.root().AddChild("O");
+      o.SetRect(10, 100, 50, 50);
+      o.rect().follow_top = c.top;
+      o.rect().follow_bottom = c.bottom;
+      o.AddComponent<Image>();
+      // A child keeping to the bottom of its parent moves only with what the parent grew.
+      GameObject& child = o.AddChild("Child");
+      child.SetRect(0, 40, 10, 10);
+      child.rect().follow_top = child.rect().follow_bottom = 1;
+    });
+    engine_.set_canvas_height(1160);
+    EXPECT_EQ(s.Find("O")->WorldRect(), c.world) << c.what;
+    const Rect& w = c.world;
+    EXPECT_EQ(s.Find("O/Child")->WorldRect(), (Rect{w.x, w.y + w.h - 10, 10, 10})) << c.what;
+    EXPECT_EQ(engine_.HitTest(20, w.y + 5), s.Find("O")) << c.what;
+    engine_.set_canvas_height(960);
+    EXPECT_EQ(s.Find("O")->WorldRect(), (Rect{10, 100, 50, 50})) << c.what << ", at 960";
+  }
+  for (auto [asked, kept] : {std::pair{500.0f, 960.0f}, {5000.0f, 1260.0f}, {NAN, 960.0f}, {1200.0f, 1200.0f}}) {
+    engine_.set_canvas_height(asked);
+    EXPECT_EQ(engine_.canvas_height(), kept) << asked;
+  }
+  engine_.set_canvas_height(960);
 }
 
 TEST_F(EngineTest, KeyIsDownOnlyInTheFrameAfterThePress) {

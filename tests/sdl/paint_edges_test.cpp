@@ -105,6 +105,62 @@ TEST(Letterbox, FitsInsideTheSafeAreaAndCentresThere) {
   }
 }
 
+// How tall the page makes the canvas for a screen: as tall as a portrait safe area at the full
+// width (whole canvas units), never below 960 (wider screens) nor above 9:21.
+TEST(Letterbox, ATallScreenGetsATallerCanvasUpTo9By21) {
+  struct Case {
+    const char* what;
+    int w, h;
+    Insets safe;
+    float height;
+  } cases[] = {
+      {"9:16", 540, 960, {}, 960},
+      {"a tall phone", 540, 1200, {}, 1200},
+      {"390 x 844 at 3 pixels a point", 1170, 2532, {}, 1168},
+      {"9:21", 1080, 2520, {}, 1260},
+      {"taller than 9:21", 1080, 3000, {}, 1260},
+      {"a tablet", 1536, 2048, {}, 960},
+      {"landscape", 2532, 1170, {}, 960},
+      {"a notch and a home bar", 540, 1200, {60, 0, 40, 0}, 1100},
+      {"insets that leave no room", 540, 960, {600, 0, 600, 0}, 960},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(Letterbox::HeightFor(c.w, c.h, c.safe), c.height) << c.what;
+    // Fitted at that height, the canvas fills the safe area's width and stands at its top.
+    Letterbox b = Letterbox::Fit(c.w, c.h, c.safe, c.height);
+    EXPECT_FLOAT_EQ(b.height, c.height) << c.what;
+  }
+  Letterbox notch = Letterbox::Fit(540, 1200, {60, 0, 40, 0}, 1100);
+  EXPECT_FLOAT_EQ(notch.scale, 1);
+  EXPECT_FLOAT_EQ(notch.offset_y, 60) << "right under the notch";
+  Letterbox phone = Letterbox::Fit(1170, 2532, {}, 1168);
+  EXPECT_FLOAT_EQ(phone.scale, 1170.0f / 540);
+  EXPECT_FLOAT_EQ(phone.offset_y, 0) << "at the top: 1168 units fill 2530.7 of the 2532 pixels";
+}
+
+// On a tall canvas the objects that follow the bottom edge stand on the screen's bottom edge, the
+// stretched ones reach it, the centred ones move half the way and the header stays at the top:
+// no bleed is needed above or below.
+TEST_F(PaintEdges, ATallCanvasPutsTheBarOnTheBottomEdgeAndTheHeaderAtTheTop) {
+  platform::Scene& scene = *game_->engine().scene();
+  scene.Find("Back")->rect().follow_bottom = 1;
+  scene.Find("Bar")->rect().follow_top = scene.Find("Bar")->rect().follow_bottom = 1;
+  scene.Find("Box")->rect().follow_top = scene.Find("Box")->rect().follow_bottom = 0.5f;
+  game_->engine().set_canvas_height(1200);
+  Draw(540, 1200, {}, false);  // without bleed: what reaches the edges is the scene's own
+  EXPECT_EQ(At(270, 0), kHeader);
+  EXPECT_EQ(At(270, 99), kHeader);
+  EXPECT_EQ(At(270, 101), kBack);
+  EXPECT_EQ(At(20, 1039), kBack) << "the background stretched down to the bar";
+  EXPECT_EQ(At(20, 1041), kBar);
+  EXPECT_EQ(At(20, 1199), kBar) << "the bar on the bottom edge";
+  EXPECT_EQ(At(250, 515), kBack);
+  EXPECT_EQ(At(250, 525), kBox) << "the box 120 lower, half of the 240 added";
+  EXPECT_EQ(At(250, 615), kBox);
+  EXPECT_EQ(At(250, 625), kBack);
+  game_->engine().set_canvas_height(960);
+}
+
 TEST_F(PaintEdges, ATallScreenBleedsTheHeaderUpAndTheBarDown) {
   Draw(540, 1200, {}, true);  // the canvas at y 120..1080
   EXPECT_EQ(At(270, 0), kHeader);

@@ -139,15 +139,18 @@ const one = async (page, line) => (await run(page, line))[0];
 const settle = (page) => page.waitForFunction(() => window.tapkitchen.saveIdle(), {timeout: 10000});
 
 // Where the canvas lies on the page, in device pixels: fitted inside the screen's safe area and
-// centred there, as the painter does. {s, ox, oy, dpr}
+// centred there, as the painter does; a portrait safe area taller than 9:16 makes the canvas as
+// tall (whole canvas units, 9:21 at most). {s, ox, oy, dpr, tall}: tall is its height in canvas
+// units, and {t, b} the safe area's insets in device pixels.
 const canvasPlace = (page) => page.evaluate(() => {
   const dpr = window.devicePixelRatio;
   const st = getComputedStyle(document.getElementById('safe'));
   const [t, r, b, l] = ['paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft']
     .map((k) => Math.round(parseFloat(st[k]) * dpr));
   const W = Math.round(window.innerWidth * dpr) - l - r, H = Math.round(window.innerHeight * dpr) - t - b;
-  const s = Math.min(W / 540, H / 960);
-  return {s, dpr, ox: l + Math.floor((W - 540 * s) / 2), oy: t + Math.floor((H - 960 * s) / 2)};
+  const tall = Math.min(Math.max(Math.floor(H * 540 / W), 960), 1260);
+  const s = Math.min(W / 540, H / tall);
+  return {s, dpr, tall, t, b, ox: l + Math.floor((W - 540 * s) / 2), oy: t + Math.floor((H - tall * s) / 2)};
 });
 
 // Where a scene object is on the screen, in CSS pixels.
@@ -439,16 +442,23 @@ test('every phone shape is filled to its edges and plays', async (t) => {
           const d = document.getElementById('game').getContext('2d').getImageData(x, y, 1, 1).data;
           return `${d[0]},${d[1]},${d[2]}`;
         }, x, y);
-        const {s, ox, oy} = await canvasPlace(page);
+        const {s, ox, oy, tall, t: top_inset, b: bottom_inset} = await canvasPlace(page);
         const W = await page.evaluate(() => document.getElementById('game').width);
         const H = await page.evaluate(() => document.getElementById('game').height);
         if (insets) assert.ok(oy >= insets.top * 2, `the canvas starts below the notch (${oy})`);
+        // The header right under the top of the safe area (the notch), the bottom bar on the
+        // bottom edge of it, at every shape: no room is left above or below the game.
+        const [, barY, , barH] = (await one(page, 'rect MainScreen/BottomBar')).split(' ').map(Number);
+        assert.equal(barY + barH, tall, 'the bottom bar at the foot of the canvas');
+        assert.ok(Math.abs(oy - top_inset) <= 1, `the canvas's top at the safe area's (${oy}, ${top_inset})`);
+        const foot = oy + tall * s, safeFoot = H - bottom_inset;
+        assert.ok(Math.abs(foot - safeFoot) <= 2, `the bottom bar on the safe area's bottom edge (${foot}, ${safeFoot})`);
         // Each edge of the screen shows what the canvas's edge shows there.
         const edges = async (what) => {
-          const cx = Math.round(ox + 20 * s), top = oy + 1, bottom = Math.floor(oy + 958 * s);
+          const cx = Math.round(ox + 20 * s), top = oy + 1, bottom = Math.floor(oy + (tall - 2) * s);
           assert.equal(await pixel(cx, 0), await pixel(cx, top), `${what}: the top edge`);
           assert.equal(await pixel(cx, H - 1), await pixel(cx, bottom), `${what}: the bottom edge`);
-          const cy = Math.round(oy + 480 * s);
+          const cy = Math.round(oy + tall / 2 * s);
           assert.equal(await pixel(0, cy), await pixel(Math.ceil(ox + 1), cy), `${what}: the left edge`);
           assert.equal(await pixel(W - 1, cy), await pixel(Math.floor(ox + 538 * s), cy), `${what}: the right edge`);
           for (const [x, y] of [[cx, 0], [cx, H - 1], [0, cy], [W - 1, cy]])

@@ -589,8 +589,9 @@ function canvasPlace() {
   const dpr = window.devicePixelRatio || 1;
   const [t, r, b, l] = safeArea(dpr);
   const W = canvas.width - l - r, H = canvas.height - t - b;
-  const s = Math.min(W / 540, H / 960);
-  return [s, l + Math.floor((W - 540 * s) / 2), t + Math.floor((H - 960 * s) / 2)];
+  const tall = running ? Module._tk_canvas_height() : 960;  // taller on a tall phone
+  const s = Math.min(W / 540, H / tall);
+  return [s, l + Math.floor((W - 540 * s) / 2), t + Math.floor((H - tall * s) / 2)];
 }
 
 // ---- the page --------------------------------------------------------------------------------
