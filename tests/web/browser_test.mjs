@@ -576,13 +576,19 @@ test('a screen reader and a keyboard reach the game', async (t) => {
     });
 
     await t.test('a browser that asks for less motion gets still marks; the setting turns them back', async () => {
+      // A start that plays (not one that found the save still held by the page before).
+      const start = async () => {
+        await load(page, url);
+        await page.waitForFunction(() => window.tapkitchen.stats.draws > 0, {timeout: 10000});
+      };
       await page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]);
-      await load(page, url);
+      await start();
       const number = 'MainScreen/Effects/TapNumber0';
       // Where the first tap's number stands a frame after the tap and a third of a second later.
       const path = async () => {
         await touch(page, 'MainScreen/Product');
         await run(page, 'frames 1');
+        assert.notEqual(await one(page, `text ${number}/Text`), '', 'the tap shows its number');
         const at = await one(page, `rect ${number}`);
         await run(page, 'frames 20');
         return [at, await one(page, `rect ${number}`)];
@@ -597,7 +603,7 @@ test('a screen reader and a keyboard reach the game', async (t) => {
       await touch(page, 'SettingsPanel/CloseButton');
       await run(page, 'frames 60');  // the numbers of before gone
       await settle(page);
-      await load(page, url);
+      await start();
       const [moving0, moving1] = await path();
       const y = (rect) => Number(rect.split(' ')[1]);
       assert.ok(y(moving1) < y(moving0) - 20, `the number rises again: ${moving0} -> ${moving1}`);
