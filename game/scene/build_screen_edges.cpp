@@ -29,6 +29,7 @@ constexpr Edge kEdges[] = {
     {"MainScreen/Product", kCentre, kCentre},
     {"MainScreen/ProductHpBar", kCentre, kCentre},
     {"MainScreen/ProductHp", kCentre, kCentre},
+    {"MainScreen/StrengthText", kCentre, kCentre},
     {"MainScreen/SaveWarningText", kCentre, kCentre},
     {"MainScreen/BottomBar", 1, 1},
     // The full-screen panels: their lists from the top, their foot on the bottom edge.
@@ -53,6 +54,7 @@ constexpr Edge kEdges[] = {
     {"Popups/DevPanel", 0, 1},
     {"Popups/DevToggle", 1, 1},
     {"Popups/OfflinePanel", 0, 1},
+    {"Popups/SetAsidePanel", 0, 1},
     {"Popups/LevelUpFlourish", 0, 1},
     {"Popups/LevelUpFlourish/Banner", kCentre, kCentre},
     {"Popups/KeysHelp", kCentre, kCentre},
@@ -67,8 +69,9 @@ void FollowScreenEdges(SceneContext& ctx) {
     o->rect().follow_top = e.top;
     o->rect().follow_bottom = e.bottom;
   }
-  // The offline summary's box and the bankruptcy's question stay in the middle of their backdrops.
-  for (const char* backdrop : {"Popups/OfflinePanel", "BankruptcyPanel/SurePanel"})
+  // The offline summary's box, the set-aside save's notice and the bankruptcy's question stay in
+  // the middle of their backdrops.
+  for (const char* backdrop : {"Popups/OfflinePanel", "Popups/SetAsidePanel", "BankruptcyPanel/SurePanel"})
     if (platform::GameObject* o = ctx.scene->Find(backdrop))
       for (const auto& child : o->children()) child->rect().follow_top = child->rect().follow_bottom = kCentre;
 }
