@@ -586,8 +586,8 @@ test('a screen reader and a keyboard reach the game', async (t) => {
       const number = 'MainScreen/Effects/TapNumber0';
       // Where the first tap's number stands a frame after the tap and a third of a second later.
       const path = async () => {
-        await touch(page, 'MainScreen/Product');
-        await run(page, 'frames 1');
+        // The game's own tap (what shows is the question here, not the page's input).
+        await run(page, 'tap MainScreen/Product\nframes 1');
         assert.notEqual(await one(page, `text ${number}/Text`), '', 'the tap shows its number');
         const at = await one(page, `rect ${number}`);
         await run(page, 'frames 20');
