@@ -34,6 +34,7 @@ void TestClickOnObjectScript::DescribeFields(platform::SceneFields& f) {
   f.Ref("offline_panel", offline_panel);
   f.Ref("while_offline_text", while_offline_text);
   f.Ref("prods_offline_text", prods_offline_text);
+  f.Ref("away_text", away_text);
 }
 
 void TestClickOnObjectScript::DescribeOperations(platform::OperationTable& ops) {

@@ -45,6 +45,7 @@ class TestClickOnObjectScript final : public platform::Component {
   platform::GameObject* offline_panel = nullptr;
   platform::Text* while_offline_text = nullptr;
   platform::Text* prods_offline_text = nullptr;
+  platform::Text* away_text = nullptr;  // how long the player was away
 
   void Start() override;
   void Update() override;

@@ -314,7 +314,7 @@ for (const phone of PHONES) {
         await page.waitForFunction(() => window.tapkitchen.script('enabled MainScreen/VideoX2Button')[0] === 'true',
                                    {timeout: 10000});
         const shows = {rewarded: () => touch(page, 'MainScreen/VideoX2Button'),
-                       interstitial: () => run(page, 'call ShowInterstitial.ShowAd\nframes 80')};
+                       interstitial: () => run(page, 'call ShowInterstitial.ShowAd\nframes 130')};
         for (const [name, show] of Object.entries(shows)) {
           await show();
           await run(page, 'frames 2');
