@@ -1,15 +1,18 @@
 // SettingsHandler: the settings panel behind the gear on the main screen. Sound on or off
 // ("SoundOn", which the product's tap sound follows), the next goal's line ("ShowGoal"), the language (the language switch of the
 // rules), the notation of numbers ("Notation"), the save code (the whole save as text, copied to
-// the clipboard and pasted back), and the statistics (StatisticsHandler draws them).
+// the clipboard and pasted back, after the player confirmed that it replaces the whole game), and
+// the statistics (StatisticsHandler draws them).
 // A change of language or notation reloads the scene, as the language switch always has, so
 // every label is built again; the panel opens again after such a reload.
 #pragma once
 
+#include <string>
+
 #include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
-namespace platform { class AudioSource; class PreferencesStore; class Text; }
+namespace platform { class AudioSource; class GameObject; class PreferencesStore; class Text; }
 
 namespace game {
 
@@ -28,6 +31,8 @@ class SettingsHandler final : public platform::Component {
   platform::Text* goal_text = nullptr;  // the switch of the next goal's line ("ShowGoal")
   // What the last copy or paste of the save code did, in the player's language.
   platform::Text* save_code_text = nullptr;
+  // The dialog that asks before a pasted code replaces the game; hidden until a good code waits.
+  platform::GameObject* paste_confirm = nullptr;
   platform::AudioSource* tap_sound = nullptr;
   LangChanger* lang_changer = nullptr;
 
@@ -41,13 +46,18 @@ class SettingsHandler final : public platform::Component {
   void ChangeNotation();
   void ToggleGoal();
   void CopySaveCode();
+  // Checks the clipboard's code; a good one waits for ConfirmPaste (or CancelPaste).
   void PasteSaveCode();
+  void ConfirmPaste();
+  void CancelPaste();
 
   static bool SoundOn(const platform::PreferencesStore& prefs);
 
  private:
   void ShowSettings();
+  void Say(const std::string& english, const std::string& russian);
   KitchenState& state_;
+  std::string pending_code_;  // a checked code waiting for the player's yes
 };
 
 }  // namespace game

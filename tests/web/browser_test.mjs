@@ -279,7 +279,11 @@ for (const phone of PHONES) {
       await t.test('a second tab says the game is open elsewhere and does not write', async () => {
         const second = await open(browser, url, phone);
         assert.equal(await second.evaluate(() => window.tapkitchen.openElsewhere), true);
-        assert.match(await second.evaluate(() => document.getElementById('note').textContent), /open in another tab/);
+        // In the player's language alone (the save speaks English by now), saying what to do.
+        await second.waitForFunction(() => document.getElementById('note').textContent !== '');
+        const said = await second.evaluate(() => document.getElementById('note').textContent);
+        assert.match(said, /open in another tab: play there, or close that tab and reload this page/);
+        assert.doesNotMatch(said, /[а-яё]/i);
         const money = await one(page, 'pref Money');
         await second.close();
         assert.equal(await one(page, 'pref Money'), money);
@@ -487,7 +491,7 @@ test('a screen reader and a keyboard reach the game', async (t) => {
       const names = [];
       const walk = (n) => { if (n.name) names.push(`${n.role}: ${n.name}`); for (const c of n.children || []) walk(c); };
       walk(await page.accessibility.snapshot());
-      for (const caption of ['Заказы', 'Рецепты', 'Кладовая', 'Утварь', 'Повара', 'Банкрот'])
+      for (const caption of ['Заказы', 'Рецепты', 'Кладовая', 'Утварь', 'Помощники', 'Банкротство'])
         assert.ok(names.includes(`button: ${caption}`), `${caption} in ${names.join(' | ')}`);
       const texts = names.filter((n) => !n.startsWith('button:')).join(' | ');
       assert.match(texts, /25000/, 'the money');

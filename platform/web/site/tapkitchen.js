@@ -720,7 +720,7 @@ async function start() {
   const dev = devToolsAsked(location.search) ? 1 : 0;
   if (Module.ccall('tk_start', 'number', ['number', 'string', 'number'],
                    [Date.now() % 2147483647, navigator.language || '', dev]) !== 0) {
-    note('Игру не удалось запустить. / The game could not start.');
+    sayNote('failed');
     return;
   }
   running = true;
@@ -788,15 +788,61 @@ window.tapkitchen = {
   },
 };
 
+// The player's language for a note the game cannot show itself: the saved one ("Lang": "en" is
+// English, any other code Russian, as in the game), else the browser's for a save without one.
+// Only read: this page may be the second one on the save.
+function noteLanguage() {
+  const browser = /^ru($|[-_.@])/i.test(navigator.language || '') ? 'ru' : 'en';
+  return new Promise((resolve) => {
+    let req;
+    try {
+      req = indexedDB.open('tapkitchen', 1);
+    } catch (e) {
+      resolve(browser);
+      return;
+    }
+    req.onupgradeneeded = () => req.transaction.abort();  // no save here: make none
+    req.onerror = () => resolve(browser);
+    req.onsuccess = () => {
+      const db = req.result;
+      try {
+        const get = db.transaction('keys', 'readonly').objectStore('keys').get('Lang');
+        get.onsuccess = () => {
+          db.close();
+          const v = typeof get.result === 'string' && get.result.startsWith('s:') ? get.result.slice(2) : '';
+          resolve(v === '' ? browser : v === 'en' ? 'en' : 'ru');
+        };
+        get.onerror = () => { db.close(); resolve(browser); };
+      } catch (e) {
+        db.close();
+        resolve(browser);
+      }
+    };
+  });
+}
+
+const NOTES = {
+  elsewhere: {
+    en: 'Tap Kitchen is already open in another tab: play there, or close that tab and reload this page.',
+    ru: 'Tap Kitchen уже открыта в другой вкладке: играйте там или закройте ту вкладку и обновите эту страницу.',
+  },
+  failed: {
+    en: 'The game could not start. Reload the page to try again.',
+    ru: 'Игру не удалось запустить. Обновите страницу, чтобы попробовать ещё раз.',
+  },
+};
+async function sayNote(which) {
+  note(NOTES[which][await noteLanguage()]);
+}
+
 // One copy of the game per save: a second tab says so and neither plays nor writes.
 if (navigator.locks) {
   navigator.locks.request('tapkitchen-save', {ifAvailable: true}, (lock) => {
     if (!lock) {
       window.tapkitchen.openElsewhere = true;
-      note('Игра уже открыта в другой вкладке.\nThe game is open in another tab.');
-      return undefined;
+      return sayNote('elsewhere');
     }
-    start().catch((e) => { console.warn('tapkitchen: ' + e); note('Игру не удалось запустить. / The game could not start.'); });
+    start().catch((e) => { console.warn('tapkitchen: ' + e); sayNote('failed'); });
     return new Promise(() => {});  // held while this page lives
   });
 } else {
