@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "game/effects/sound_cues.h"
 #include "game/data/keys.h"
 #include "game/data/record_file.h"
 #include "game/data/stats_saver.h"
@@ -49,6 +50,7 @@ void OrdersHandler::Start() {
   tcoo = GetComponent<StatsSaver>();
   mh = GetComponent<MoneyHandler>();
   effects_ = scene().FindComponent<HitEffects>();
+  sounds_ = scene().FindComponent<SoundCues>();
   for (auto* line : orders) line->SetActive(false);
 }
 
@@ -77,6 +79,7 @@ void OrdersHandler::NewOrder() {
   SetOrdersTextColor();
   SaveOrderData();
   IncrMoney();
+  if (sounds_) sounds_->Play(Cue::kOrder);
   CountStat(prefs(), kStatOrdersFilled);
 }
 

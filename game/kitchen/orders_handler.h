@@ -19,6 +19,7 @@ class Text;
 namespace game {
 
 class HitEffects;
+class SoundCues;
 class MoneyHandler;
 class StatsSaver;
 
@@ -89,6 +90,7 @@ class OrdersHandler final : public platform::Component {
   std::vector<double> drawn_counts_;  // the stock each line shows, by line
   KitchenState& state_;
   HitEffects* effects_ = nullptr;
+  SoundCues* sounds_ = nullptr;
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
 #include "platform/media/audio_source.h"
@@ -149,7 +150,10 @@ void SettingsHandler::Say(const std::string& english, const std::string& russian
 void SettingsHandler::ShowSettings() {
   const bool en = prefs().GetString(kLang) == "en";
   const bool sound = SoundOn(prefs());
+  // Every sound of the scene follows the switch: the tap's click and the cues.
   if (tap_sound) tap_sound->muted = !sound;
+  for (platform::Component* c : scene().ComponentsInOrder())
+    if (auto* source = dynamic_cast<platform::AudioSource*>(c)) source->muted = !sound;
   if (sound_text)
     sound_text->SetText(en ? (sound ? "Sound: on" : "Sound: off") : (sound ? "Звук: вкл." : "Звук: выкл."));
   if (goal_text) {
