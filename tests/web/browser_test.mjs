@@ -241,6 +241,13 @@ for (const phone of PHONES) {
         await run(page, 'frames 2');
         const after = await one(page, 'pref Money');
         assert.ok(Number(after.split(' ')[1]) > Number(before.split(' ')[1]), `${before} -> ${after}`);
+        // What it paid rises from the button.
+        const paid = Number(after.split(' ')[1]) - Number(before.split(' ')[1]);
+        const coins = (await run(page, [0, 1, 2, 3].map((i) => `text Popups/CoinFloats/CoinNumber${i}/Text`).join('\n')))
+          .filter((t) => t !== '');
+        assert.deepEqual(coins, [`+${paid}`]);
+        await run(page, 'frames 10');
+        await snap(page, `cooked_coins_${phone.name}`);
         await touch(page, 'CoockingPanel/CloseButton');
       });
 
@@ -276,6 +283,16 @@ for (const phone of PHONES) {
         assert.deepEqual(await run(page, keys.join('\n')), before);
       });
 
+      await t.test('a new cooking level names what it unlocked', async () => {
+        const level = Number((await one(page, 'pref HatLevel')).split(' ')[1]);
+        await run(page, 'call CoockingLevelHandler.IncrExp 1000000\nframes 10');
+        assert.equal(await one(page, 'text Popups/LevelUpFlourish/Banner/Title'), `Level ${level + 1}!`);
+        assert.match(await one(page, 'text Popups/LevelUpFlourish/Banner/News'), /^New: [A-Z]/);
+        await snap(page, `level_up_${phone.name}`);
+        await run(page, 'wait 2.5\nframes 2');
+        assert.equal(await one(page, 'active Popups/LevelUpFlourish/Banner'), 'false');
+      });
+
       await t.test('a second tab says the game is open elsewhere and does not write', async () => {
         const second = await open(browser, url, phone);
         assert.equal(await second.evaluate(() => window.tapkitchen.openElsewhere), true);
@@ -296,6 +313,7 @@ for (const phone of PHONES) {
         await run(page, 'frames 10');
         assert.equal(await one(page, 'active Popups/OfflinePanel'), 'true');
         assert.notEqual(await one(page, 'text TestClickOnObjectScript.prods_offline_text'), '');
+        assert.equal(await one(page, 'text Popups/OfflinePanel/Away'), 'You were away 2 h');
         await snap(page, `offline_${phone.name}`);
         await audit(page, 'the offline popup');
         await touch(page, 'Popups/OfflinePanel/CloseButton');
