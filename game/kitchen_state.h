@@ -25,6 +25,9 @@ struct KitchenCatalogs {
   std::vector<std::string> dishes_names;
 };
 
+// What became of a pasted save code at the reload that put it in place, for the settings to say.
+enum class PastedCode { kNone, kLoaded, kNotPlaced };
+
 // The run's numbers and flags that are not read from the save at every scene start.
 struct KitchenRun {
   // The combat stats, loaded from their keys at start and raised with them
@@ -43,6 +46,8 @@ struct KitchenRun {
   // Set by a settings change that reloads the scene; the next SettingsHandler Start opens the
   // settings panel again and clears it.
   bool reopen_settings_panel = false;
+  // Set by the reload that puts a pasted save code in place; told and cleared by the settings.
+  PastedCode pasted_code = PastedCode::kNone;
   // Seconds played since the last timed backup (a reload does not restart the count).
   double play_since_backup = 0;
   // The hat level at which the player last looked into the pantry and the recipe book: what a

@@ -19,13 +19,13 @@
 #include "platform/engine/engine.h"
 #include "platform/input/player_input.h"
 #include "platform/input/reachable_widgets.h"
-#include "platform/media/click_samples.h"
+#include "platform/media/sound_clips.h"
 #include "platform/media/play_counter.h"
 #include "platform/paint/letterbox.h"
 #include "platform/time/clock.h"
 #include "platform/web/canvas_backend.h"
 
-EM_JS(void, tk_js_click, (), { tkSound.click(); });
+EM_JS(void, tk_js_sound, (int clip), { tkSound.play(clip); });
 
 namespace {
 
@@ -36,7 +36,7 @@ struct Page {
   std::unique_ptr<platform::PlayerInput> input;
   platform::web::CanvasBackend canvas;
   platform::PlayCounter sounds;
-  std::vector<int16_t> click;
+  std::vector<int16_t> clip;  // the samples of the clip last asked for
   bool paused = false;
   std::string answer;  // the last script's answer, returned to the script as a C string
   std::string widgets;  // the last list of reachable widgets, likewise
@@ -85,7 +85,7 @@ EMSCRIPTEN_KEEPALIVE int tk_start(double seed, const char* locale, int dev, cons
   return 0;
 }
 
-// One frame of `dt` seconds. Bit 0 of the answer: the picture changed (draw); bit 1: a click
+// One frame of `dt` seconds. Bit 0 of the answer: the picture changed (draw); bit 1: a sound
 // was played.
 EMSCRIPTEN_KEEPALIVE int tk_frame(double dt) {
   if (!page || !page->session->running() || page->paused) return 0;
@@ -94,7 +94,8 @@ EMSCRIPTEN_KEEPALIVE int tk_frame(double dt) {
   if (!scene) return 0;
   int flags = 0;
   if (page->sounds.Poll(*scene) > 0) {
-    tk_js_click();
+    for (const std::string& clip : page->sounds.clips())
+      if (int index = platform::SoundClipIndex(clip); index >= 0) tk_js_sound(index);
     flags |= 2;
   }
   if (page->canvas.NeedsDraw(*scene)) flags |= 1;
@@ -194,13 +195,17 @@ EMSCRIPTEN_KEEPALIVE void tk_flush() {
   if (page && page->session) Commit();
 }
 
-// The click's samples at `rate` (16-bit mono); the count through tk_click_count.
-EMSCRIPTEN_KEEPALIVE const int16_t* tk_click_samples(int rate) {
+// The samples of sound `clip` (its index among platform::SoundClipNames()) at `rate` (16-bit
+// mono); the count through tk_sound_count.
+EMSCRIPTEN_KEEPALIVE const int16_t* tk_sound_samples(int clip, int rate) {
   if (!page) return nullptr;
-  page->click = platform::MakeClickSamples(rate);
-  return page->click.data();
+  const auto& names = platform::SoundClipNames();
+  const std::string_view name =
+      clip >= 0 && static_cast<std::size_t>(clip) < names.size() ? names[clip] : "tap";
+  page->clip = platform::MakeSoundSamples(name, rate);
+  return page->clip.data();
 }
-EMSCRIPTEN_KEEPALIVE int tk_click_count() { return page ? static_cast<int>(page->click.size()) : 0; }
+EMSCRIPTEN_KEEPALIVE int tk_sound_count() { return page ? static_cast<int>(page->clip.size()) : 0; }
 
 // Runs `len` bytes of lines of the automation language against the live game, through the same
 // runner as a script file: the answer lines, and at a line that cannot run (one the page does not

@@ -38,8 +38,11 @@ void HelpersBonusesHandler::Start() {
   level_key_ = HelperLvlKey(id);
   int32_t lvl = prefs().GetInt(level_key_);
   for (std::size_t k = 0; k < bonus_sprites.size() && k < w_upgr_lvls.size(); ++k) {
-    if (bonus_sprites[k]) bonus_sprites[k]->SetActive(false);
-    alr_used.push_back(lvl >= w_upgr_lvls[k]);
+    // A milestone passed before this start is not granted again, but its badge shows: the row
+    // tells every milestone the cook has reached, not only those reached in this session.
+    const bool passed = lvl >= w_upgr_lvls[k];
+    if (bonus_sprites[k]) bonus_sprites[k]->SetActive(passed);
+    alr_used.push_back(passed);
   }
 }
 

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "game/effects/sound_cues.h"
 #include "game/data/keys.h"
 #include "game/data/saved_float.h"
 #include "game/economy/money_handler.h"
 #include "game/economy/upgrade_rows.h"
 #include "game/shell/number_notation.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
@@ -79,6 +81,7 @@ bool HelpersUpgradeHandler::Ready(int w_id) const {
 
 void HelpersUpgradeHandler::Start() {
   mh = GetComponent<MoneyHandler>();
+  sounds_ = scene().FindComponent<SoundCues>();
   h_names_ru.clear();
   h_names_en.clear();
   h_st_prices.clear();
@@ -132,6 +135,7 @@ void HelpersUpgradeHandler::UpgrHelper(int w_id) {
   GetNewPrice(w_id);
   if (h_price > prefs().GetFloat(kMoney)) return;
   mh->IncrMoney(-h_price);
+  if (sounds_) sounds_->Play(Cue::kPurchase);
   ++h_lvls[w_id];
   GetNewPrice(w_id);
   GetNewDamage(w_id);

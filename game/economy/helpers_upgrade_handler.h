@@ -14,6 +14,7 @@ namespace platform { class Button; class GameObject; class Text; }
 namespace game {
 
 class MoneyHandler;
+class SoundCues;
 
 class HelpersUpgradeHandler final : public platform::Component {
   TK_COMPONENT(HelpersUpgradeHandler)
@@ -56,6 +57,7 @@ class HelpersUpgradeHandler final : public platform::Component {
   void GetNewDamage(int w_id);
   // A helper index of the table, on a started screen.
   bool Ready(int w_id) const;
+  SoundCues* sounds_ = nullptr;  // the purchase's or the level's cue
 };
 
 }  // namespace game

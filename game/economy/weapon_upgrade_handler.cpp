@@ -3,11 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "game/effects/sound_cues.h"
 #include "game/data/keys.h"
 #include "game/economy/money_handler.h"
 #include "game/economy/upgrade_rows.h"
 #include "game/product_target/combat_stats.h"
 #include "game/shell/number_notation.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
@@ -87,6 +89,7 @@ bool WeaponUpgradeHandler::Ready(int w_id) const {
 
 void WeaponUpgradeHandler::Start() {
   mh = GetComponent<MoneyHandler>();
+  sounds_ = scene().FindComponent<SoundCues>();
   w_damages.assign(kWeaponCount, 0);
   w_names_ru.clear();
   w_names_en.clear();
@@ -137,6 +140,7 @@ void WeaponUpgradeHandler::UpgrWeapon(int w_id) {
   GetNewPrice(w_id);
   if (w_price > prefs().GetFloat(kMoney)) return;
   mh->IncrMoney(-w_price);
+  if (sounds_) sounds_->Play(Cue::kPurchase);
   ++w_lvls[w_id];
   prefs().SetInt(WeaponLvlKey(w_id), w_lvls[w_id]);
   SetWeapontext(w_id);

@@ -15,6 +15,7 @@ namespace platform { class Button; class GameObject; class Text; }
 namespace game {
 
 class MoneyHandler;
+class SoundCues;
 
 class WeaponUpgradeHandler final : public platform::Component {
   TK_COMPONENT(WeaponUpgradeHandler)
@@ -58,6 +59,7 @@ class WeaponUpgradeHandler final : public platform::Component {
   // A weapon index of the table, on a started screen.
   bool Ready(int w_id) const;
   KitchenRun& run_;
+  SoundCues* sounds_ = nullptr;  // the purchase's or the level's cue
 };
 
 }  // namespace game

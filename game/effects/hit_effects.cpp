@@ -23,6 +23,7 @@ constexpr Colour kTapColour = Colour::Rgb(200, 84, 24);
 constexpr Colour kCritColour = Colour::Rgb(214, 30, 60);
 constexpr Colour kHelperColour = Colour::Rgb(60, 128, 70);
 constexpr Colour kDropColour = Colour::Rgb(120, 72, 40);
+constexpr Colour kCoinColour = Colour::Rgb(176, 120, 0);
 constexpr Colour kBacking = Colour::Rgb(255, 250, 240, 0.82f);
 constexpr Colour kSparkColours[] = {Colour::Rgb(250, 190, 40), Colour::Rgb(240, 120, 40),
                                     Colour::Rgb(255, 226, 120)};
@@ -47,6 +48,7 @@ void HitEffects::DescribeFields(platform::SceneFields& f) {
   f.List("sparks", sparks);
   f.Ref("flash", flash);
   f.List("drops", drops);
+  f.List("coin_numbers", coin_numbers);
 }
 
 NumberText HitEffects::DamageText(double damage, bool crit, bool english, NumberStyle notation) {
@@ -69,7 +71,7 @@ void HitEffects::Start() {
     motions_.push_back(m);
     Stop(motions_.back());
   };
-  for (auto* pool : {&tap_numbers, &crit_numbers, &helper_numbers})
+  for (auto* pool : {&tap_numbers, &crit_numbers, &helper_numbers, &coin_numbers})
     for (platform::GameObject* o : *pool) add(Kind::Number, o);
   for (platform::Image* s : sparks)
     if (s) add(Kind::Spark, &s->gameObject());
@@ -100,24 +102,77 @@ HitEffects::Motion* HitEffects::Launch(Kind kind, platform::GameObject* obj, flo
   return nullptr;
 }
 
+float HitEffects::Crowding(float x, float y, float w, float h) const {
+  // Numbers rise at different speeds (fast at first), so a spot free now can be run into a moment
+  // later: the overlap is summed along both paths over the next 0.6 s, while the number in flight
+  // is still bright.
+  static constexpr float kLookAhead[] = {0, 0.1f, 0.2f, 0.3f, 0.45f, 0.6f};
+  float covered = 0;
+  for (const Motion& m : motions_) {
+    if (!m.live || m.kind != Kind::Number || m.life <= 0) continue;
+    const platform::Rect r = m.obj->WorldRect();
+    for (float ahead : kLookAhead) {
+      const float t = (m.age + ahead) / m.life;
+      if (t >= 0.75f) break;
+      const float my = y - kNumberRise * EaseOut(ahead / kNumberSeconds);
+      const float cy = m.y0 + (m.y1 - m.y0) * EaseOut(t);
+      const float ox = std::min(x + w / 2, m.x0 + r.w / 2) - std::max(x - w / 2, m.x0 - r.w / 2);
+      const float oy = std::min(my + h / 2, cy + r.h / 2) - std::max(my - h / 2, cy - r.h / 2);
+      if (ox > 0 && oy > 0) covered += ox * oy;
+    }
+  }
+  return covered;
+}
+
 void HitEffects::ShowNumber(std::vector<platform::GameObject*>& pool, std::size_t& next,
-                            const NumberText& number, float x, float y, Colour colour) {
+                            const NumberText& number, float x, float y, Colour colour,
+                            const std::vector<Spot>* spots, const platform::Rect* within) {
   if (pool.empty()) return;
   platform::GameObject* o = pool[next % pool.size()];
   ++next;
   platform::GameObject* label = o ? o->Find("Text") : nullptr;
   auto* t = label ? label->GetComponent<platform::Text>() : nullptr;
   if (!t) return;
+  // The object may still be in flight: it is taken over, and must not crowd its own new place.
+  for (Motion& m : motions_)
+    if (m.obj == o && m.live) Stop(m);
   number.ApplyTo(t);
   const std::string& text = number.shown();
-  // The backing fits the number (about 0.6 of the text size per character), within the label.
+  // The backing fits the number (about 0.6 of the text size per character), within the label;
+  // a coin beside the number widens it by the coin.
   std::size_t chars = 0;
   for (char ch : text)
     if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++chars;
-  const float w = std::min(label->rect().w, t->size() * (0.62f * static_cast<float>(chars) + 0.9f));
+  float w = std::min(label->rect().w, t->size() * (0.62f * static_cast<float>(chars) + 0.9f));
+  const float h = label->rect().h;
+  platform::GameObject* coin = o->Find("Coin");
+  if (coin) {
+    coin->rect().x = w;
+    coin->rect().y = (h - coin->rect().h) / 2;
+    w += coin->rect().w + h / 4;
+  }
   o->rect().w = w;
-  o->rect().h = label->rect().h;
-  label->rect().x = (w - label->rect().w) / 2;
+  o->rect().h = h;
+  label->rect().x = ((coin ? w - coin->rect().w - h / 4 : w) - label->rect().w) / 2;
+  if (spots && !spots->empty()) {
+    // The first spot that nothing in flight covers, else the one covered least. Spots are in
+    // units of the number's box, kept on the canvas.
+    float best = -1, px = x, py = y;
+    for (const Spot& s : *spots) {
+      const float cx = std::clamp(x + s.dx * w, w / 2, platform::kCanvasWidth - w / 2);
+      float cy = y + s.dy * h;
+      if (within) cy = std::clamp(cy, within->y + h / 2, std::max(within->y + h / 2, within->y + within->h - h / 2));
+      const float covered = Crowding(cx, cy, w, h);
+      if (best < 0 || covered < best) {
+        best = covered;
+        px = cx;
+        py = cy;
+      }
+      if (covered == 0) break;
+    }
+    x = px;
+    y = py;
+  }
   Launch(Kind::Number, o, kNumberSeconds, x, y, x, y - kNumberRise, colour);
 }
 
@@ -128,24 +183,49 @@ void HitEffects::Tapped(float x, float y, double damage, bool crit) {
     x = r.cx();
     y = r.cy();
   }
-  // Successive taps at one point spread a little, so fast taps stay readable.
-  static constexpr float kSpread[] = {0, 18, -18, 9, -9};
-  x += kSpread[spread_++ % 5];
+  // Fast taps at one point would stack into one blob: each number takes the spot around the tap
+  // that the numbers still rising crowd least, the tap point itself while it is free.
+  static const std::vector<Spot> kTapSpots = {
+      {0, 0},           {-1.05f, 0},     {1.05f, 0},      {-0.55f, -1.1f}, {0.55f, -1.1f},
+      {-0.55f, 1.1f},   {0.55f, 1.1f},   {0, -2.2f},      {0, 2.2f},       {-1.6f, -1.1f},
+      {1.6f, -1.1f},    {-1.6f, 1.1f},   {1.6f, 1.1f},    {-1.05f, -2.2f}, {1.05f, -2.2f},
+      {-1.05f, 2.2f},   {1.05f, 2.2f},   {-2.1f, 0},      {2.1f, 0}};
   if (crit)
-    ShowNumber(crit_numbers, next_crit_, DamageText(damage, true, english_, notation_), x, y - 20, kCritColour);
+    ShowNumber(crit_numbers, next_crit_, DamageText(damage, true, english_, notation_), x, y - 20,
+               kCritColour, &kTapSpots, &r);
   else
-    ShowNumber(tap_numbers, next_tap_, DamageText(damage, false, english_, notation_), x, y - 10, kTapColour);
+    ShowNumber(tap_numbers, next_tap_, DamageText(damage, false, english_, notation_), x, y - 10,
+               kTapColour, &kTapSpots, &r);
 }
 
 void HitEffects::HelperHit(double damage) {
   if (!product) return;
   platform::Rect r = product->WorldRect();
-  static constexpr float kSpots[] = {-70, 60, -20, 90, 20, -90};
-  float x = r.cx() + kSpots[spread_++ % 6];
-  // Above the product, not over it: the cooks hit all the time, and a number over the picture
-  // would repaint the whole picture at every frame.
-  ShowNumber(helper_numbers, next_helper_, DamageText(damage, false, english_, notation_), x,
-             r.y - 24, kHelperColour);
+  // Beside the product, left and right in turn, rising from its middle and staying below its
+  // name: the cooks hit all the time, and a number over the picture would repaint the whole
+  // picture at every frame.
+  const bool left = spread_++ % 2 == 0;
+  const float x = left ? r.x - 62 : r.x + r.w + 62;
+  const float y = r.y + r.h * 0.62f;
+  ShowNumber(helper_numbers, next_helper_, DamageText(damage, false, english_, notation_), x, y,
+             kHelperColour);
+}
+
+void HitEffects::Earned(const platform::GameObject* from, double coins) {
+  if (!(coins > 0)) return;
+  float x = platform::kCanvasWidth / 2, y = platform::kCanvasHeight / 2;
+  if (from) {
+    const platform::Rect r = from->WorldRect();
+    x = r.cx();
+    y = r.y - 8;
+  }
+  // Presses in quick succession spread like taps.
+  static const std::vector<Spot> kCoinSpots = {{0, 0},         {1.05f, 0},      {-1.05f, 0},
+                                               {0, -1.1f},      {1.05f, -1.1f},  {-1.05f, -1.1f},
+                                               {2.1f, 0},       {-2.1f, 0}};
+  NumberText text(notation_);
+  text.Words("+").General(coins);
+  ShowNumber(coin_numbers, next_coin_, text, x, y, kCoinColour, &kCoinSpots);
 }
 
 void HitEffects::Broke(const std::string& picture, int64_t units) {
@@ -198,6 +278,8 @@ void HitEffects::Show(Motion& m) {
       if (auto* backing = o.GetComponent<platform::Image>()) backing->SetColour(WithAlpha(kBacking, a));
       if (auto* label = o.Find("Text"))
         if (auto* text = label->GetComponent<platform::Text>()) text->SetColour(WithAlpha(m.colour, a));
+      if (auto* coin = o.Find("Coin"))
+        if (auto* image = coin->GetComponent<platform::Image>()) image->SetColour(WithAlpha(Colour::White(), a));
       break;
     }
     case Kind::Spark: {
@@ -287,6 +369,8 @@ void HitEffects::Stop(Motion& m) {
           text->SetDrawnText("");
           text->SetText("");
         }
+      if (auto* coin = o.Find("Coin"))
+        if (auto* image = coin->GetComponent<platform::Image>()) image->SetColour(Colour::Clear());
       break;
     case Kind::Spark:
     case Kind::Flash:

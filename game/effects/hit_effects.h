@@ -1,7 +1,8 @@
 // HitEffects: how a hit looks. The product target tells it what happened (a tap with its damage
 // and whether it was a crit, a helper hit, a destroyed product with its drop); it shows the damage
 // floating up from where it landed and fading, a burst where a product breaks, the drop flying to
-// the pantry button, and a hit-point bar under the product. Everything it moves is a pooled
+// the pantry button, a hit-point bar under the product, and the coins a cooking or a filled order
+// pays rising from the button that earned them. Everything it moves is a pooled
 // widget of the scene that it shows and hides itself; it saves nothing, draws no random number of
 // the game's, and once nothing moves it changes nothing, so an idle window draws nothing.
 #pragma once
@@ -44,6 +45,9 @@ class HitEffects final : public platform::Component {
   std::vector<platform::Image*> sparks;
   platform::Image* flash = nullptr;
   std::vector<platform::GameObject*> drops;       // each with "Amount" (Text) and "Picture" (Image)
+  // Coins earned: each a backing (Image) with "Text" and "Coin" (Image), on a layer above the
+  // panels, since money is earned at the cooking station and in the orders.
+  std::vector<platform::GameObject*> coin_numbers;
 
   void Start() override;
   void Update() override;
@@ -55,6 +59,9 @@ class HitEffects final : public platform::Component {
   void HelperHit(double damage);
   // The product broke and `units` of the product shown by `picture` went to the pantry.
   void Broke(const std::string& picture, int64_t units);
+  // `coins` were earned by pressing `from` (a cooking button, the order's button): "+N" with a
+  // coin rises from it. Nothing for no coins; the centre of the screen stands for no button.
+  void Earned(const platform::GameObject* from, double coins);
 
   // Whether anything is moving (a number, a burst, a drop) or a still mark shows.
   bool busy() const { return live_ > 0; }
@@ -66,6 +73,9 @@ class HitEffects final : public platform::Component {
 
  private:
   enum class Kind { Number, Spark, Flash, Drop };
+  struct Spot {
+    float dx, dy;  // from the point where the number was asked for, in widths and heights of its box
+  };
   struct Motion {
     Kind kind = Kind::Number;
     platform::GameObject* obj = nullptr;
@@ -83,13 +93,19 @@ class HitEffects final : public platform::Component {
   // motion's life and goes, with nothing redrawn meanwhile.
   void ShowStill(Motion& m);
   void Stop(Motion& m);
+  // Shows `text` in the next object of `pool`, centred at (x, y) or, with `spots`, at the first of
+  // them around it that the numbers in flight crowd least, so fast taps spread out; a spot's box
+  // starts on the canvas and, with `within`, inside that rectangle's height.
   void ShowNumber(std::vector<platform::GameObject*>& pool, std::size_t& next, const NumberText& text,
-                  float x, float y, platform::Colour colour);
+                  float x, float y, platform::Colour colour, const std::vector<Spot>* spots = nullptr,
+                  const platform::Rect* within = nullptr);
+  // How much of a `w` x `h` box centred at (x, y) the numbers in flight cover (0: free).
+  float Crowding(float x, float y, float w, float h) const;
   void DrawBar();
 
   std::vector<Motion> motions_;
   int live_ = 0;
-  std::size_t next_tap_ = 0, next_crit_ = 0, next_helper_ = 0, next_drop_ = 0;
+  std::size_t next_tap_ = 0, next_crit_ = 0, next_helper_ = 0, next_drop_ = 0, next_coin_ = 0;
   float since_step_ = 0;
   uint32_t spread_ = 0;  // a counter that spreads numbers sideways, without the game's random
   bool english_ = false;

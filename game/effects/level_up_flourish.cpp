@@ -23,10 +23,28 @@ void LevelUpFlourish::DescribeFields(platform::SceneFields& f) {
   f.Ref("backdrop", backdrop);
   f.Ref("picture", picture);
   f.Ref("title", title);
+  f.Ref("news", news);
 }
 
 std::string LevelUpFlourish::Title(int32_t lvl, bool english) {
   return (english ? "Level " : "Уровень ") + std::to_string(lvl) + "!";
+}
+
+std::string LevelUpFlourish::News(const KitchenCatalogs& catalogs, int32_t from, int32_t to,
+                                  bool english) {
+  std::string names;
+  auto add = [&](const std::vector<std::string>& table, std::size_t id) {
+    if (id >= table.size()) return;
+    if (!names.empty()) names += ", ";
+    names += table[id];
+  };
+  auto unlocked = [&](int32_t level) { return level > from && level <= to; };
+  for (std::size_t id = 0; id < catalogs._all_prods.size(); ++id)
+    if (unlocked(catalogs._all_prods[id].prod_level)) add(catalogs.prods_names, id);
+  for (std::size_t id = 0; id < catalogs._all_dishes.size(); ++id)
+    if (unlocked(catalogs._all_dishes[id].dish_lvl)) add(catalogs.dishes_names, id);
+  if (names.empty()) return names;
+  return (english ? "New: " : "Новое: ") + names;
 }
 
 void LevelUpFlourish::Start() {
@@ -39,9 +57,12 @@ void LevelUpFlourish::Start() {
 void LevelUpFlourish::Update() {
   if (level && level->hat_lvl != seen_level_) {
     const bool rose = level->hat_lvl > seen_level_;
+    const int32_t from = seen_level_;
     seen_level_ = level->hat_lvl;
     if (rose) {
       if (title) title->SetText(Title(seen_level_, english_));
+      const std::string unlocked = News(catalogs_, from, seen_level_, english_);
+      if (news) news->SetText(unlocked);
       age_ = 0;
       playing_ = true;
       if (banner) banner->SetActive(true);
@@ -73,6 +94,7 @@ void LevelUpFlourish::Draw(float t) {
   if (backdrop) backdrop->SetColour({kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a * alpha});
   if (picture) picture->SetColour({1, 1, 1, alpha});
   if (title) title->SetColour({1, 1, 1, alpha});
+  if (news) news->SetColour({1, 1, 1, alpha});
 }
 
 }  // namespace game

@@ -9,11 +9,13 @@
 #include "game/data/products_handler.h"
 #include "game/data/stats_saver.h"
 #include "game/economy/money_handler.h"
+#include "game/effects/hit_effects.h"
 #include "game/kitchen/coocking_level_handler.h"
 #include "game/kitchen/dishes_panel_info_handler.h"
 #include "game/shell/number_notation.h"
 #include "game/shell/statistics.h"
 #include "platform/engine/operations.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/text/number_format.h"
@@ -52,6 +54,7 @@ void CoockingHandler::Start() {
   clh = GetComponent<CoockingLevelHandler>();
   mh = GetComponent<MoneyHandler>();
   dpih = GetComponent<DishesPanelInfoHandler>();
+  effects_ = scene().FindComponent<HitEffects>();
   ingredients_had_and_needed_relations.clear();
   if (!ingredients_had_and_needed.empty() && ingredients_had_and_needed[0])
     ingredient_colour_ = ingredients_had_and_needed[0]->colour();
@@ -165,7 +168,14 @@ void CoockingHandler::OnFixedNumberedButtonClick(int amount) {
   NumberText(ReadNumberStyle(prefs())).General(dish.dish_count).ApplyTo(dish_amount);
 
   const float price = dh->ReturnCurrDishPrice(d);
-  if (mh) mh->IncrMoney(platform::RoundHalfEven(price * static_cast<float>(amount)));
+  const float pay = platform::RoundHalfEven(price * static_cast<float>(amount));
+  if (mh) mh->IncrMoney(pay);
+  if (effects_) {
+    const platform::GameObject* button = nullptr;
+    for (std::size_t i = 0; i < 4 && i < coocking_buttons_1_10_100_1000.size(); ++i)
+      if (kButtonAmounts[i] == amount) button = coocking_buttons_1_10_100_1000[i];
+    effects_->Earned(button, pay);
+  }
   if (clh && static_cast<std::size_t>(d) < dh->dish_exps.size())
     clh->IncrExp(static_cast<float>(amount) * static_cast<float>(dh->dish_exps[d]));
 

@@ -25,6 +25,7 @@ namespace game {
 
 class CoockingLevelHandler;
 class DishesHandler;
+class HitEffects;
 class DishesPanelInfoHandler;
 class MoneyHandler;
 class ProductsHandler;
@@ -75,6 +76,7 @@ class CoockingHandler final : public platform::Component {
   bool CanCook(int32_t dish, int64_t amount) const;
   KitchenState& state_;
   platform::Colour ingredient_colour_;  // the labels' own colour, for an ingredient in stock
+  HitEffects* effects_ = nullptr;  // the coins a cooking pays rise from its button
 };
 
 }  // namespace game

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "game/effects/sound_cues.h"
 #include "game/ads/show_interstitial.h"
 #include "game/data/keys.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
@@ -26,6 +28,7 @@ void CoockingLevelHandler::DescribeOperations(platform::OperationTable& ops) {
 
 void CoockingLevelHandler::Start() {
   show_ad = GetComponent<ShowInterstitial>();
+  sounds_ = scene().FindComponent<SoundCues>();
   hat_lvl_exp_needed = {10,    25,     50,     100,    250,     400,     750,     1000,
                         1500,  3000,   7500,   10000,  15000,   20000,   50000,   100000,
                         200000, 400000, 1000000, 2000000, 5000000, 1000000000};
@@ -56,6 +59,7 @@ void CoockingLevelHandler::IncrExp(float exp) {
       hat_lvl_exp -= old_threshold;
       prefs().SetInt(kHatLevel, hat_lvl);
       DrawLevelText();
+      if (sounds_) sounds_->Play(Cue::kLevelUp);
     }
     prefs().SetFloat(kHatLevelExp, hat_lvl_exp);
   }

@@ -18,6 +18,7 @@ class Text;
 namespace game {
 
 class ShowInterstitial;
+class SoundCues;
 
 class CoockingLevelHandler final : public platform::Component {
   TK_COMPONENT(CoockingLevelHandler)
@@ -45,6 +46,7 @@ class CoockingLevelHandler final : public platform::Component {
   bool HasNextThreshold() const;
   void DrawLevelText();
   void DrawSliderMax();
+  SoundCues* sounds_ = nullptr;  // the purchase's or the level's cue
 };
 
 }  // namespace game

@@ -4,15 +4,18 @@
 #include <limits>
 #include <string>
 
+#include "game/effects/sound_cues.h"
 #include "game/data/keys.h"
 #include "game/data/record_file.h"
 #include "game/data/stats_saver.h"
 #include "game/economy/money_handler.h"
+#include "game/effects/hit_effects.h"
 #include "game/kitchen/order_level_tables.h"
 #include "game/shell/number_notation.h"
 #include "game/shell/statistics.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/operations.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
 #include "platform/prefs/preferences_store.h"
@@ -31,6 +34,7 @@ void OrdersHandler::DescribeFields(platform::SceneFields& f) {
   f.List("orders_names_text", orders_names_text);
   f.List("orders_needed_text", orders_needed_text);
   f.Ref("coocking_level_text", coocking_level_text);
+  f.Ref("order_button", order_button);
 }
 
 void OrdersHandler::DescribeOperations(platform::OperationTable& ops) {
@@ -46,6 +50,8 @@ void OrdersHandler::Start() {
   GetCoockingLevel();
   tcoo = GetComponent<StatsSaver>();
   mh = GetComponent<MoneyHandler>();
+  effects_ = scene().FindComponent<HitEffects>();
+  sounds_ = scene().FindComponent<SoundCues>();
   for (auto* line : orders) line->SetActive(false);
 }
 
@@ -74,6 +80,7 @@ void OrdersHandler::NewOrder() {
   SetOrdersTextColor();
   SaveOrderData();
   IncrMoney();
+  if (sounds_) sounds_->Play(Cue::kOrder);
   CountStat(prefs(), kStatOrdersFilled);
   engine().Announce(CompletedText(coocking_level, ReadNumberStyle(prefs())));
 }
@@ -327,7 +334,9 @@ bool OrdersHandler::CheckOrders() const {
 }
 
 void OrdersHandler::IncrMoney() {
-  if (mh) mh->IncrMoney(static_cast<float>(OrderRewardForLevel(coocking_level)));
+  const auto reward = static_cast<float>(OrderRewardForLevel(coocking_level));
+  if (mh) mh->IncrMoney(reward);
+  if (effects_) effects_->Earned(order_button, reward);
 }
 
 int32_t OrdersHandler::RewardOfFilling() const {

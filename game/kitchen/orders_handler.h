@@ -20,6 +20,8 @@ class Text;
 
 namespace game {
 
+class HitEffects;
+class SoundCues;
 class MoneyHandler;
 class StatsSaver;
 
@@ -41,6 +43,8 @@ class OrdersHandler final : public platform::Component {
   int32_t needed_dishes_types = 0;
   std::vector<int32_t> used_ids;
   MoneyHandler* mh = nullptr;
+  // The button that fills the order; the coins it pays rise from it.
+  platform::GameObject* order_button = nullptr;
 
   void Start() override;
   void Update() override;
@@ -89,6 +93,8 @@ class OrdersHandler final : public platform::Component {
 
   std::vector<double> drawn_counts_;  // the stock each line shows, by line
   KitchenState& state_;
+  HitEffects* effects_ = nullptr;
+  SoundCues* sounds_ = nullptr;
 };
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "game/product_target/combat_stats.h"
 #include "game/product_target/offline_grant.h"
 #include "game/product_target/test_click_on_object_script.h"
+#include "game/shell/away_text.h"
 #include "game/shell/number_notation.h"
 #include "game/shell/statistics.h"
 #include "platform/engine/game_object.h"
@@ -107,6 +108,8 @@ void TestClickOnObjectScript::OfflineTime() {
   count = std::min(count, kMaxOfflineDrops);
 
   if (offline_panel) offline_panel->SetActive(true);
+  if (away_text)
+    away_text->SetText(AwayText(platform::SaturateToInt64(elapsed), seconds, p.GetString(kLang) == "en"));
   std::vector<OfflineShare> shares =
       SplitOfflineDrops(static_cast<uint64_t>(count), possible_prod_ids,
                         DoubleDropProbability(state_.run.prod_x2_chance),

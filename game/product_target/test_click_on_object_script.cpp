@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/effects/sound_cues.h"
 #include "game/data/keys.h"
 #include "game/data/saved_float.h"
 #include "game/data/stats_saver.h"
@@ -34,6 +35,7 @@ void TestClickOnObjectScript::DescribeFields(platform::SceneFields& f) {
   f.Ref("offline_panel", offline_panel);
   f.Ref("while_offline_text", while_offline_text);
   f.Ref("prods_offline_text", prods_offline_text);
+  f.Ref("away_text", away_text);
 }
 
 void TestClickOnObjectScript::DescribeOperations(platform::OperationTable& ops) {
@@ -55,6 +57,7 @@ void TestClickOnObjectScript::Start() {
   product_image = GetComponent<platform::Image>();
   anim = GetComponent<platform::Animation>();
   effects_ = scene().FindComponent<HitEffects>();
+  sounds_ = scene().FindComponent<SoundCues>();
 
   prods_smashed = LoadFiniteFloat(p, log(), kProdsSmashed, 0);
   LoadFiniteFloat(p, log(), kProdsSmashedFixed, 0);
@@ -147,6 +150,7 @@ void TestClickOnObjectScript::OnPointerClick() {
   if (crit) CountStat(p, kStatCrits);
   if (anim) anim->Play();
   if (effects_) effects_->Tapped(engine().click_x(), engine().click_y(), damage, crit);
+  if (crit && sounds_) sounds_->Play(Cue::kCrit);
   if (product_hp <= 0) ChangeOnZeroHP();
   ShowHp();
 }
@@ -190,6 +194,7 @@ void TestClickOnObjectScript::ChangeOnZeroHP() {
   GetPossibleProdIds();
   SetEnemyHP();
   SetProduct();
+  if (sounds_) sounds_->Play(Cue::kBreak);
   if (effects_ && tcoo && prod_to_show >= 0 &&
       static_cast<std::size_t>(prod_to_show) < tcoo->product_sprites.size())
     effects_->Broke(tcoo->product_sprites[prod_to_show], last_drop_units_);

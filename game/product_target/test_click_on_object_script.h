@@ -18,6 +18,7 @@ namespace platform { class Animation; class AudioSource; class GameObject; class
 namespace game {
 
 class HitEffects;
+class SoundCues;
 class StatsSaver;
 
 class TestClickOnObjectScript final : public platform::Component {
@@ -45,6 +46,7 @@ class TestClickOnObjectScript final : public platform::Component {
   platform::GameObject* offline_panel = nullptr;
   platform::Text* while_offline_text = nullptr;
   platform::Text* prods_offline_text = nullptr;
+  platform::Text* away_text = nullptr;  // how long the player was away
 
   void Start() override;
   void Update() override;
@@ -92,6 +94,7 @@ class TestClickOnObjectScript final : public platform::Component {
   bool hat_level_logged_ = false;
   // What a hit looks like, when the scene has it (it only shows, never changes the game).
   HitEffects* effects_ = nullptr;
+  SoundCues* sounds_ = nullptr;
   int64_t last_drop_units_ = 0;
   KitchenState& state_;
 };

@@ -64,11 +64,11 @@ void BuildBankruptcyArea(SceneContext& ctx) {
       MakeLabel(card, "YouLoseHeading", 20, 20, 420, 40, {}, 26, theme::kText, TextAlign::Left);
   lose_heading.bold = true;
   auto& lose = MakeLabel(card, "YouLose", 20, 66, 420, 80, {}, 20, theme::kText, TextAlign::Left);
-  // The rules' list leaves out the tools and the cooks, which a bankruptcy resets as well.
+  // The rules' list leaves out the tools and the helpers, which a bankruptcy resets as well.
   auto& lose_too = MakeLabel(card, "YouLoseToo", 20, 146, 420, 44, {}, 20, theme::kText,
                              TextAlign::Left);
-  lose_too.gameObject().AddComponent<LocalizedLabel>("А также вся утварь и все повара",
-                                                     "Every tool and every cook as well");
+  lose_too.gameObject().AddComponent<LocalizedLabel>("А также вся утварь и все помощники",
+                                                     "Every tool and every helper as well");
   auto& receive_heading =
       MakeLabel(card, "YouReceiveHeading", 20, 200, 300, 44, {}, 26, theme::kText, TextAlign::Left);
   receive_heading.bold = true;

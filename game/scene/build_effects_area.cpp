@@ -22,6 +22,7 @@ constexpr int kCritNumbers = 4;
 constexpr int kHelperNumbers = 6;
 constexpr int kSparks = 12;
 constexpr int kDrops = 4;
+constexpr int kCoinNumbers = 4;
 
 void AddNumbers(GameObject& layer, HitEffects& fx, const char* field, const std::string& prefix,
                 int count, float w, float size) {
@@ -69,6 +70,16 @@ void BuildHitEffects(SceneContext& ctx) {
     fx.fields().Append("drops", drop);
   }
 
+  // Coins rise over the panels (they are earned at the cooking station and in the orders), under
+  // the level-up banner.
+  GameObject& coins = ctx.popups->AddChild("CoinFloats");
+  coins.SetRect(0, 0, platform::kCanvasWidth, platform::kCanvasHeight);
+  AddNumbers(coins, fx, "coin_numbers", "CoinNumber", kCoinNumbers, 300, 34);
+  for (const auto& number : coins.children()) {
+    const float h = number->rect().h;
+    MakeImage(*number, "Coin", 0, 0, h * 0.8f, h * 0.8f, "emoji:1FA99", platform::Colour::Clear());
+  }
+
   auto& f = fx.fields();
   f.Set("target", *product);
   f.Set("product", *product);
@@ -82,19 +93,21 @@ void BuildFlourish(SceneContext& ctx) {
   GameObject& holder = ctx.popups->AddChild("LevelUpFlourish");
   holder.SetRect(0, 0, platform::kCanvasWidth, platform::kCanvasHeight);
   GameObject& banner = holder.AddChild("Banner");
-  banner.SetRect(50, 300, 440, 220);
-  auto& backdrop = MakeImage(banner, "Backdrop", 0, 0, 440, 220, {}, theme::kButtonAlt);
+  banner.SetRect(40, 280, 460, 300);
+  auto& backdrop = MakeImage(banner, "Backdrop", 0, 0, 460, 300, {}, theme::kButtonAlt);
   backdrop.corner_radius = 28;
-  auto& picture = MakeImage(banner, "Picture", 170, 18, 100, 100, "emoji:1F389");
-  auto& title = MakeLabel(banner, "Title", 20, 126, 400, 70, {}, 46, theme::kTextLight);
+  auto& picture = MakeImage(banner, "Picture", 180, 16, 100, 100, "emoji:1F389");
+  auto& title = MakeLabel(banner, "Title", 20, 120, 420, 66, {}, 46, theme::kTextLight);
   title.bold = true;
-  auto& flourish = holder.AddComponent<LevelUpFlourish>();
+  auto& news = MakeLabel(banner, "News", 24, 190, 412, 96, {}, 26, theme::kTextLight);
+  auto& flourish = holder.AddComponent<LevelUpFlourish>(ctx.state.catalogs);
   auto& f = flourish.fields();
   f.Set("level", *ctx.manager);
   f.Set("banner", banner);
   f.Set("backdrop", backdrop.gameObject());
   f.Set("picture", picture.gameObject());
   f.Set("title", title.gameObject());
+  f.Set("news", news.gameObject());
 }
 
 }  // namespace

@@ -179,8 +179,9 @@ void BuildOrders(SceneContext& ctx, OrdersHandler& orders) {
     Append(orders, "orders_names_text", name.gameObject());
     Append(orders, "orders_needed_text", needed.gameObject());
   }
-  MakeButton(panel, "OrderButton", 120, 800, 300, 80, "\u2713", "OrdersHandler.NewOrder",
-             std::nullopt, theme::kButtonAlt);
+  auto& fill = MakeButton(panel, "OrderButton", 120, 800, 300, 80, "\u2713",
+                          "OrdersHandler.NewOrder", std::nullopt, theme::kButtonAlt);
+  orders.fields().Set("order_button", fill.gameObject());
 }
 
 }  // namespace

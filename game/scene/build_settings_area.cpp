@@ -65,9 +65,46 @@ void BuildSettingsArea(SceneContext& ctx) {
   auto& said = MakeLabel(panel, "SaveCodeText", 20, 836, 500, 80, {}, 20, theme::kText);
   f.Set("save_code_text", said.gameObject());
 
+
   // Which build this is, for a player's bug report.
   if (!ctx.options.version.empty())
     MakeLabel(panel, "VersionText", 20, 920, 500, 30, "Tap Kitchen " + ctx.options.version, 16);
+
+  // Before a pasted code replaces the whole game, a dialog asks: a dimmed backdrop over the whole
+  // screen (it takes every tap until answered) with the card in the middle.
+  GameObject& confirm = MakePanel(panel, "PasteConfirm", 0, 0, platform::kCanvasWidth,
+                                  platform::kCanvasHeight, theme::kBlur);
+  constexpr float kX = 40, kY = 300;
+  GameObject& card = confirm.AddChild("Card");
+  card.SetRect(kX, kY, 460, 330);
+  card.AddComponent<platform::Image>("", theme::kPanel, false).corner_radius = 16;
+  auto localized = [](platform::Text& t, const char* ru, const char* en) {
+    t.gameObject().AddComponent<LocalizedLabel>(ru, en);
+    return &t;
+  };
+  auto& ask = MakeLabel(confirm, "Title", kX + 20, kY + 20, 420, 50, "Заменить всю игру?", 30);
+  ask.bold = true;
+  localized(ask, "Заменить всю игру?", "Replace the whole game?");
+  auto& body = MakeLabel(confirm, "Body", kX + 20, kY + 80, 420, 140,
+                         "Вставленное сохранение целиком заменит это: уровень, монеты, кладовую, "
+                         "утварь и помощников.", 22);
+  localized(body,
+            "Вставленное сохранение целиком заменит это: уровень, монеты, кладовую, утварь и "
+            "помощников.",
+            "The pasted save replaces this one whole: the level, coins, pantry, tools and "
+            "helpers.");
+  auto button = [&confirm](const char* name, float x, const char* operation, const char* ru,
+                           const char* en, platform::Colour colour) {
+    auto& b = MakeButton(confirm, name, x, kY + 240, 200, 64, ru, std::string(operation),
+                         std::nullopt, colour);
+    b.gameObject().Find("Text")->AddComponent<LocalizedLabel>(ru, en);
+  };
+  button("CancelButton", kX + 20, "SettingsHandler.CancelPaste", "Отмена", "Cancel",
+         theme::kPanelDark);
+  button("ReplaceButton", kX + 240, "SettingsHandler.ConfirmPaste", "Заменить", "Replace",
+         theme::kButton);
+  confirm.SetActive(false);
+  f.Set("paste_confirm", confirm);
 
   // The hint above the product's name, until the first tap.
   auto& hint = MakeLabel(*ctx.main_screen, "TapHint", 20, 180, 500, 44, {}, 26, theme::kButton);

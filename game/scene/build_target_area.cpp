@@ -37,7 +37,8 @@ void BuildTargetArea(SceneContext& ctx) {
   card.AddComponent<platform::Image>("", theme::kPanel, false).corner_radius = 16;
   auto& heading = MakeLabel(panel, "Heading", kX + 20, kY + 20, 420, 50, {}, 30);
   heading.bold = true;
-  auto& list = MakeLabel(panel, "List", kX + 20, kY + 80, 420, 200, {}, 22);
+  auto& away = MakeLabel(panel, "Away", kX + 20, kY + 70, 420, 40, {}, 20, theme::kPanelDark);
+  auto& list = MakeLabel(panel, "List", kX + 20, kY + 116, 420, 170, {}, 22);
   auto& close = MakeButton(panel, "CloseButton", kX + 150, kY + 300, 160, 56, "OK",
                            std::string("TestClickOnObjectScript.ClosePanel"));
   close.gameObject().Find("Text")->AddComponent<LocalizedLabel>("Забрать", "Collect");
@@ -50,6 +51,7 @@ void BuildTargetArea(SceneContext& ctx) {
   f.Set("offline_panel", panel);
   f.Set("while_offline_text", heading.gameObject());
   f.Set("prods_offline_text", list.gameObject());
+  f.Set("away_text", away.gameObject());
 }
 
 }  // namespace game

@@ -45,6 +45,7 @@ void BuildSampleScene(platform::Scene& scene, KitchenState& state, const SceneOp
   BuildGoalArea(ctx);
   BuildWarningArea(ctx);
   BuildEffectsArea(ctx);
+  BuildSoundArea(ctx);
   BuildKeyboardArea(ctx);
   // The pop-up bonus button last on the main screen: over the product, under every panel.
   if (GameObject* bonus = ctx.main_screen->Find("BonusButton")) bonus->SetAsLastSibling();

@@ -79,6 +79,7 @@ void BuildSettingsArea(SceneContext& ctx);    // the gear, SettingsHandler, Stat
 void BuildGoalArea(SceneContext& ctx);        // NextGoalHandler and the goal line under the header
 void BuildWarningArea(SceneContext& ctx);     // SaveWarning: the label shown while saves fail
 void BuildEffectsArea(SceneContext& ctx);     // HitEffects, LevelUpFlourish (only shows)
+void BuildSoundArea(SceneContext& ctx);       // SoundCues and their sources (only sounds)
 void BuildKeyboardArea(SceneContext& ctx);    // KeyboardShortcuts and the list of keys (last)
 // Then, on the whole scene: what keeps to which edge of a screen taller than the canvas.
 void FollowScreenEdges(SceneContext& ctx);

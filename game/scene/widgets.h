@@ -16,7 +16,8 @@
 
 namespace game {
 
-// The name of each panel, shared by its bottom-bar button and its heading.
+// The name of each panel, shared by its bottom-bar button and its heading: the rules' own words
+// for what the panel holds (the helpers, the bankruptcy), so one thing has one name.
 struct PanelName {
   const char* ru;
   const char* en;
@@ -26,8 +27,8 @@ inline constexpr PanelName kOrders{"Заказы", "Orders"};
 inline constexpr PanelName kRecipes{"Рецепты", "Recipes"};
 inline constexpr PanelName kPantry{"Кладовая", "Pantry"};
 inline constexpr PanelName kTools{"Утварь", "Tools"};
-inline constexpr PanelName kHelpers{"Повара", "Cooks"};
-inline constexpr PanelName kBankruptcy{"Банкрот", "Bankrupt"};
+inline constexpr PanelName kHelpers{"Помощники", "Helpers"};
+inline constexpr PanelName kBankruptcy{"Банкротство", "Bankruptcy"};
 }  // namespace names
 
 namespace theme {

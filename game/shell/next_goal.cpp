@@ -62,7 +62,7 @@ constexpr GoalWords kGoalWords[] = {
     {GoalKind::kCookBestDish, "Cook {name}: it pays most now, {n}",
      "Приготовьте: {name}, выгоднее всего ({n})"},
     {GoalKind::kBuyTool, "Buy a tool: {name}", "Купите утварь: {name}"},
-    {GoalKind::kHireCook, "Hire a cook: {name}", "Наймите повара: {name}"},
+    {GoalKind::kHireCook, "Hire a helper: {name}", "Наймите помощника: {name}"},
     {GoalKind::kNextUnlock, "Tap and cook: level {n} opens {name}",
      "Нажимайте и готовьте: уровень {n} откроет {name}"},
 };

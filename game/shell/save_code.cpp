@@ -13,21 +13,67 @@ std::string SaveCodeOf(const platform::Component& from) {
   return keeper ? keeper->ExportCode() : std::string();
 }
 
-std::optional<std::string> ImportSaveCode(platform::Component& from, KitchenState& state,
-                                          std::string_view code) {
+namespace {
+
+std::optional<platform::SaveSnapshot> Check(const platform::Component& from, std::string_view code,
+                                            SaveCodeRefusal* refusal) {
   platform::SaveKeeper* keeper = from.engine().services().saves;
-  if (!keeper) return std::string("this game keeps no backups, so it takes no save code");
+  if (!keeper) {
+    *refusal = {platform::SaveProblem::kNotASave,
+                "this game keeps no backups, so it takes no save code"};
+    return std::nullopt;
+  }
   std::string error;
-  std::optional<platform::SaveSnapshot> incoming = keeper->CheckCode(code, &error);
-  if (!incoming) return "the code " + error;
+  platform::SaveProblem problem = platform::SaveProblem::kNotASave;
+  std::optional<platform::SaveSnapshot> incoming = keeper->CheckCode(code, &error, &problem);
+  if (!incoming) *refusal = {problem, "the code " + error};
+  return incoming;
+}
+
+}  // namespace
+
+std::optional<SaveCodeRefusal> CheckSaveCode(const platform::Component& from, std::string_view code) {
+  SaveCodeRefusal refusal;
+  if (Check(from, code, &refusal)) return std::nullopt;
+  return refusal;
+}
+
+std::optional<SaveCodeRefusal> ImportSaveCode(platform::Component& from, KitchenState& state,
+                                              std::string_view code) {
+  SaveCodeRefusal refusal;
+  std::optional<platform::SaveSnapshot> incoming = Check(from, code, &refusal);
+  if (!incoming) return refusal;
+  platform::SaveKeeper* keeper = from.engine().services().saves;
   platform::DebugLog& log = from.log();
   from.engine().ReloadScene([keeper, &log, &state, save = std::move(*incoming)] {
     std::string why;
-    if (!keeper->Replace(save, "import", &why)) log.Warn("save code: not put in place: " + why);
+    const bool placed = keeper->Replace(save, "import", &why).has_value();
+    if (!placed) log.Warn("save code: not put in place: " + why);
     // As for a new process: a new state, read again from the new save.
     state = KitchenState{};
+    state.run.reopen_settings_panel = true;
+    state.run.pasted_code = placed ? PastedCode::kLoaded : PastedCode::kNotPlaced;
   });
   return std::nullopt;
+}
+
+std::string RefusalText(platform::SaveProblem problem, bool english) {
+  using platform::SaveProblem;
+  switch (problem) {
+    case SaveProblem::kIncomplete:
+      return english ? "The code is incomplete: copy it again" : "Код неполный: скопируйте его ещё раз";
+    case SaveProblem::kDamaged:
+      return english ? "The code is damaged" : "Код повреждён";
+    case SaveProblem::kNewer:
+      return english ? "The code is from a newer version of the game: update the game first"
+                     : "Код из более новой версии игры: сначала обновите игру";
+    case SaveProblem::kDoesNotFit:
+      return english ? "The code does not fit this game" : "Код не подходит к этой игре";
+    case SaveProblem::kNotASave:
+    case SaveProblem::kNone:
+      break;
+  }
+  return english ? "This is not a save code" : "Это не код сохранения";
 }
 
 }  // namespace game

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/save/save_archive.h"
+
 namespace platform {
 class Component;
 }
@@ -16,12 +18,23 @@ namespace game {
 
 struct KitchenState;
 
+// Why a code was refused: the kind the player is told, and the details for the log.
+struct SaveCodeRefusal {
+  platform::SaveProblem problem = platform::SaveProblem::kNotASave;
+  std::string detail;  // one line: "the code is truncated (...)"
+};
+
 // The code of the save as it is now; empty where nothing keeps backups (most tests).
 std::string SaveCodeOf(const platform::Component& from);
+// nullopt when `code` holds a save the game can play; nothing changes either way.
+std::optional<SaveCodeRefusal> CheckSaveCode(const platform::Component& from, std::string_view code);
 // nullopt when `code` holds a save the game can play: the scene then reloads on it at the end of
-// this frame, on a new kitchen state in `state` (as a new process of that save would start).
-// Otherwise the reason, one line, and nothing changes.
-std::optional<std::string> ImportSaveCode(platform::Component& from, KitchenState& state,
-                                          std::string_view code);
+// this frame, on a new kitchen state in `state` (as a new process of that save would start), and
+// the settings panel opens on that start to say so. Otherwise why not, and nothing changes.
+std::optional<SaveCodeRefusal> ImportSaveCode(platform::Component& from, KitchenState& state,
+                                              std::string_view code);
+// What the player reads for a refused code, in their language ("The code is incomplete: copy it
+// again" / "Код неполный: скопируйте его ещё раз").
+std::string RefusalText(platform::SaveProblem problem, bool english);
 
 }  // namespace game

@@ -7,8 +7,11 @@
 #include "game/shell/panels_controller.h"
 #include "game/shell/save_code.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/operations.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/scene_fields.h"
+#include "platform/log/debug_log.h"
 #include "platform/media/audio_source.h"
 #include "platform/prefs/preferences_store.h"
 #include "platform/ui/text.h"
@@ -22,6 +25,7 @@ void SettingsHandler::DescribeFields(platform::SceneFields& f) {
   f.Ref("goal_text", goal_text);
   f.Ref("motion_text", motion_text);
   f.Ref("save_code_text", save_code_text);
+  f.Ref("paste_confirm", paste_confirm);
   f.Ref("tap_sound", tap_sound);
   f.Ref("lang_changer", lang_changer);
 }
@@ -34,6 +38,8 @@ void SettingsHandler::DescribeOperations(platform::OperationTable& ops) {
   ops.Add("ToggleMotion", [this] { ToggleMotion(); });
   ops.Add("CopySaveCode", [this] { CopySaveCode(); });
   ops.Add("PasteSaveCode", [this] { PasteSaveCode(); });
+  ops.Add("ConfirmPaste", [this] { ConfirmPaste(); });
+  ops.Add("CancelPaste", [this] { CancelPaste(); });
 }
 
 bool SettingsHandler::SoundOn(const platform::PreferencesStore& prefs) {
@@ -48,6 +54,20 @@ bool SettingsHandler::StillEffects(const platform::PreferencesStore& prefs,
 
 void SettingsHandler::Start() {
   ShowSettings();
+  pending_code_.clear();
+  if (paste_confirm) paste_confirm->SetActive(false);
+  switch (state_.run.pasted_code) {
+    case PastedCode::kLoaded:
+      Say("The pasted save is loaded", "Вставленное сохранение загружено");
+      break;
+    case PastedCode::kNotPlaced:
+      Say("The pasted save could not be put in place; nothing changed",
+          "Вставленное сохранение не удалось загрузить; ничего не изменилось");
+      break;
+    case PastedCode::kNone:
+      break;
+  }
+  state_.run.pasted_code = PastedCode::kNone;
   if (state_.run.reopen_settings_panel) {
     state_.run.reopen_settings_panel = false;
     if (auto* panels = GetComponent<PanelsController>()) panels->SetPanel(kPanelIndex);
@@ -98,29 +118,55 @@ void SettingsHandler::CopySaveCode() {
 }
 
 void SettingsHandler::PasteSaveCode() {
-  const bool en = prefs().GetString(kLang) == "en";
   std::string code = engine().clipboard().GetText();
   // A code copied from a chat or a note often comes with a line break or spaces around it.
   const auto first = code.find_first_not_of(" \t\r\n");
   const auto last = code.find_last_not_of(" \t\r\n");
   code = first == std::string::npos ? std::string() : code.substr(first, last - first + 1);
   if (code.empty()) {
-    if (save_code_text)
-      save_code_text->SetText(en ? "The clipboard holds no save code" : "В буфере обмена нет кода");
+    Say("The clipboard holds no save code", "В буфере обмена нет кода");
     return;
   }
+  if (const auto refused = CheckSaveCode(*this, code)) {
+    log().Warn("save code refused: " + refused->detail);
+    Say(RefusalText(refused->problem, true), RefusalText(refused->problem, false));
+    return;
+  }
+  // The code replaces the whole game: the player says yes first.
+  pending_code_ = std::move(code);
+  if (paste_confirm) paste_confirm->SetActive(true);
+}
+
+void SettingsHandler::ConfirmPaste() {
+  if (paste_confirm) paste_confirm->SetActive(false);
+  if (pending_code_.empty()) return;
+  const std::string code = std::move(pending_code_);
+  pending_code_.clear();
   if (const auto refused = ImportSaveCode(*this, state_, code)) {
-    if (save_code_text)
-      save_code_text->SetText((en ? "Code refused: " : "Код не принят: ") + *refused);
-    return;
+    log().Warn("save code refused: " + refused->detail);
+    Say(RefusalText(refused->problem, true), RefusalText(refused->problem, false));
   }
-  // The scene reloads on the pasted save at the end of this frame, as a new start of that save.
+  // The scene reloads on the pasted save at the end of this frame, as a new start of that save,
+  // and the settings open again to say it worked.
+}
+
+void SettingsHandler::CancelPaste() {
+  if (paste_confirm) paste_confirm->SetActive(false);
+  pending_code_.clear();
+  Say("Nothing changed", "Ничего не изменилось");
+}
+
+void SettingsHandler::Say(const std::string& english, const std::string& russian) {
+  if (save_code_text) save_code_text->SetText(prefs().GetString(kLang) == "en" ? english : russian);
 }
 
 void SettingsHandler::ShowSettings() {
   const bool en = prefs().GetString(kLang) == "en";
   const bool sound = SoundOn(prefs());
+  // Every sound of the scene follows the switch: the tap's click and the cues.
   if (tap_sound) tap_sound->muted = !sound;
+  for (platform::Component* c : scene().ComponentsInOrder())
+    if (auto* source = dynamic_cast<platform::AudioSource*>(c)) source->muted = !sound;
   if (sound_text)
     sound_text->SetText(en ? (sound ? "Sound: on" : "Sound: off") : (sound ? "Звук: вкл." : "Звук: выкл."));
   if (goal_text) {

@@ -2,15 +2,18 @@
 // ("SoundOn", which the product's tap sound follows), the next goal's line ("ShowGoal"), moving
 // effects or still marks ("ReduceMotion", which HitEffects follows), the language (the language switch of the
 // rules), the notation of numbers ("Notation"), the save code (the whole save as text, copied to
-// the clipboard and pasted back), and the statistics (StatisticsHandler draws them).
+// the clipboard and pasted back, after the player confirmed that it replaces the whole game), and
+// the statistics (StatisticsHandler draws them).
 // A change of language or notation reloads the scene, as the language switch always has, so
 // every label is built again; the panel opens again after such a reload.
 #pragma once
 
+#include <string>
+
 #include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
-namespace platform { class AudioSource; class PreferencesStore; class Text; }
+namespace platform { class AudioSource; class GameObject; class PreferencesStore; class Text; }
 
 namespace game {
 
@@ -32,6 +35,8 @@ class SettingsHandler final : public platform::Component {
   bool system_reduces_motion = false;
   // What the last copy or paste of the save code did, in the player's language.
   platform::Text* save_code_text = nullptr;
+  // The dialog that asks before a pasted code replaces the game; hidden until a good code waits.
+  platform::GameObject* paste_confirm = nullptr;
   platform::AudioSource* tap_sound = nullptr;
   LangChanger* lang_changer = nullptr;
 
@@ -47,7 +52,10 @@ class SettingsHandler final : public platform::Component {
   // Moving effects or still marks ("ReduceMotion"), the other way from what shows now.
   void ToggleMotion();
   void CopySaveCode();
+  // Checks the clipboard's code; a good one waits for ConfirmPaste (or CancelPaste).
   void PasteSaveCode();
+  void ConfirmPaste();
+  void CancelPaste();
 
   static bool SoundOn(const platform::PreferencesStore& prefs);
   // Whether the hit effects are still marks: the player's "ReduceMotion", else the system's wish.
@@ -55,7 +63,9 @@ class SettingsHandler final : public platform::Component {
 
  private:
   void ShowSettings();
+  void Say(const std::string& english, const std::string& russian);
   KitchenState& state_;
+  std::string pending_code_;  // a checked code waiting for the player's yes
 };
 
 }  // namespace game

@@ -122,13 +122,14 @@ std::string StatisticsHandler::StatisticsText() const {
   line("Приготовлено блюд", "Dishes cooked", sum(kStatDishesCooked));
   line("Выполнено заказов", "Orders filled", count(kStatOrdersFilled));
   line("Банкротств", "Bankruptcies", count(kStatBankruptcies));
-  line("Заработано всего", "Money earned in all", sum(kStatMoneyEarned));
+  line("Заработано монет", "Coins earned in all", sum(kStatMoneyEarned));
   const double seconds = static_cast<double>(p.GetFloat(kStatTimePlayed)) + unsaved_seconds_;
   const int64_t minutes = platform::SaturateToInt64(seconds / 60);
   line("Время в игре", "Time played",
        std::to_string(minutes / 60) + (en ? " h " : " ч ") + std::to_string(minutes % 60) +
            (en ? " min" : " мин"));
-  line("Продуктов собрано без вас", "Products collected offline", sum(kStatOfflineUnits));
+  line("Продуктов помощники собрали без вас", "Products the helpers collected offline",
+       sum(kStatOfflineUnits));
   return out;
 }
 

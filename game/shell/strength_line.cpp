@@ -29,7 +29,7 @@ void StrengthLine::Refresh() {
   NumberText(style)
       .Words(style.russian ? "Клик: " : "Tap: ")
       .General(TestClickOnObjectScript::TapStrength(run_.click_strength))
-      .Words(style.russian ? " · Повара: " : " · Cooks: ")
+      .Words(style.russian ? " · Помощники: " : " · Helpers: ")
       .General(CooksPerSecond(prefs().GetFloat(kHelpersStrength)))
       .Words(style.russian ? "/с" : "/s")
       .ApplyTo(label);

@@ -1,5 +1,5 @@
 // StrengthLine: under the product's hit points, what a tap removes and what the cooks remove a
-// second ("Tap: 7 · Cooks: 40/s"), so a purchase shows on the main screen. Redrawn four times a
+// second ("Tap: 7 · Helpers: 40/s"), so a purchase shows on the main screen. Redrawn four times a
 // second from the run's tap strength and "HelpersStrength" (one hit of the cooks every 0.75 s).
 #pragma once
 

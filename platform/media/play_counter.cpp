@@ -1,5 +1,7 @@
 #include "platform/media/play_counter.h"
 
+#include <algorithm>
+
 #include "platform/engine/component.h"
 #include "platform/engine/scene.h"
 #include "platform/media/audio_source.h"
@@ -23,13 +25,19 @@ int PlayCounter::Poll(Scene& scene) {
     components_data_ = comps.data();
   }
   int plays = 0;
+  clips_.clear();
   for (auto& [source, seen] : counts_) {
     uint64_t now = source->play_count();
     if (now == seen) continue;
     // A muted source's plays are passed over (the player turned the sound off).
-    if (!source->muted) plays += static_cast<int>(now > seen ? now - seen : 0);
+    if (!source->muted && now > seen) {
+      plays += static_cast<int>(now - seen);
+      clips_.push_back(source->clip());
+    }
     seen = now;
   }
+  std::sort(clips_.begin(), clips_.end());
+  clips_.erase(std::unique(clips_.begin(), clips_.end()), clips_.end());
   return plays;
 }
 

@@ -219,6 +219,9 @@ SaveUnit SavedStore::TakeUnit(bool force) {
 
 void SavedStore::CommitChanges() {
   WriteLogLines();
+  // Most frames change nothing: no unit to take, and no clock to read for the lazy values. A
+  // crash test's observer still sees every frame's end.
+  if (!has_changes() && !observer_) return;
   SaveUnit unit = TakeUnit(/*force=*/false);
   if (!unit.empty()) sink_->Submit(std::move(unit));
 }

@@ -85,8 +85,12 @@ void SqliteSaveSink::SetFileInterval(std::chrono::milliseconds interval) {
 
 std::vector<std::string> SqliteSaveSink::TakeLogLines() {
   std::vector<std::string> lines;
+  // Asked at every frame's end: most frames have nothing, and need not wait for the writer's
+  // lock for that. A line reported meanwhile is taken at the next frame.
+  if (!has_problems_.load(std::memory_order_acquire)) return lines;
   std::lock_guard lock(wmu_);
   lines.swap(problems_);
+  has_problems_.store(false, std::memory_order_relaxed);
   return lines;
 }
 
@@ -257,6 +261,7 @@ void SqliteSaveSink::KeysWork() {
 void SqliteSaveSink::Report(std::string line) {
   std::lock_guard lock(wmu_);
   if (problems_.size() < 100) problems_.push_back(std::move(line));
+  has_problems_.store(true, std::memory_order_release);
 }
 
 // The full checkpoint of pause and quit: the rows of written files deleted, the WAL copied into

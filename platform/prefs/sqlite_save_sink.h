@@ -123,6 +123,7 @@ class SqliteSaveSink final : public SaveSink {
   uint64_t requested_ = 0, served_ = 0;
   bool full_requested_ = false, files_requested_ = false, writer_stop_ = false;
   std::vector<std::string> problems_;  // log lines for the owner's thread
+  std::atomic<bool> has_problems_{false};  // problems_ is not empty (set and cleared under wmu_)
   std::thread writer_;
 };
 

@@ -163,19 +163,29 @@ std::string EncodeSaveArchive(const SaveArchive& archive) {
   return header + payload;
 }
 
-std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string* error) {
+std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string* error,
+                                             SaveProblem* problem) {
+  auto refuse = [&](SaveProblem kind, std::string why) {
+    if (problem) *problem = kind;
+    Fail(error, std::move(why));
+  };
+  if (problem) *problem = SaveProblem::kNone;
   if (bytes.size() > kMaxSaveFileBytes) {
-    Fail(error, "is too large to be a save (" + Counted(bytes.size(), "byte", "bytes") + ")");
+    refuse(SaveProblem::kNotASave, "is too large to be a save (" + Counted(bytes.size(), "byte", "bytes") + ")");
     return std::nullopt;
   }
   if (bytes.substr(0, kSaveMagic.size()) != kSaveMagic ||
       bytes.size() <= kSaveMagic.size() || bytes[kSaveMagic.size()] != ' ') {
-    Fail(error, "is not a Tap Kitchen save file");
+    // The start of a save cut right after its first bytes is a save cut short.
+    const bool start_only = !bytes.empty() && bytes.size() <= kSaveMagic.size() &&
+                            kSaveMagic.substr(0, bytes.size()) == bytes;
+    refuse(start_only ? SaveProblem::kIncomplete : SaveProblem::kNotASave,
+           "is not a Tap Kitchen save file");
     return std::nullopt;
   }
   const std::size_t eol = bytes.find('\n');
   if (eol == std::string_view::npos || eol > 80) {
-    Fail(error, "is truncated or has a damaged header");
+    refuse(SaveProblem::kIncomplete, "is truncated or has a damaged header");
     return std::nullopt;
   }
   std::string_view rest = bytes.substr(kSaveMagic.size() + 1, eol - kSaveMagic.size() - 1);
@@ -197,27 +207,27 @@ std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string
   };
   if (!parse(format_text, format, 10) || !parse(length_text, length, 10) ||
       crc_text.size() != 8 || !parse(crc_text, crc, 16) || !rest.empty() || format < 1) {
-    Fail(error, "has a damaged header");
+    refuse(SaveProblem::kDamaged, "has a damaged header");
     return std::nullopt;
   }
   if (format > kSaveFormat) {
-    Fail(error, "was made by a newer version of the game (save format " + std::to_string(format) +
+    refuse(SaveProblem::kNewer, "was made by a newer version of the game (save format " + std::to_string(format) +
                     "; this one reads format " + std::to_string(kSaveFormat) + ")");
     return std::nullopt;
   }
   const std::string_view payload = bytes.substr(eol + 1);
   if (payload.size() < length) {
-    Fail(error, "is truncated (" + std::to_string(payload.size()) + " of " +
+    refuse(SaveProblem::kIncomplete, "is truncated (" + std::to_string(payload.size()) + " of " +
                     Counted(length, "byte", "bytes") + ")");
     return std::nullopt;
   }
   if (payload.size() > length) {
-    Fail(error, "has " + Counted(payload.size() - length, "byte", "bytes") +
+    refuse(SaveProblem::kDamaged, "has " + Counted(payload.size() - length, "byte", "bytes") +
                     " of extra data after the save");
     return std::nullopt;
   }
   if (Crc32(payload) != crc) {
-    Fail(error, "is damaged (its checksum does not match)");
+    refuse(SaveProblem::kDamaged, "is damaged (its checksum does not match)");
     return std::nullopt;
   }
   // Counted while parsing, so that a file of a million tiny keys stops at the bound instead of
@@ -235,11 +245,11 @@ std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string
         },
         false);
   } catch (const TooManyEntries&) {
-    Fail(error, "has more than " + std::to_string(kMaxSaveEntries) + " keys and files");
+    refuse(SaveProblem::kDamaged, "has more than " + std::to_string(kMaxSaveEntries) + " keys and files");
     return std::nullopt;
   }
   if (body.is_discarded() || !body.is_object()) {
-    Fail(error, "is damaged (not a save inside)");
+    refuse(SaveProblem::kDamaged, "is damaged (not a save inside)");
     return std::nullopt;
   }
   SaveArchive archive;
@@ -247,12 +257,16 @@ std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string
     archive.created = body["created"].get<std::string>();
   if (body.contains("reason") && body["reason"].is_string())
     archive.reason = body["reason"].get<std::string>();
+  // Past the checksum the bytes are as they were written: a list that cannot be read was
+  // written damaged.
   if (!body.contains("keys") || !ReadKeys(body["keys"], archive.save, error)) {
     if (!body.contains("keys")) Fail(error, "is damaged (no list of keys)");
+    if (problem) *problem = SaveProblem::kDamaged;
     return std::nullopt;
   }
   if (!body.contains("files") || !ReadFiles(body["files"], archive.save, error)) {
     if (!body.contains("files")) Fail(error, "is damaged (no list of files)");
+    if (problem) *problem = SaveProblem::kDamaged;
     return std::nullopt;
   }
   archive.save.Sort();

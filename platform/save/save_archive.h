@@ -33,10 +33,21 @@ struct SaveArchive {
   std::string reason;   // why: "timer", "quit", "bankruptcy", "restore", "import", "export"
 };
 
+// What is wrong with bytes or a code that are refused, in the few kinds a player can act on.
+enum class SaveProblem {
+  kNone,
+  kNotASave,    // not a save of this game at all
+  kIncomplete,  // cut short, as a copy that missed its end
+  kDamaged,     // whole, but changed on the way
+  kNewer,       // made by a newer version of the game
+  kDoesNotFit,  // a sound save that this game cannot play (said by the game's own check)
+};
+
 std::string EncodeSaveArchive(const SaveArchive& archive);
 // The archive in `bytes`, or nullopt with the reason ("is truncated (...)", "was made by a newer
-// version of the game (...)", ...), worded to follow a file name.
-std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string* error);
+// version of the game (...)", ...), worded to follow a file name, and its kind in `problem`.
+std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string* error,
+                                             SaveProblem* problem = nullptr);
 
 // CRC-32 (the polynomial of zip and PNG).
 uint32_t Crc32(std::string_view bytes);

@@ -1,5 +1,7 @@
 #include "platform/save/save_keeper.h"
 
+#include <algorithm>
+
 #include "platform/text/base64.h"
 #include "platform/time/clock.h"
 
@@ -54,20 +56,33 @@ std::optional<int64_t> SaveKeeper::Replace(const SaveSnapshot& incoming,
   return backup;
 }
 
-std::optional<SaveSnapshot> SaveKeeper::CheckFile(std::string_view bytes, std::string* error) const {
+std::optional<SaveSnapshot> SaveKeeper::CheckFile(std::string_view bytes, std::string* error,
+                                                   SaveProblem* problem) const {
   std::string why;
-  std::optional<SaveArchive> archive = DecodeSaveArchive(bytes, &why);
+  std::optional<SaveArchive> archive = DecodeSaveArchive(bytes, &why, problem);
   if (!archive) return Fail(error, why);
   if (check_) {
-    if (std::optional<std::string> problem = check_(archive->save)) return Fail(error, *problem);
+    if (std::optional<std::string> wrong = check_(archive->save)) {
+      if (problem) *problem = SaveProblem::kDoesNotFit;
+      return Fail(error, *wrong);
+    }
   }
   return std::move(archive->save);
 }
 
-std::optional<SaveSnapshot> SaveKeeper::CheckCode(std::string_view code, std::string* error) const {
+std::optional<SaveSnapshot> SaveKeeper::CheckCode(std::string_view code, std::string* error,
+                                                  SaveProblem* problem) const {
   std::optional<std::string> bytes = Base64Decode(code);
-  if (!bytes) return Fail(error, "is not a save code (not base64)");
-  return CheckFile(*bytes, error);
+  if (!bytes) {
+    // Every code starts with the same letters (the save's first bytes); one that starts so but
+    // does not decode was cut or broken on its way.
+    static const std::string start = Base64Encode(kSaveMagic);
+    const bool ours = code.size() >= 8 && start.compare(0, std::min(start.size(), code.size()),
+                                                        code.substr(0, std::min(start.size(), code.size()))) == 0;
+    if (problem) *problem = ours ? SaveProblem::kIncomplete : SaveProblem::kNotASave;
+    return Fail(error, "is not a save code (not base64)");
+  }
+  return CheckFile(*bytes, error, problem);
 }
 
 std::optional<int64_t> SaveKeeper::ImportFile(std::string_view bytes, std::string* error) {

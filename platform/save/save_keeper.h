@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/save/backup_shelf.h"
+#include "platform/save/save_archive.h"
 #include "platform/save/save_snapshot.h"
 
 namespace platform {
@@ -43,8 +44,10 @@ class SaveKeeper {
   std::optional<int64_t> Restore(int64_t id, std::string* error);
 
   // For a running game, which must put a new save in place between two scenes: every check of
-  // the code now (so the player hears at once what is wrong), the save it holds or nullopt.
-  std::optional<SaveSnapshot> CheckCode(std::string_view code, std::string* error) const;
+  // the code now (so the player hears at once what is wrong), the save it holds or nullopt, with
+  // the kind of problem in `problem`.
+  std::optional<SaveSnapshot> CheckCode(std::string_view code, std::string* error,
+                                        SaveProblem* problem = nullptr) const;
   // The checked save in place of the live one, after a backup of the live one (`backup_reason`);
   // what ImportFile and Restore end with.
   std::optional<int64_t> Replace(const SaveSnapshot& incoming, std::string_view backup_reason,
@@ -52,7 +55,8 @@ class SaveKeeper {
 
  private:
   SaveArchive Archive(std::string_view reason) const;
-  std::optional<SaveSnapshot> CheckFile(std::string_view bytes, std::string* error) const;
+  std::optional<SaveSnapshot> CheckFile(std::string_view bytes, std::string* error,
+                                        SaveProblem* problem = nullptr) const;
 
   SaveAccess& save_;
   BackupShelf& shelf_;

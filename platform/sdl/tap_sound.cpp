@@ -2,10 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/media/click_samples.h"
+#include "platform/media/sound_clips.h"
 
 namespace platform::sdl {
 
@@ -52,7 +53,6 @@ void TapSound::Open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  samples_ = MakeClickSamples(kRate);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -61,9 +61,20 @@ int TapSound::Poll(Scene& scene) {
   if (plays <= 0) return plays;
   if (!tried_) Open();
   if (device_) {
-    // A new click replaces what is left of the last one, so fast taps never queue up late.
+    // The frame's clips mixed into one sound, which replaces what is left of the last one, so
+    // fast taps never queue up late.
+    mix_.clear();
+    std::vector<int32_t> sum;
+    for (const std::string& clip : counter_.clips()) {
+      auto it = samples_.find(clip);
+      if (it == samples_.end()) it = samples_.emplace(clip, MakeSoundSamples(clip, kRate)).first;
+      if (sum.size() < it->second.size()) sum.resize(it->second.size(), 0);
+      for (std::size_t i = 0; i < it->second.size(); ++i) sum[i] += it->second[i];
+    }
+    for (int32_t s : sum) mix_.push_back(static_cast<int16_t>(std::clamp<int32_t>(s, -32768, 32767)));
     SDL_ClearQueuedAudio(device_);
-    SDL_QueueAudio(device_, samples_.data(), static_cast<Uint32>(samples_.size() * sizeof(int16_t)));
+    if (!mix_.empty())
+      SDL_QueueAudio(device_, mix_.data(), static_cast<Uint32>(mix_.size() * sizeof(int16_t)));
   }
   return plays;
 }

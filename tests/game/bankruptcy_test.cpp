@@ -173,8 +173,8 @@ TEST(Bankruptcy, ConfirmationNamesEverythingLostAndItsButtonsSayWhatTheyDo) {
     const char* cancel_text;   // the label's text, as the rules set it
     const char* cancel_drawn;  // what the button reads on screen
   } cases[] = {
-      {"en", "Every tool and every cook as well", "Go bankrupt", "Exit", "Cancel"},
-      {"ru", "А также вся утварь и все повара", "Обанкротиться", "Отмена", "Отмена"},
+      {"en", "Every tool and every helper as well", "Go bankrupt", "Exit", "Cancel"},
+      {"ru", "А также вся утварь и все помощники", "Обанкротиться", "Отмена", "Отмена"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lang);

@@ -364,19 +364,21 @@ TEST(Milestones, ReachingALevelGrantsItsBonusOnce) {
   EXPECT_FALSE(bonuses.bonus_sprites[1]->activeSelf());
 }
 
+// Their badges show: the row tells every milestone reached, not only those of this session.
 TEST(Milestones, PassedMilestonesAreNotGrantedAgainAfterARestart) {
   GameHarness game(SavedKeys([](Prefs& p) { p.SetInt("Helper0Lvl", 30); }));
   game.Frames(5);
   auto& bonuses = game.Get<HelpersBonusesHandler>();
   EXPECT_EQ(bonuses.alr_used, (std::vector<bool>{true, true, false, false, false}));
-  for (auto* badge : bonuses.bonus_sprites) EXPECT_FALSE(badge->activeSelf());
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(bonuses.bonus_sprites[k]->activeSelf(), k < 2) << k;
   EXPECT_EQ(game.state().run.click_strength, 1);
   EXPECT_EQ(game.state().run.prod_x2_chance, 0);
   game.prefs().SetInt("Helper0Lvl", 50);
   game.Frames(1);
   EXPECT_EQ(game.state().run.click_strength, 21);
-  EXPECT_FALSE(bonuses.bonus_sprites[1]->activeSelf());
+  EXPECT_TRUE(bonuses.bonus_sprites[1]->activeSelf());
   EXPECT_TRUE(bonuses.bonus_sprites[2]->activeSelf());
+  EXPECT_FALSE(bonuses.bonus_sprites[3]->activeSelf());
   // A jump over two thresholds grants both in one frame.
   game.prefs().SetInt("Helper0Lvl", 300);
   game.Frames(1);
@@ -402,7 +404,8 @@ TEST(Milestones, ALevelSavedExactlyAtAMilestoneIsNotGrantedAgain) {
     EXPECT_EQ(bonuses.alr_used, c.used) << c.level;
     EXPECT_EQ(game.state().run.click_strength, 1) << c.level;
     EXPECT_EQ(game.state().run.prod_x2_chance, 0) << c.level;
-    for (auto* badge : bonuses.bonus_sprites) EXPECT_FALSE(badge->activeSelf()) << c.level;
+    for (std::size_t k = 0; k < 5; ++k)
+      EXPECT_EQ(bonuses.bonus_sprites[k]->activeSelf(), c.used[k]) << c.level << " badge " << k;
   }
 }
 
@@ -415,6 +418,8 @@ TEST(Milestones, AfterAResetTheyAreGrantedAgain) {
   // As bankruptcy does: levels back to 0, then the scene reloads and the climb starts over.
   game.prefs().SetInt("Helper0Lvl", 0);
   game.Reload();
+  for (auto* badge : game.Get<HelpersBonusesHandler>().bonus_sprites)
+    EXPECT_FALSE(badge->activeSelf()) << "a new climb shows no badge of the last one";
   game.prefs().SetInt("Helper0Lvl", 25);
   game.Frames(1);
   EXPECT_EQ(game.state().run.prod_x2_chance, 2);

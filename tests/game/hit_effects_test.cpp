@@ -3,6 +3,7 @@
 // event, goes away by itself, and once everything is over the scene stops changing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -102,9 +103,14 @@ TEST(HitEffects, EachHitShowsItsOwnNumberThatRisesFadesAndGoes) {
     EXPECT_EQ(shown[0].pool, c.pool);
     EXPECT_EQ(shown[0].text, c.text);
     platform::Rect product = game.Object("MainScreen/Product").WorldRect();
-    // Taps start where they land, the cooks' numbers just above the product.
-    const platform::Rect near{product.x, product.y - 60, product.w, product.h + 60};
+    // Taps start where they land, the cooks' numbers beside the product, within its height.
+    const bool beside = std::string(c.pool) == "HelperNumber";
+    const platform::Rect near = beside ? platform::Rect{product.x - 130, product.y, product.w + 260, product.h}
+                                       : product;
     EXPECT_TRUE(near.Contains(shown[0].x, shown[0].y)) << "starts at the product";
+    if (beside) {
+      EXPECT_FALSE(product.Contains(shown[0].x, shown[0].y)) << "not over its picture";
+    }
     const Shown first = shown[0];
 
     game.Frames(30);
@@ -119,6 +125,81 @@ TEST(HitEffects, EachHitShowsItsOwnNumberThatRisesFadesAndGoes) {
     game.Frames(60);
     EXPECT_EQ(game.engine().scene()->visual_version(), version) << "nothing changes once it is over";
   }
+}
+
+// The box of every damage number on screen, with its pool.
+struct Box {
+  std::string pool;
+  platform::Rect rect;
+  float alpha;
+};
+std::vector<Box> Boxes(GameHarness& game) {
+  std::vector<Box> out;
+  for (const auto& child : game.Object(kLayer).children()) {
+    platform::GameObject* label = child->Find("Text");
+    auto* t = label ? label->GetComponent<platform::Text>() : nullptr;
+    if (!t || t->text().empty()) continue;
+    std::string pool = child->name();
+    while (!pool.empty() && std::isdigit(static_cast<unsigned char>(pool.back()))) pool.pop_back();
+    out.push_back({pool, child->WorldRect(), t->colour().a});
+  }
+  return out;
+}
+float Overlap(const platform::Rect& a, const platform::Rect& b) {
+  const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+  const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+// Fast taps at one point used to stack their numbers into one blob: each new number takes a
+// spot the numbers in flight leave free.
+TEST(HitEffects, NumbersOfFastTapsSpreadInsteadOfStacking) {
+  struct Case {
+    const char* name;
+    int frames_between;
+    float crit_level;  // "RestartUpgrade_1": 98 makes every tap a crit
+  };
+  for (const Case& c : {Case{"all in one frame", 0, 0}, Case{"ten a second", 6, 0},
+                        Case{"thirty a second", 2, 0}, Case{"crits, ten a second", 6, 98}}) {
+    SCOPED_TRACE(c.name);
+    GameHarness game(Save([&](Prefs& p) { p.SetFloat(game::RestartUpgradeKey(1), c.crit_level); }));
+    game.Frames(2);
+    const platform::Rect canvas{0, 0, platform::kCanvasWidth, platform::kCanvasHeight};
+    for (int tap = 0; tap < 8; ++tap) {
+      game.TapProduct();
+      game.Frames(std::max(1, c.frames_between));
+      const auto boxes = Boxes(game);
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box& a = boxes[i];
+        EXPECT_GE(a.rect.x, canvas.x);
+        EXPECT_LE(a.rect.x + a.rect.w, canvas.w);
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+          // Numbers that have mostly faded may be passed by new ones.
+          if (a.alpha < 0.5f || boxes[j].alpha < 0.5f) continue;
+          EXPECT_LT(Overlap(a.rect, boxes[j].rect), 0.2f * a.rect.w * a.rect.h)
+              << "tap " << tap << ": numbers " << i << " and " << j << " cover each other";
+        }
+      }
+    }
+  }
+}
+
+// The cooks' numbers rise beside the product and never cross its name.
+TEST(HitEffects, CooksNumbersStayClearOfTheProductsName) {
+  GameHarness game(Save([](Prefs& p) { p.SetFloat(game::kHelpersStrength, 2.5f); }));
+  const platform::Rect name = game.Object("MainScreen/ProductName").WorldRect();
+  const platform::Rect picture = game.Object("MainScreen/Product").WorldRect();
+  int seen = 0;
+  for (int frame = 0; frame < 240; ++frame) {
+    game.Frames(1);
+    for (const Box& b : Boxes(game)) {
+      if (b.pool != "HelperNumber") continue;
+      ++seen;
+      EXPECT_EQ(Overlap(b.rect, name), 0) << "frame " << frame;
+      EXPECT_EQ(Overlap(b.rect, picture), 0) << "frame " << frame;
+    }
+  }
+  EXPECT_GT(seen, 100) << "the cooks hit all along";
 }
 
 TEST(HitEffects, ACritIsLargerThanATapAndAHelperHitSmaller) {

@@ -72,12 +72,12 @@ TEST(Language, FixedCaptionsShowOnlyThePlayersLanguage) {
       {"MainScreen/BottomBar/RecipesButton/Text", "Рецепты", "Recipes"},
       {"MainScreen/BottomBar/PantryButton/Text", "Кладовая", "Pantry"},
       {"MainScreen/BottomBar/WeaponsButton/Text", "Утварь", "Tools"},
-      {"MainScreen/BottomBar/HelpersButton/Text", "Повара", "Cooks"},
-      {"MainScreen/BottomBar/BankruptcyButton/Text", "Банкрот", "Bankrupt"},
+      {"MainScreen/BottomBar/HelpersButton/Text", "Помощники", "Helpers"},
+      {"MainScreen/BottomBar/BankruptcyButton/Text", "Банкротство", "Bankruptcy"},
       {"CoockingPanel/SwipeHint", "⇆ меню", "⇆ menu"},
       {"WeaponsPanel/Title", "Утварь", "Tools"},
       {"PantryPanel/TitleText", "Кладовая", "Pantry"},
-      {"HelpersPanel/Title", "Повара", "Cooks"},
+      {"HelpersPanel/Title", "Помощники", "Helpers"},
   };
   GameHarness g;
   for (const Caption& c : captions) EXPECT_EQ(g.TextOf(c.path), c.ru) << c.path;

@@ -131,7 +131,7 @@ TEST(NextGoal, LineInBothLanguages) {
       {{GoalKind::kCookBestDish, 1, 1500}, true, game::Notation::kShort,
        "Приготовьте: Pasta, выгоднее всего (1,5\u00A0тыс.)"},
       {{GoalKind::kBuyTool, 1, 30}, true, game::Notation::kPlain, "Купите утварь: Fork"},
-      {{GoalKind::kHireCook, 0, 5}, false, game::Notation::kPlain, "Hire a cook: Biscuit"},
+      {{GoalKind::kHireCook, 0, 5}, false, game::Notation::kPlain, "Hire a helper: Biscuit"},
       {{GoalKind::kNextUnlock, -1, 5}, false, game::Notation::kPlain,
        "Tap and cook: level 5 opens Tomato, Omelet"},
   };

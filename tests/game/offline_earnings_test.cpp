@@ -10,6 +10,7 @@
 #include "game/data/stats_saver.h"
 #include "game/product_target/offline_grant.h"
 #include "game/product_target/test_click_on_object_script.h"
+#include "game/shell/away_text.h"
 #include "platform/random/random.h"
 #include "platform/time/clock.h"
 #include "support/game_harness.h"
@@ -119,6 +120,56 @@ TEST(OfflineEarnings, PanelHeadingInEnglish) {
   GameHarness game(Returning(a));
   EXPECT_EQ(game.FieldText("TestClickOnObjectScript", "while_offline_text"), "Helpers collected");
   EXPECT_EQ(Listed(game.FieldText("TestClickOnObjectScript", "prods_offline_text"))[0].first, "Egg");
+}
+
+// The summary says how long the player was gone, and when that was longer than the helpers
+// work while the game is closed, how long they do.
+TEST(OfflineEarnings, TheSummarySaysHowLongThePlayerWasAway) {
+  struct Case {
+    double seconds;
+    float upgrade4;
+    const char* lang;
+    const char* said;
+  };
+  const Case cases[] = {
+      {45, 0, "en", "You were away 45 s"},
+      {100, 0, "ru", "Вас не было 1 мин"},
+      {8100, 0, "en", "You were away 2 h 15 min"},
+      {8100, 0, "ru", "Вас не было 2 ч 15 мин"},
+      {36000, 0, "en", "You were away 10 h; the helpers work up to 3 h"},
+      {36000, 180, "ru", "Вас не было 10 ч; помощники работают до 6 ч"},
+      {93600, 30, "en", "You were away 1 d 2 h; the helpers work up to 3 h 30 min"},
+      {93600, 30, "ru", "Вас не было 1 дн. 2 ч; помощники работают до 3 ч 30 мин"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    Away a;
+    a.seconds = c.seconds;
+    a.upgrade4 = c.upgrade4;
+    a.lang = c.lang;
+    GameHarness game(Returning(a));
+    ASSERT_TRUE(game.Active("Popups/OfflinePanel"));
+    EXPECT_EQ(game.TextOf("Popups/OfflinePanel/Away"), c.said);
+  }
+}
+
+TEST(DurationText, TheTwoLargestUnitsRoundedDown) {
+  struct Case {
+    int64_t seconds;
+    const char* en;
+    const char* ru;
+  };
+  const Case cases[] = {
+      {-5, "0 s", "0 с"},          {0, "0 s", "0 с"},
+      {59, "59 s", "59 с"},        {60, "1 min", "1 мин"},
+      {3599, "59 min", "59 мин"},  {3600, "1 h", "1 ч"},
+      {3660, "1 h 1 min", "1 ч 1 мин"},
+      {89999, "1 d", "1 дн."},     {90061, "1 d 1 h", "1 дн. 1 ч"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::DurationText(c.seconds, true), c.en) << c.seconds;
+    EXPECT_EQ(game::DurationText(c.seconds, false), c.ru) << c.seconds;
+  }
 }
 
 TEST(OfflineEarnings, CloseButtonHidesThePanel) {

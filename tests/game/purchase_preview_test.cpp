@@ -90,20 +90,20 @@ TEST(PurchasePreview, MainScreenShowsTheTapAndTheCooksASecond) {
     p.SetFloat(game::kClickStrength, 7.9f);  // a tap removes the whole part
   }));
   game.Frames(1);
-  EXPECT_EQ(game.TextOf("MainScreen/StrengthText"), "Tap: 7 · Cooks: 0/s");
+  EXPECT_EQ(game.TextOf("MainScreen/StrengthText"), "Tap: 7 · Helpers: 0/s");
   game.Call("BulkBuyHandler.BuyHelper", 0);  // the Biscuit: 3 a hit, a hit every 0.75 s
   game.Call("BulkBuyHandler.BuyWeapon", 0);  // the Knife: +1 a tap
   game.Wait(0.3);
-  EXPECT_EQ(game.TextOf("MainScreen/StrengthText"), "Tap: 8 · Cooks: 4/s");
+  EXPECT_EQ(game.TextOf("MainScreen/StrengthText"), "Tap: 8 · Helpers: 4/s");
   game.Call("BulkBuyHandler.BuyHelper", 0);  // 6 a hit
   game.Wait(0.3);
-  EXPECT_EQ(game.TextOf("MainScreen/StrengthText"), "Tap: 8 · Cooks: 8/s");
+  EXPECT_EQ(game.TextOf("MainScreen/StrengthText"), "Tap: 8 · Helpers: 8/s");
 
   game.Relaunch();
   game.prefs().SetString(game::kLang, "ru");
   game.Reload();
   game.Frames(1);
-  EXPECT_EQ(game.TextOf("MainScreen/StrengthText"), "Клик: 8 · Повара: 8/с");
+  EXPECT_EQ(game.TextOf("MainScreen/StrengthText"), "Клик: 8 · Помощники: 8/с");
 }
 
 }  // namespace

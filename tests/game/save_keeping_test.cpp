@@ -212,7 +212,8 @@ TEST(SaveImport, APastedCodeReplacesTheSaveOfTheRunningGameAtTheNextReload) {
   auto& any = game.Get<game::SaveWarning>();
   const auto truncated = game::ImportSaveCode(any, game.state(), code.substr(0, code.size() - 8));
   ASSERT_TRUE(truncated);
-  EXPECT_NE(truncated->find("the code is truncated"), std::string::npos) << *truncated;
+  EXPECT_NE(truncated->detail.find("the code is truncated"), std::string::npos) << truncated->detail;
+  EXPECT_EQ(truncated->problem, platform::SaveProblem::kIncomplete);
   const auto refused = game::ImportSaveCode(any, game.state(), "AAAA" + code);
   ASSERT_TRUE(refused);
   EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 5);
@@ -258,24 +259,104 @@ TEST(SaveCode, CopiedFromTheSettingsAndPastedIntoAnotherGameReplacesItsSave) {
   const Case refused[] = {
       {"", "The clipboard holds no save code"},
       {" \n\t ", "The clipboard holds no save code"},
-      {code.substr(0, code.size() - 8), "Code refused: "},
-      {"AAAA" + code, "Code refused: "},
+      {code.substr(0, code.size() - 8), "The code is incomplete: copy it again"},
+      {"AAAA" + code, "This is not a save code"},
   };
   for (const Case& c : refused) {
     game.engine().clipboard().SetText(c.clipboard);
     ASSERT_TRUE(game.Click("SettingsPanel/PasteSaveCodeButton"));
     game.Frames(2);
-    EXPECT_EQ(game.TextOf("SettingsPanel/SaveCodeText").rfind(c.said, 0), 0u)
-        << game.TextOf("SettingsPanel/SaveCodeText");
+    EXPECT_EQ(game.TextOf("SettingsPanel/SaveCodeText"), c.said);
+    EXPECT_FALSE(game.Active("SettingsPanel/PasteConfirm")) << "nothing to confirm";
     EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 5) << "a refused code changes nothing";
   }
 
+  // A good code asks first: it replaces the whole game. "Cancel" keeps the game as it is.
   game.engine().clipboard().SetText("\n" + code + "\n");  // as it comes out of a note
   ASSERT_TRUE(game.Click("SettingsPanel/PasteSaveCodeButton"));
   game.Frames(3);
+  ASSERT_TRUE(game.Active("SettingsPanel/PasteConfirm"));
+  EXPECT_EQ(game.TextOf("SettingsPanel/PasteConfirm/Title"), "Replace the whole game?");
+  EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 5) << "not before the player says yes";
+  ASSERT_TRUE(game.Click("SettingsPanel/PasteConfirm/CancelButton"));
+  game.Frames(3);
+  EXPECT_FALSE(game.Active("SettingsPanel/PasteConfirm"));
+  EXPECT_EQ(game.TextOf("SettingsPanel/SaveCodeText"), "Nothing changed");
+  EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 5);
+
+  ASSERT_TRUE(game.Click("SettingsPanel/PasteSaveCodeButton"));
+  game.Frames(1);
+  ASSERT_TRUE(game.Click("SettingsPanel/PasteConfirm/ReplaceButton"));
+  game.Frames(3);
   EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 31337);
   EXPECT_EQ(game.prefs().GetInt(game::kHatLevel), 3);
-  EXPECT_FALSE(game.Active("SettingsPanel")) << "the pasted save starts as a new start does";
+  // The pasted save starts as a new start does, and the settings say that it worked.
+  EXPECT_TRUE(game.Active("SettingsPanel"));
+  EXPECT_FALSE(game.Active("SettingsPanel/PasteConfirm"));
+  EXPECT_EQ(game.TextOf("SettingsPanel/SaveCodeText"), "Вставленное сохранение загружено")
+      << "in the language of the save now played";
+  game.Reload();
+  game.Frames(1);
+  EXPECT_EQ(game.TextOf("SettingsPanel/SaveCodeText"), "") << "said once";
+}
+
+// Each kind of refused code is named in words the player can act on, in both languages, never
+// with the details (which go to the log).
+TEST(SaveCode, ARefusedCodeSaysWhatIsWrongInThePlayersLanguage) {
+  std::string code, newer, unfit;
+  {
+    GameHarness from(WithBackups());
+    Play(from, 31337);
+    const std::string file = from.saves().ExportFile();
+    code = platform::Base64Encode(file);
+    // The same save from a later format: its header says so (the checksum covers the body).
+    std::string later = file;
+    later.replace(later.find(" 1 "), 3, " 7 ");
+    newer = platform::Base64Encode(later);
+    // A sound archive whose level the game cannot have.
+    SaveArchive archive = Decode(file);
+    for (auto& key : archive.save.keys)
+      if (key.name == game::kHatLevel) key.int_value = 99;
+    unfit = platform::Base64Encode(platform::EncodeSaveArchive(archive));
+  }
+  std::string damaged = code;
+  damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
+  struct Case {
+    std::string code;
+    const char* en;
+    const char* ru;
+  };
+  const Case cases[] = {
+      {"hello, world", "This is not a save code", "Это не код сохранения"},
+      {platform::Base64Encode("{\"keys\": []}"), "This is not a save code", "Это не код сохранения"},
+      {code.substr(0, code.size() / 2), "The code is incomplete: copy it again",
+       "Код неполный: скопируйте его ещё раз"},
+      {code.substr(0, 13), "The code is incomplete: copy it again",
+       "Код неполный: скопируйте его ещё раз"},
+      {damaged, "The code is damaged", "Код повреждён"},
+      {newer, "The code is from a newer version of the game: update the game first",
+       "Код из более новой версии игры: сначала обновите игру"},
+      {unfit, "The code does not fit this game", "Код не подходит к этой игре"},
+  };
+  for (const char* lang : {"en", "ru"}) {
+    GameHarness game(WithBackups());
+    Play(game, 5);
+    game.prefs().SetString(game::kLang, lang);
+    game.Reload();
+    game.Frames(1);
+    game.Call("PanelsController.SetPanel", 5);
+    game.Frames(1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.en);
+      game.engine().clipboard().SetText(c.code);
+      ASSERT_TRUE(game.Click("SettingsPanel/PasteSaveCodeButton"));
+      game.Frames(1);
+      EXPECT_EQ(game.TextOf("SettingsPanel/SaveCodeText"), std::string(lang) == "en" ? c.en : c.ru);
+      EXPECT_FALSE(game.Active("SettingsPanel/PasteConfirm"));
+      EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 5);
+    }
+    EXPECT_TRUE(game.LogContains("save code refused: the code ")) << "the details are logged";
+  }
 }
 
 TEST(SaveImport, ACleanExportPlaysOnIdenticallyInANewDataDirectory) {

@@ -144,6 +144,26 @@ TEST(Statistics, ValuesAreGroupedByThousands) {
   }
 }
 
+// Money is "coins" and the offline work the helpers', as everywhere else in the game.
+TEST(Statistics, TheLinesNameCoinsAndHelpersAsTheGameDoes) {
+  struct Case {
+    const char* lang;
+    const char* coins;
+    const char* offline;
+  };
+  for (const Case& c : {Case{"en", "\nCoins earned in all: 12,345\n", "\nProducts the helpers collected offline: 3"},
+                        Case{"ru", "\nЗаработано монет: 12\u00A0345\n", "\nПродуктов помощники собрали без вас: 3"}}) {
+    GameHarness g(SavedKeys([&c](Prefs& p) {
+      p.SetString(game::kLang, c.lang);
+      p.SetFloat(game::kStatMoneyEarned, 12345);
+      p.SetFloat(game::kStatOfflineUnits, 3);
+    }));
+    const std::string text = g.Get<game::StatisticsHandler>().StatisticsText();
+    EXPECT_NE(text.find(c.coins), std::string::npos) << text;
+    EXPECT_NE(text.find(c.offline), std::string::npos) << text;
+  }
+}
+
 TEST(Statistics, TapsOnAnOpenPanelAreNotCounted) {
   GameHarness g;
   g.Call("PanelsController.SetPanel", game::SettingsHandler::kPanelIndex);

@@ -246,6 +246,13 @@ for (const phone of PHONES) {
         await run(page, 'frames 2');
         const after = await one(page, 'pref Money');
         assert.ok(Number(after.split(' ')[1]) > Number(before.split(' ')[1]), `${before} -> ${after}`);
+        // What it paid rises from the button.
+        const paid = Number(after.split(' ')[1]) - Number(before.split(' ')[1]);
+        const coins = (await run(page, [0, 1, 2, 3].map((i) => `text Popups/CoinFloats/CoinNumber${i}/Text`).join('\n')))
+          .filter((t) => t !== '');
+        assert.deepEqual(coins, [`+${paid}`]);
+        await run(page, 'frames 10');
+        await snap(page, `cooked_coins_${phone.name}`);
         await touch(page, 'CoockingPanel/CloseButton');
       });
 
@@ -281,10 +288,24 @@ for (const phone of PHONES) {
         assert.deepEqual(await run(page, keys.join('\n')), before);
       });
 
+      await t.test('a new cooking level names what it unlocked', async () => {
+        const level = Number((await one(page, 'pref HatLevel')).split(' ')[1]);
+        await run(page, 'call CoockingLevelHandler.IncrExp 1000000\nframes 10');
+        assert.equal(await one(page, 'text Popups/LevelUpFlourish/Banner/Title'), `Level ${level + 1}!`);
+        assert.match(await one(page, 'text Popups/LevelUpFlourish/Banner/News'), /^New: [A-Z]/);
+        await snap(page, `level_up_${phone.name}`);
+        await run(page, 'wait 2.5\nframes 2');
+        assert.equal(await one(page, 'active Popups/LevelUpFlourish/Banner'), 'false');
+      });
+
       await t.test('a second tab says the game is open elsewhere and does not write', async () => {
         const second = await open(browser, url, phone);
         assert.equal(await second.evaluate(() => window.tapkitchen.openElsewhere), true);
-        assert.match(await second.evaluate(() => document.getElementById('note').textContent), /open in another tab/);
+        // In the player's language alone (the save speaks English by now), saying what to do.
+        await second.waitForFunction(() => document.getElementById('note').textContent !== '');
+        const said = await second.evaluate(() => document.getElementById('note').textContent);
+        assert.match(said, /open in another tab: play there, or close that tab and reload this page/);
+        assert.doesNotMatch(said, /[а-яё]/i);
         const money = await one(page, 'pref Money');
         await second.close();
         assert.equal(await one(page, 'pref Money'), money);
@@ -297,6 +318,7 @@ for (const phone of PHONES) {
         await run(page, 'frames 10');
         assert.equal(await one(page, 'active Popups/OfflinePanel'), 'true');
         assert.notEqual(await one(page, 'text TestClickOnObjectScript.prods_offline_text'), '');
+        assert.equal(await one(page, 'text Popups/OfflinePanel/Away'), 'You were away 2 h');
         await snap(page, `offline_${phone.name}`);
         await audit(page, 'the offline popup');
         await touch(page, 'Popups/OfflinePanel/CloseButton');
@@ -319,7 +341,7 @@ for (const phone of PHONES) {
         await page.waitForFunction(() => window.tapkitchen.script('enabled MainScreen/VideoX2Button')[0] === 'true',
                                    {timeout: 10000});
         const shows = {rewarded: () => touch(page, 'MainScreen/VideoX2Button'),
-                       interstitial: () => run(page, 'call ShowInterstitial.ShowAd\nframes 80')};
+                       interstitial: () => run(page, 'call ShowInterstitial.ShowAd\nframes 130')};
         for (const [name, show] of Object.entries(shows)) {
           await show();
           await run(page, 'frames 2');
@@ -499,7 +521,7 @@ test('a screen reader and a keyboard reach the game', async (t) => {
       const names = [];
       const walk = (n) => { if (n.name) names.push(`${n.role}: ${n.name}`); for (const c of n.children || []) walk(c); };
       walk(await page.accessibility.snapshot());
-      for (const caption of ['Заказы', 'Рецепты', 'Кладовая', 'Утварь', 'Повара', 'Банкрот'])
+      for (const caption of ['Заказы', 'Рецепты', 'Кладовая', 'Утварь', 'Помощники', 'Банкротство'])
         assert.ok(names.includes(`button: ${caption}`), `${caption} in ${names.join(' | ')}`);
       const texts = names.filter((n) => !n.startsWith('button:')).join(' | ');
       assert.match(texts, /25000/, 'the money');

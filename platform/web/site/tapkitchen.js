@@ -138,7 +138,8 @@ const tkCanvas = (() => {
 // ---- sound -----------------------------------------------------------------------------------
 
 const tkSound = (() => {
-  let audio = null, buffer = null;
+  let audio = null;
+  const buffers = [];  // by the game's clip index, made at a clip's first play
   return {
     // Browsers start sound only after the player touched the page.
     unlock() {
@@ -146,16 +147,21 @@ const tkSound = (() => {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
       audio = new Context();
-      const at = Module._tk_click_samples(audio.sampleRate), n = Module._tk_click_count();
-      buffer = audio.createBuffer(1, n, audio.sampleRate);
-      const data = buffer.getChannelData(0);
-      for (let k = 0; k < n; ++k) data[k] = Module.HEAP16[(at >> 1) + k] / 32768;
       audio.resume();
     },
-    click() {
-      if (!audio || !buffer || audio.state !== 'running') return;
+    // Clip `clip` of the game's sounds; the browser mixes clips that overlap.
+    play(clip) {
+      if (!audio || audio.state !== 'running') return;
+      if (!buffers[clip]) {
+        const at = Module._tk_sound_samples(clip, audio.sampleRate), n = Module._tk_sound_count();
+        if (!at || n <= 0) return;
+        const buffer = audio.createBuffer(1, n, audio.sampleRate);
+        const data = buffer.getChannelData(0);
+        for (let k = 0; k < n; ++k) data[k] = Module.HEAP16[(at >> 1) + k] / 32768;
+        buffers[clip] = buffer;
+      }
       const source = audio.createBufferSource();
-      source.buffer = buffer;
+      source.buffer = buffers[clip];
       source.connect(audio.destination);
       source.start();
     },
@@ -750,7 +756,7 @@ async function start() {
   const still = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
   if (Module.ccall('tk_start', 'number', ['number', 'string', 'number', 'string', 'number'],
                    [Date.now() % 2147483647, navigator.language || '', dev, VERSION, still]) !== 0) {
-    note('Игру не удалось запустить. / The game could not start.');
+    sayNote('failed');
     return;
   }
   running = true;
@@ -819,15 +825,61 @@ window.tapkitchen = {
   },
 };
 
+// The player's language for a note the game cannot show itself: the saved one ("Lang": "en" is
+// English, any other code Russian, as in the game), else the browser's for a save without one.
+// Only read: this page may be the second one on the save.
+function noteLanguage() {
+  const browser = /^ru($|[-_.@])/i.test(navigator.language || '') ? 'ru' : 'en';
+  return new Promise((resolve) => {
+    let req;
+    try {
+      req = indexedDB.open('tapkitchen', 1);
+    } catch (e) {
+      resolve(browser);
+      return;
+    }
+    req.onupgradeneeded = () => req.transaction.abort();  // no save here: make none
+    req.onerror = () => resolve(browser);
+    req.onsuccess = () => {
+      const db = req.result;
+      try {
+        const get = db.transaction('keys', 'readonly').objectStore('keys').get('Lang');
+        get.onsuccess = () => {
+          db.close();
+          const v = typeof get.result === 'string' && get.result.startsWith('s:') ? get.result.slice(2) : '';
+          resolve(v === '' ? browser : v === 'en' ? 'en' : 'ru');
+        };
+        get.onerror = () => { db.close(); resolve(browser); };
+      } catch (e) {
+        db.close();
+        resolve(browser);
+      }
+    };
+  });
+}
+
+const NOTES = {
+  elsewhere: {
+    en: 'Tap Kitchen is already open in another tab: play there, or close that tab and reload this page.',
+    ru: 'Tap Kitchen уже открыта в другой вкладке: играйте там или закройте ту вкладку и обновите эту страницу.',
+  },
+  failed: {
+    en: 'The game could not start. Reload the page to try again.',
+    ru: 'Игру не удалось запустить. Обновите страницу, чтобы попробовать ещё раз.',
+  },
+};
+async function sayNote(which) {
+  note(NOTES[which][await noteLanguage()]);
+}
+
 // One copy of the game per save: a second tab says so and neither plays nor writes.
 if (navigator.locks) {
   navigator.locks.request('tapkitchen-save', {ifAvailable: true}, (lock) => {
     if (!lock) {
       window.tapkitchen.openElsewhere = true;
-      note('Игра уже открыта в другой вкладке.\nThe game is open in another tab.');
-      return undefined;
+      return sayNote('elsewhere');
     }
-    start().catch((e) => { console.warn('tapkitchen: ' + e); note('Игру не удалось запустить. / The game could not start.'); });
+    start().catch((e) => { console.warn('tapkitchen: ' + e); sayNote('failed'); });
     return new Promise(() => {});  // held while this page lives
   });
 } else {
