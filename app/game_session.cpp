@@ -124,14 +124,14 @@ std::unique_ptr<GameSession> GameSession::Open(SessionConfig config, std::string
     if (error) *error = "data directory " + session->data_dir_.string() + ": " + why;
     return nullptr;
   }
-  if (platform::PlatformKeepsBackups()) {
+  if (platform::PlatformLocksDataDirectory()) {
     session->lock_ = platform::DataDirectoryLock::Acquire(session->data_dir_, &why);
     if (!session->lock_) {
       if (error) *error = why;
       return nullptr;
     }
-    session->shelf_ = std::make_unique<platform::BackupShelf>(session->data_dir_, *session->log_);
   }
+  session->shelf_ = platform::OpenPlatformShelf(session->data_dir_, *session->log_);
   if (!session->OpenStore(error)) return nullptr;
   session->MakeAdService();
   session->MakeEngine();

@@ -16,7 +16,9 @@
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "game/shell/first_language.h"
+#include "game/shell/settings_handler.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/scene.h"
 #include "platform/input/player_input.h"
 #include "platform/input/reachable_widgets.h"
 #include "platform/media/sound_clips.h"
@@ -24,6 +26,7 @@
 #include "platform/paint/letterbox.h"
 #include "platform/time/clock.h"
 #include "platform/web/canvas_backend.h"
+#include "platform/web/page_save_files.h"
 
 EM_JS(void, tk_js_sound, (int clip), { tkSound.play(clip); });
 
@@ -35,6 +38,7 @@ struct Page {
   std::unique_ptr<app::GameSession> session;
   std::unique_ptr<platform::PlayerInput> input;
   platform::web::CanvasBackend canvas;
+  platform::web::PageSaveFiles save_files;  // the settings panel's export and import
   platform::PlayCounter sounds;
   std::vector<int16_t> clip;  // the samples of the clip last asked for
   bool paused = false;
@@ -79,6 +83,7 @@ EMSCRIPTEN_KEEPALIVE int tk_start(double seed, const char* locale, int dev, cons
     EM_ASM({ console.warn('tapkitchen: ' + UTF8ToString($0)); }, error.c_str());
     return 2;
   }
+  page->session->engine().set_save_files(&page->save_files);
   game::ChooseFirstLanguage(page->session->prefs(), locale ? locale : "");
   page->session->Boot();  // ends with the boot's unit: a new save's first keys and files
   page->input = std::make_unique<platform::PlayerInput>(page->session->engine());
@@ -221,6 +226,19 @@ EMSCRIPTEN_KEEPALIVE const char* tk_script(const char* text, int len) {
   Commit();
   page->answer = out.str();
   return page->answer.c_str();
+}
+
+// The save file the player picked after the settings panel's "Import file" (`len` bytes): checked
+// as the desktop's `save import` checks it, and on success the scene reloads on it at the end of
+// the frame (after a backup of the save it replaces); a refusal shows on the panel. 1 when the
+// file was handed to the settings panel.
+EMSCRIPTEN_KEEPALIVE int tk_import_file(const char* bytes, int len) {
+  if (!page || !page->session || !page->session->engine().scene() || !bytes || len < 0) return 0;
+  platform::GameObject* manager = page->session->engine().scene()->Find("GameManager");
+  auto* settings = manager ? manager->GetComponent<game::SettingsHandler>() : nullptr;
+  if (!settings) return 0;
+  settings->ImportFileBytes(std::string_view(bytes, static_cast<std::size_t>(len)));
+  return 1;
 }
 
 // Memory for the page's script to hand text over in (tk_script); null when there is none.

@@ -1,6 +1,7 @@
 // The settings: a gear on the main screen (left of the language button) opens main panel 5 with
-// the sound, the language, the notation of numbers, the next goal's line, moving or still effects
-// and the statistics. Also the hint over the
+// the sound, the language, the notation of numbers, the next goal's line, moving or still effects,
+// the statistics, the save code and the backups (with, in the page, a save file out and in). Also
+// the hint over the
 // product on a new save.
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
@@ -52,16 +53,21 @@ void BuildSettingsArea(SceneContext& ctx) {
                          platform::TextAlign::Left);
   statistics.fields().Set("statistics_text", list.gameObject());
 
-  // The save code: the whole save as text, to move it to another machine or keep it somewhere.
-  auto half = [&panel](const char* name, float x, const char* operation, const char* ru,
-                       const char* en) {
-    auto& b = MakeButton(panel, name, x, 760, 245, 64, ru, std::string(operation), std::nullopt,
+  // The save code: the whole save as text, to move it to another machine or keep it somewhere;
+  // and the backups, over the panel, with a save file out and in where the platform has dialogs
+  // for it.
+  auto third = [](GameObject& parent, const char* name, float x, float y, float w,
+                  const char* operation, const char* ru, const char* en) -> GameObject& {
+    auto& b = MakeButton(parent, name, x, y, w, 64, ru, std::string(operation), std::nullopt,
                          theme::kButton);
     b.gameObject().Find("Text")->AddComponent<LocalizedLabel>(ru, en);
+    return b.gameObject();
   };
-  half("CopySaveCodeButton", 20, "SettingsHandler.CopySaveCode", "Копировать код", "Copy save code");
-  half("PasteSaveCodeButton", 275, "SettingsHandler.PasteSaveCode", "Вставить код",
-       "Paste save code");
+  third(panel, "CopySaveCodeButton", 20, 760, 160, "SettingsHandler.CopySaveCode", "Копировать код",
+        "Copy save code");
+  third(panel, "PasteSaveCodeButton", 190, 760, 160, "SettingsHandler.PasteSaveCode", "Вставить код",
+        "Paste save code");
+  third(panel, "BackupsButton", 360, 760, 160, "SettingsHandler.OpenBackups", "Копии", "Backups");
   auto& said = MakeLabel(panel, "SaveCodeText", 20, 836, 500, 80, {}, 20, theme::kText);
   f.Set("save_code_text", said.gameObject());
 
@@ -70,6 +76,29 @@ void BuildSettingsArea(SceneContext& ctx) {
   if (!ctx.options.version.empty())
     MakeLabel(panel, "VersionText", 20, 920, 500, 30, "Tap Kitchen " + ctx.options.version, 16);
 
+  // The list of backups, over the whole panel (made last, so it is drawn over the rest): one row
+  // per backup the shelf can hold (the 10 newest, the one before a bankruptcy, the one before a
+  // set-aside), newest first; a tap on a row restores that backup. Under them the save file out
+  // and in, shown only where the platform takes files.
+  GameObject& shelf = MakePanel(panel, "BackupsPanel", 0, 0, 540, 960, theme::kPanel);
+  auto& shelf_title = MakeLabel(shelf, "Title", 20, 16, 430, 54, "Резервные копии", 30);
+  shelf_title.bold = true;
+  shelf_title.gameObject().AddComponent<LocalizedLabel>("Резервные копии", "Backups");
+  MakeCloseButton(shelf, "SettingsHandler.CloseBackups", 0);
+  constexpr int kRows = 12;
+  for (int i = 0; i < kRows; ++i) {
+    auto& row = MakeButton(shelf, "Row" + std::to_string(i), 20, 84 + 60 * static_cast<float>(i),
+                           500, 54, " ", std::string("SettingsHandler.RestoreBackup"), i,
+                           theme::kButtonAlt);
+    f.Append("backup_rows", row.gameObject());
+  }
+  f.Set("export_file_button", third(shelf, "ExportFileButton", 20, 808, 245,
+                                    "SettingsHandler.ExportSaveFile", "В файл", "Export file"));
+  f.Set("import_file_button", third(shelf, "ImportFileButton", 275, 808, 245,
+                                    "SettingsHandler.ImportSaveFile", "Из файла", "Import file"));
+  auto& shelf_said = MakeLabel(shelf, "Text", 20, 876, 500, 64, {}, 20, theme::kText);
+  f.Set("backups_text", shelf_said.gameObject());
+  f.Set("backups_panel", shelf);
   // Before a pasted code replaces the whole game, a dialog asks: a dimmed backdrop over the whole
   // screen (it takes every tap until answered) with the card in the middle.
   GameObject& confirm = MakePanel(panel, "PasteConfirm", 0, 0, platform::kCanvasWidth,

@@ -76,4 +76,45 @@ std::string RefusalText(platform::SaveProblem problem, bool english) {
   return english ? "This is not a save code" : "Это не код сохранения";
 }
 
+namespace {
+
+// A checked save in place of the live one at the scene's reload, after a backup of the live one.
+void PutInPlace(platform::Component& from, KitchenState& state, platform::SaveKeeper& keeper,
+                platform::SaveSnapshot save, const char* reason, bool restored) {
+  platform::DebugLog& log = from.log();
+  from.engine().ReloadScene([&keeper, &log, &state, save = std::move(save), reason, restored] {
+    std::string why;
+    if (!keeper.Replace(save, reason, &why))
+      log.Warn(std::string(reason) + ": the save was not put in place: " + why);
+    else if (restored)
+      keeper.shelf().Restored();
+    // As for a new process: a new state, read again from the new save.
+    state = KitchenState{};
+  });
+}
+
+}  // namespace
+
+std::optional<std::string> ImportSaveFile(platform::Component& from, KitchenState& state,
+                                          std::string_view bytes) {
+  platform::SaveKeeper* keeper = from.engine().services().saves;
+  if (!keeper) return std::string("this game keeps no backups, so it takes no save file");
+  std::string error;
+  std::optional<platform::SaveSnapshot> incoming = keeper->CheckFile(bytes, &error);
+  if (!incoming) return "the file " + error;
+  PutInPlace(from, state, *keeper, std::move(*incoming), "import", false);
+  return std::nullopt;
+}
+
+std::optional<std::string> RestoreBackup(platform::Component& from, KitchenState& state,
+                                         int64_t id) {
+  platform::SaveKeeper* keeper = from.engine().services().saves;
+  if (!keeper) return std::string("this game keeps no backups");
+  std::string error;
+  std::optional<platform::SaveSnapshot> incoming = keeper->CheckBackup(id, &error);
+  if (!incoming) return error;
+  PutInPlace(from, state, *keeper, std::move(*incoming), "restore", true);
+  return std::nullopt;
+}
+
 }  // namespace game

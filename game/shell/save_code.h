@@ -1,9 +1,10 @@
 // The save as a text code, for the settings panel: the base64 of the export file, to copy, and a
-// code pasted back to replace the save. A pasted code is checked whole at once; a good one is put
+// code pasted back to replace the save; likewise a save file picked in the page, and a backup. A pasted code is checked whole at once; a good one is put
 // in place at a scene reload (after a backup of the save it replaces), so no component of the old
 // scene writes its stale values over it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,12 @@ std::optional<SaveCodeRefusal> ImportSaveCode(platform::Component& from, Kitchen
 // What the player reads for a refused code, in their language ("The code is incomplete: copy it
 // again" / "Код неполный: скопируйте его ещё раз").
 std::string RefusalText(platform::SaveProblem problem, bool english);
+// The same for the bytes of a save file (the page's file picker) and for backup `id` of the
+// shelf (the settings panel's list of backups; a restore ends the keeping of the one kept from
+// before a set-aside, as `tapkitchen save restore` does).
+std::optional<std::string> ImportSaveFile(platform::Component& from, KitchenState& state,
+                                          std::string_view bytes);
+std::optional<std::string> RestoreBackup(platform::Component& from, KitchenState& state,
+                                         int64_t id);
 
 }  // namespace game

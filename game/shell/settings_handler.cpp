@@ -8,12 +8,15 @@
 #include "game/shell/save_code.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/save_file_transfer.h"
 #include "platform/engine/operations.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/log/debug_log.h"
 #include "platform/media/audio_source.h"
 #include "platform/prefs/preferences_store.h"
+#include "platform/save/save_keeper.h"
+#include "platform/ui/button.h"
 #include "platform/ui/text.h"
 
 namespace game {
@@ -28,6 +31,11 @@ void SettingsHandler::DescribeFields(platform::SceneFields& f) {
   f.Ref("paste_confirm", paste_confirm);
   f.Ref("tap_sound", tap_sound);
   f.Ref("lang_changer", lang_changer);
+  f.Ref("backups_panel", backups_panel);
+  f.List("backup_rows", backup_rows);
+  f.Ref("backups_text", backups_text);
+  f.Ref("export_file_button", export_file_button);
+  f.Ref("import_file_button", import_file_button);
 }
 
 void SettingsHandler::DescribeOperations(platform::OperationTable& ops) {
@@ -40,7 +48,36 @@ void SettingsHandler::DescribeOperations(platform::OperationTable& ops) {
   ops.Add("PasteSaveCode", [this] { PasteSaveCode(); });
   ops.Add("ConfirmPaste", [this] { ConfirmPaste(); });
   ops.Add("CancelPaste", [this] { CancelPaste(); });
+  ops.Add("OpenBackups", [this] { OpenBackups(); });
+  ops.Add("CloseBackups", [this](int) { CloseBackups(); });
+  ops.Add("RestoreBackup", [this](int row) { RestoreBackup(row); });
+  ops.Add("ExportSaveFile", [this] { ExportSaveFile(); });
+  ops.Add("ImportSaveFile", [this] { ImportSaveFile(); });
 }
+
+namespace {
+
+// Why a backup was taken, as its row says it.
+struct ReasonWords {
+  const char* reason;
+  const char* ru;
+  const char* en;
+};
+constexpr ReasonWords kReasons[] = {
+    {"timer", "по таймеру", "timed"},
+    {"quit", "при выходе", "at quit"},
+    {"bankruptcy", "перед банкротством", "before bankruptcy"},
+    {"restore", "перед восстановлением", "before a restore"},
+    {"import", "перед загрузкой", "before an import"},
+};
+
+std::string ReasonText(const std::string& reason, bool en) {
+  for (const ReasonWords& w : kReasons)
+    if (reason == w.reason) return en ? w.en : w.ru;
+  return reason;
+}
+
+}  // namespace
 
 bool SettingsHandler::SoundOn(const platform::PreferencesStore& prefs) {
   return !prefs.HasKey(kSoundOn) || prefs.GetInt(kSoundOn) != 0;
@@ -53,6 +90,10 @@ bool SettingsHandler::StillEffects(const platform::PreferencesStore& prefs,
 }
 
 void SettingsHandler::Start() {
+  const bool transfer = engine().save_files() != nullptr && engine().services().saves != nullptr;
+  if (export_file_button) export_file_button->SetActive(transfer);
+  if (import_file_button) import_file_button->SetActive(transfer);
+  if (backups_panel) backups_panel->SetActive(false);
   ShowSettings();
   pending_code_.clear();
   if (paste_confirm) paste_confirm->SetActive(false);
@@ -158,6 +199,78 @@ void SettingsHandler::CancelPaste() {
 
 void SettingsHandler::Say(const std::string& english, const std::string& russian) {
   if (save_code_text) save_code_text->SetText(prefs().GetString(kLang) == "en" ? english : russian);
+}
+
+void SettingsHandler::SayIn(platform::Text* where, const char* ru, const char* en,
+                          const std::string& more) {
+  if (where) where->SetText((prefs().GetString(kLang) == "en" ? en : ru) + more);
+}
+
+void SettingsHandler::OpenBackups() {
+  const bool en = prefs().GetString(kLang) == "en";
+  const platform::SaveKeeper* keeper = engine().services().saves;
+  listed_.clear();
+  std::vector<platform::BackupEntry> entries;
+  if (keeper) entries = keeper->shelf().List();
+  for (std::size_t i = 0; i < backup_rows.size(); ++i) {
+    platform::GameObject* row = backup_rows[i];
+    if (!row) continue;
+    if (i >= entries.size()) {
+      row->SetActive(false);
+      continue;
+    }
+    const platform::BackupEntry& e = entries[i];
+    std::string caption = "№" + std::to_string(e.id) + "  ";
+    if (e.archive) {
+      caption += e.archive->created.substr(0, 16) + "  " + ReasonText(e.reason, en);
+      if (e.before_set_aside) caption += en ? " (kept)" : " (сохранена)";
+    } else {
+      caption += en ? "damaged" : "повреждена";
+    }
+    row->SetActive(true);
+    if (auto* text = row->Find("Text"))
+      if (auto* label = text->GetComponent<platform::Text>()) label->SetText(caption);
+    if (auto* button = row->GetComponent<platform::Button>()) button->SetInteractable(e.archive.has_value());
+    listed_.push_back(e.id);
+  }
+  if (!keeper)
+    SayIn(backups_text, "Копии здесь не ведутся", "This game keeps no backups");
+  else if (entries.empty())
+    SayIn(backups_text, "Копий пока нет: первая будет через 10 минут игры",
+        "No backups yet: the first comes after 10 minutes of play");
+  else
+    SayIn(backups_text, "Нажмите на копию, чтобы вернуть её; текущая игра сохранится копией",
+        "Tap a backup to bring it back; the game now is backed up first");
+  if (backups_panel) backups_panel->SetActive(true);
+}
+
+void SettingsHandler::CloseBackups() {
+  if (backups_panel) backups_panel->SetActive(false);
+}
+
+void SettingsHandler::RestoreBackup(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= listed_.size()) return;
+  if (const auto refused = game::RestoreBackup(*this, state_, listed_[static_cast<std::size_t>(row)]))
+    SayIn(backups_text, "Копия не подошла: ", "Backup refused: ", *refused);
+  // Otherwise the scene reloads on the backup at the end of this frame.
+}
+
+void SettingsHandler::ExportSaveFile() {
+  platform::SaveFileTransfer* transfer = engine().save_files();
+  platform::SaveKeeper* keeper = engine().services().saves;
+  if (!transfer || !keeper) return;
+  transfer->Offer("tapkitchen.tksave", keeper->ExportFile());
+  SayIn(backups_text, "Файл сохранения отдан браузеру", "Save file handed to the browser");
+}
+
+void SettingsHandler::ImportSaveFile() {
+  if (platform::SaveFileTransfer* transfer = engine().save_files()) transfer->Ask();
+}
+
+void SettingsHandler::ImportFileBytes(std::string_view bytes) {
+  if (const auto refused = game::ImportSaveFile(*this, state_, bytes))
+    SayIn(backups_text, "Файл не принят: ", "File refused: ", *refused);
+  // Otherwise the scene reloads on the file's save at the end of this frame.
 }
 
 void SettingsHandler::ShowSettings() {

@@ -2,13 +2,17 @@
 // ("SoundOn", which the product's tap sound follows), the next goal's line ("ShowGoal"), moving
 // effects or still marks ("ReduceMotion", which HitEffects follows), the language (the language switch of the
 // rules), the notation of numbers ("Notation"), the save code (the whole save as text, copied to
-// the clipboard and pasted back, after the player confirmed that it replaces the whole game), and
-// the statistics (StatisticsHandler draws them).
+// the clipboard and pasted back, after the player confirmed that it replaces the whole game), the
+// backups (listed over the panel, a tap restores one), a save file taken out and brought in where
+// the platform has dialogs for it (the page), and the statistics (StatisticsHandler draws them).
 // A change of language or notation reloads the scene, as the language switch always has, so
 // every label is built again; the panel opens again after such a reload.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/kitchen_state.h"
 #include "platform/engine/component.h"
@@ -39,6 +43,14 @@ class SettingsHandler final : public platform::Component {
   platform::GameObject* paste_confirm = nullptr;
   platform::AudioSource* tap_sound = nullptr;
   LangChanger* lang_changer = nullptr;
+  // The list of backups over the panel: its rows (buttons with a caption), and a line under them.
+  platform::GameObject* backups_panel = nullptr;
+  std::vector<platform::GameObject*> backup_rows;
+  platform::Text* backups_text = nullptr;
+  // Under the list of backups, shown only where the platform takes save files in and out
+  // (Engine::save_files).
+  platform::GameObject* export_file_button = nullptr;
+  platform::GameObject* import_file_button = nullptr;
 
   void Start() override;
   bool HasUpdate() const override { return false; }
@@ -56,6 +68,14 @@ class SettingsHandler final : public platform::Component {
   void PasteSaveCode();
   void ConfirmPaste();
   void CancelPaste();
+  void OpenBackups();
+  void CloseBackups();
+  // Restores the backup on row `row` of the list (newest first).
+  void RestoreBackup(int row);
+  void ExportSaveFile();
+  void ImportSaveFile();
+  // The bytes of the file the player picked after ImportSaveFile (the page hands them over).
+  void ImportFileBytes(std::string_view bytes);
 
   static bool SoundOn(const platform::PreferencesStore& prefs);
   // Whether the hit effects are still marks: the player's "ReduceMotion", else the system's wish.
@@ -64,8 +84,10 @@ class SettingsHandler final : public platform::Component {
  private:
   void ShowSettings();
   void Say(const std::string& english, const std::string& russian);
+  void SayIn(platform::Text* where, const char* ru, const char* en, const std::string& more = {});
   KitchenState& state_;
   std::string pending_code_;  // a checked code waiting for the player's yes
+  std::vector<int64_t> listed_;  // the backup on each row of the list
 };
 
 }  // namespace game

@@ -54,6 +54,7 @@ class DebugLog;
 class GameObject;
 class PreferencesStore;
 class Random;
+class SaveFileTransfer;
 class SaveKeeper;
 class Scene;
 
@@ -156,6 +157,10 @@ class Engine {
   Clipboard& clipboard() const { return clipboard_ ? *clipboard_ : memory_clipboard_; }
   // nullptr goes back to the one in memory.
   void set_clipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
+  // Save files in and out through the platform's dialogs, where it has them (the page); nullptr
+  // elsewhere.
+  SaveFileTransfer* save_files() const { return save_files_; }
+  void set_save_files(SaveFileTransfer* transfer) { save_files_ = transfer; }
 
  private:
   void CarryOutLoad(const std::string& name, const std::function<void()>& between = {});
@@ -169,6 +174,7 @@ class Engine {
   Services services_;
   Clipboard* clipboard_ = nullptr;
   mutable MemoryClipboard memory_clipboard_;
+  SaveFileTransfer* save_files_ = nullptr;
   std::map<std::string, SceneBuilder, std::less<>> builders_;
   std::unique_ptr<Scene> scene_;
   std::optional<std::string> pending_load_;

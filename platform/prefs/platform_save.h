@@ -4,6 +4,7 @@
 // everywhere.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 
 namespace platform {
 
+class BackupShelf;
 class DataDirectory;
 class DebugLog;
 
@@ -19,8 +21,12 @@ class DebugLog;
 std::unique_ptr<SavedStore> OpenPlatformSave(const DataDirectory& files, DebugLog& log,
                                              std::string* error);
 
-// True where the game itself holds the data directory's lock and keeps backups beside the save
-// (the desktop); the browser page keeps one copy of the game per save itself.
-bool PlatformKeepsBackups();
+// True where the game itself holds the data directory's lock (the desktop); the browser page
+// keeps one copy of the game per save itself.
+bool PlatformLocksDataDirectory();
+
+// The backups of the save in `data_dir` (DIR/backups): written by a thread of the shelf's own on
+// the desktop; in the browser at once, into the page's memory, and kept in its IndexedDB.
+std::unique_ptr<BackupShelf> OpenPlatformShelf(const std::filesystem::path& data_dir, DebugLog& log);
 
 }  // namespace platform

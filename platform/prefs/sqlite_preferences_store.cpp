@@ -171,6 +171,17 @@ bool NewerStoreIsDamaged(const fs::path& path, DebugLog& log) {
   return rc != SQLITE_OK && IsDamage(rc) && (rc & 0xff) != SQLITE_NOTADB;
 }
 
+// Why a store that is not damaged cannot be opened: SQLite's code, its message when it says more,
+// and the system's error.
+std::string CannotOpenReason(const fs::path& path, sqlite3* db, int rc) {
+  std::string reason = "cannot open " + path.string() + ": " + sqlite3_errstr(rc);
+  const int err = db ? sqlite3_system_errno(db) : 0;
+  if (db && sqlite3_errmsg(db) && std::strcmp(sqlite3_errmsg(db), sqlite3_errstr(rc)) != 0)
+    reason += std::string(" (") + sqlite3_errmsg(db) + ")";
+  if (err != 0) reason += std::string(" (") + std::strerror(err) + ")";
+  return reason;
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::path& given,
@@ -251,16 +262,8 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
       }
     }
   }
-  if (rc != SQLITE_OK) {
-    // Not damage (the disk, the system's limits): every file stays as it is for the next start.
-    std::string reason = "cannot open " + path.string() + ": " + sqlite3_errstr(rc);
-    sqlite3* db = impl ? impl->db() : nullptr;
-    const int err = db ? sqlite3_system_errno(db) : 0;
-    if (db && sqlite3_errmsg(db) && std::strcmp(sqlite3_errmsg(db), sqlite3_errstr(rc)) != 0)
-      reason += std::string(" (") + sqlite3_errmsg(db) + ")";
-    if (err != 0) reason += std::string(" (") + std::strerror(err) + ")";
-    return refuse(reason);
-  }
+  // Not damage (the disk, the system's limits): every file stays as it is for the next start.
+  if (rc != SQLITE_OK) return refuse(CannotOpenReason(path, impl ? impl->db() : nullptr, rc));
   auto keys = impl->TakeLoadedKeys();
   auto files = impl->LoadedFiles();
   SqliteSaveSink& sink = *impl;

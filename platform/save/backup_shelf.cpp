@@ -103,8 +103,11 @@ void BackupShelf::WriteSetAsides(const SetAsides& marks) {
   j["seen"] = marks.seen;
   j["told"] = marks.told;
   std::string why;
-  if (!dir_.ReplaceAtomically(kSetAsidesFile, j.dump() + "\n", &why))
+  const std::string text = j.dump() + "\n";
+  if (!dir_.ReplaceAtomically(kSetAsidesFile, text, &why))
     log_.Warn("BackupShelf: cannot write " + (folder_ / kSetAsidesFile).string() + ": " + why);
+  else
+    Changed(kSetAsidesFile, text);
 }
 
 void BackupShelf::NoteSetAsides() {
@@ -162,13 +165,14 @@ void BackupShelf::Told(const std::vector<std::string>& set_asides) {
   WriteSetAsides(marks);
 }
 
-BackupShelf::BackupShelf(const std::filesystem::path& data_dir, DebugLog& log)
+BackupShelf::BackupShelf(const std::filesystem::path& data_dir, DebugLog& log, Writes writes)
     : folder_(data_dir / kFolder), dir_(folder_, log), log_(log) {
   for (const Named& n : Files()) next_id_ = std::max(next_id_, n.id + 1);
-  writer_ = std::thread([this] { Run(); });
+  if (writes == Writes::OnThread) writer_ = std::thread([this] { Run(); });
 }
 
 BackupShelf::~BackupShelf() {
+  if (!writer_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -203,10 +207,12 @@ std::optional<int64_t> BackupShelf::Write(const SaveArchive& archive, std::strin
     id = next_id_++;
   }
   const std::string name = MakeName(id, CleanReason(archive.reason));
-  if (!dir_.ReplaceAtomically(name, EncodeSaveArchive(archive), &why)) {
+  const std::string bytes = EncodeSaveArchive(archive);
+  if (!dir_.ReplaceAtomically(name, bytes, &why)) {
     if (error) *error = why;
     return std::nullopt;
   }
+  Changed(name, bytes);
   Rotate();
   return id;
 }
@@ -228,10 +234,18 @@ void BackupShelf::Rotate() {
   const int64_t keep_set_aside = marks.kept;
   const std::size_t first_kept = files.size() - kKept;
   for (std::size_t i = 0; i < first_kept; ++i)
-    if (files[i].id != keep_bankruptcy && files[i].id != keep_set_aside) dir_.Remove(files[i].file);
+    if (files[i].id != keep_bankruptcy && files[i].id != keep_set_aside && dir_.Remove(files[i].file))
+      Changed(files[i].file, std::nullopt);
 }
 
 void BackupShelf::Submit(SaveArchive archive) {
+  if (!writer_.joinable()) {  // no writer thread: written now
+    std::string why;
+    const bool ok = Write(archive, &why).has_value();
+    std::lock_guard lock(mutex_);
+    Written(std::move(archive), ok, why);
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(archive));
@@ -240,6 +254,15 @@ void BackupShelf::Submit(SaveArchive archive) {
 }
 
 void BackupShelf::Retry() {
+  if (!writer_.joinable()) {
+    std::vector<SaveArchive> again;
+    {
+      std::lock_guard lock(mutex_);
+      again.swap(failed_);
+    }
+    for (SaveArchive& a : again) Submit(std::move(a));
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     if (failed_.empty()) return;
@@ -252,6 +275,28 @@ void BackupShelf::Retry() {
 void BackupShelf::Wait() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void BackupShelf::Written(SaveArchive&& archive, bool ok, const std::string& why) {
+  if (ok) {
+    // A newer backup is on disk: the ordinary ones still waiting are superseded by it; one
+    // taken before a bankruptcy is the only copy of that moment and is kept for a retry.
+    std::erase_if(failed_, [](const SaveArchive& a) { return a.reason != kBankruptcyReason; });
+    if (logged_failure_ && failed_.empty()) {
+      logged_failure_ = false;
+      log_.Warn("BackupShelf: backups are written again");
+    }
+    return;
+  }
+  // Keep the newest ordinary one and every bankruptcy one (a few at most), for Retry.
+  if (archive.reason != kBankruptcyReason)
+    std::erase_if(failed_, [](const SaveArchive& a) { return a.reason != kBankruptcyReason; });
+  failed_.push_back(std::move(archive));
+  if (!logged_failure_) {
+    logged_failure_ = true;
+    log_.Warn("BackupShelf: cannot write a backup in " + folder_.string() + ": " + why +
+              "; it will be tried again");
+  }
 }
 
 bool BackupShelf::write_failing() const {
@@ -272,25 +317,7 @@ void BackupShelf::Run() {
     const bool ok = Write(archive, &why).has_value();
     lock.lock();
     busy_ = false;
-    if (ok) {
-      // A newer backup is on disk: the ordinary ones still waiting are superseded by it; one
-      // taken before a bankruptcy is the only copy of that moment and is kept for a retry.
-      std::erase_if(failed_, [](const SaveArchive& a) { return a.reason != kBankruptcyReason; });
-      if (logged_failure_ && failed_.empty()) {
-        logged_failure_ = false;
-        log_.Warn("BackupShelf: backups are written again");
-      }
-    } else {
-      // Keep the newest ordinary one and every bankruptcy one (a few at most), for Retry.
-      if (archive.reason != kBankruptcyReason)
-        std::erase_if(failed_, [](const SaveArchive& a) { return a.reason != kBankruptcyReason; });
-      failed_.push_back(std::move(archive));
-      if (!logged_failure_) {
-        logged_failure_ = true;
-        log_.Warn("BackupShelf: cannot write a backup in " + folder_.string() + ": " + why +
-                  "; it will be tried again");
-      }
-    }
+    Written(std::move(archive), ok, why);
     if (queue_.empty()) idle_.notify_all();
   }
 }

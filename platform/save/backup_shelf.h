@@ -13,13 +13,17 @@
 // Submit hands a backup to the shelf's writer thread, so the game never waits for the disk; a
 // backup that cannot be written (full or read-only disk) is kept in memory and written again at
 // Retry or at the next Submit, while write_failing() is true. WriteNow writes on the calling
-// thread (the save commands, and before a restore or an import changes the save).
+// thread (the save commands, and before a restore or an import changes the save). Where there
+// are no threads (the browser page, whose folder is in memory) the shelf is made with
+// Writes::OnCaller and Submit writes at once; SetOnChange then tells the page each file written
+// or removed, which it keeps in its own store.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,7 +53,9 @@ class BackupShelf {
   static constexpr const char* kBankruptcyReason = "bankruptcy";
   static constexpr const char* kSetAsidesFile = "set-asides.json";
 
-  BackupShelf(const std::filesystem::path& data_dir, DebugLog& log);
+  enum class Writes { OnThread, OnCaller };
+  BackupShelf(const std::filesystem::path& data_dir, DebugLog& log,
+              Writes writes = Writes::OnThread);
   ~BackupShelf();  // writes what is still waiting, then stops the writer
   BackupShelf(const BackupShelf&) = delete;
   BackupShelf& operator=(const BackupShelf&) = delete;
@@ -70,6 +76,12 @@ class BackupShelf {
   // The file-system steps of every backup written (DataDirectory::RecordSteps), so a test can
   // see each one's rename made durable. Set it before any write.
   void RecordSteps(DataDirectory::StepRecorder recorder) { dir_.RecordSteps(std::move(recorder)); }
+
+  // Called after each file of the folder is written (its content) or removed (nullopt), on the
+  // thread that wrote it. Set it before any write.
+  using OnChange =
+      std::function<void(const std::string& file, const std::optional<std::string>& content)>;
+  void SetOnChange(OnChange on_change) { on_change_ = std::move(on_change); }
 
   // Every backup of the folder, newest first, each read and checked (a damaged one has no
   // archive and says why).
@@ -102,6 +114,11 @@ class BackupShelf {
   std::optional<int64_t> Write(const SaveArchive& archive, std::string* error);
   void Rotate();
   void Run();
+  // What a write of `archive` leaves: the failed list, the lines; under mutex_.
+  void Written(SaveArchive&& archive, bool ok, const std::string& why);
+  void Changed(const std::string& file, const std::optional<std::string>& content) const {
+    if (on_change_) on_change_(file, content);
+  }
   // What backups/set-asides.json holds: the backup kept (0: none), the set-asides seen and those
   // the player was told of.
   struct SetAsides {
@@ -133,7 +150,8 @@ class BackupShelf {
   bool stop_ = false;
   bool logged_failure_ = false;
   int64_t next_id_ = 1;
-  std::thread writer_;
+  OnChange on_change_;
+  std::thread writer_;  // none with Writes::OnCaller
 };
 
 }  // namespace platform

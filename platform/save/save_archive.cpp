@@ -163,13 +163,21 @@ std::string EncodeSaveArchive(const SaveArchive& archive) {
   return header + payload;
 }
 
-std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string* error,
-                                             SaveProblem* problem) {
-  auto refuse = [&](SaveProblem kind, std::string why) {
+namespace {
+
+// Says why a file is refused, in words for the log and as a kind for the player's message.
+struct Refusal {
+  std::string* error;
+  SaveProblem* problem;
+  void operator()(SaveProblem kind, std::string why) const {
     if (problem) *problem = kind;
     Fail(error, std::move(why));
-  };
-  if (problem) *problem = SaveProblem::kNone;
+  }
+};
+
+// The header line (the magic, then format, length and checksum) checked against the bytes after
+// it: the payload it vouches for, or nothing once refused.
+std::optional<std::string_view> ReadVouchedPayload(std::string_view bytes, const Refusal& refuse) {
   if (bytes.size() > kMaxSaveFileBytes) {
     refuse(SaveProblem::kNotASave, "is too large to be a save (" + Counted(bytes.size(), "byte", "bytes") + ")");
     return std::nullopt;
@@ -230,6 +238,11 @@ std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string
     refuse(SaveProblem::kDamaged, "is damaged (its checksum does not match)");
     return std::nullopt;
   }
+  return payload;
+}
+
+// The save inside a payload whose checksum matched.
+std::optional<SaveArchive> ReadArchiveBody(std::string_view payload, const Refusal& refuse) {
   // Counted while parsing, so that a file of a million tiny keys stops at the bound instead of
   // taking ten times its size in memory first.
   struct TooManyEntries {};
@@ -259,18 +272,29 @@ std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string
     archive.reason = body["reason"].get<std::string>();
   // Past the checksum the bytes are as they were written: a list that cannot be read was
   // written damaged.
-  if (!body.contains("keys") || !ReadKeys(body["keys"], archive.save, error)) {
-    if (!body.contains("keys")) Fail(error, "is damaged (no list of keys)");
-    if (problem) *problem = SaveProblem::kDamaged;
+  if (!body.contains("keys") || !ReadKeys(body["keys"], archive.save, refuse.error)) {
+    if (!body.contains("keys")) Fail(refuse.error, "is damaged (no list of keys)");
+    if (refuse.problem) *refuse.problem = SaveProblem::kDamaged;
     return std::nullopt;
   }
-  if (!body.contains("files") || !ReadFiles(body["files"], archive.save, error)) {
-    if (!body.contains("files")) Fail(error, "is damaged (no list of files)");
-    if (problem) *problem = SaveProblem::kDamaged;
+  if (!body.contains("files") || !ReadFiles(body["files"], archive.save, refuse.error)) {
+    if (!body.contains("files")) Fail(refuse.error, "is damaged (no list of files)");
+    if (refuse.problem) *refuse.problem = SaveProblem::kDamaged;
     return std::nullopt;
   }
   archive.save.Sort();
   return archive;
+}
+
+}  // namespace
+
+std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string* error,
+                                             SaveProblem* problem) {
+  if (problem) *problem = SaveProblem::kNone;
+  const Refusal refuse{error, problem};
+  const std::optional<std::string_view> payload = ReadVouchedPayload(bytes, refuse);
+  if (!payload) return std::nullopt;
+  return ReadArchiveBody(*payload, refuse);
 }
 
 }  // namespace platform

@@ -98,6 +98,17 @@ std::optional<int64_t> SaveKeeper::ImportCode(std::string_view code, std::string
   return ImportFile(*bytes, error);
 }
 
+std::optional<SaveSnapshot> SaveKeeper::CheckBackup(int64_t id, std::string* error) const {
+  std::optional<BackupEntry> entry = shelf_.Find(id);
+  if (!entry) return Fail(error, "there is no backup " + std::to_string(id));
+  if (!entry->archive) return Fail(error, "backup " + std::to_string(id) + " is damaged: " + entry->problem);
+  if (check_) {
+    if (std::optional<std::string> problem = check_(entry->archive->save))
+      return Fail(error, "backup " + std::to_string(id) + ": " + *problem);
+  }
+  return std::move(entry->archive->save);
+}
+
 std::optional<int64_t> SaveKeeper::Restore(int64_t id, std::string* error) {
   std::optional<BackupEntry> entry = shelf_.Find(id);
   if (!entry) return Fail(error, "there is no backup " + std::to_string(id));

@@ -48,6 +48,10 @@ class SaveKeeper {
   // the kind of problem in `problem`.
   std::optional<SaveSnapshot> CheckCode(std::string_view code, std::string* error,
                                         SaveProblem* problem = nullptr) const;
+  // The same for the bytes of a save file, and for backup `id` of the shelf.
+  std::optional<SaveSnapshot> CheckFile(std::string_view bytes, std::string* error,
+                                        SaveProblem* problem = nullptr) const;
+  std::optional<SaveSnapshot> CheckBackup(int64_t id, std::string* error) const;
   // The checked save in place of the live one, after a backup of the live one (`backup_reason`);
   // what ImportFile and Restore end with.
   std::optional<int64_t> Replace(const SaveSnapshot& incoming, std::string_view backup_reason,
@@ -55,8 +59,6 @@ class SaveKeeper {
 
  private:
   SaveArchive Archive(std::string_view reason) const;
-  std::optional<SaveSnapshot> CheckFile(std::string_view bytes, std::string* error,
-                                        SaveProblem* problem = nullptr) const;
 
   SaveAccess& save_;
   BackupShelf& shelf_;

@@ -19,6 +19,12 @@ constexpr SDL_Color kWhite{255, 255, 255, 255};
 // More distinct textures than this and the ones the last frame did not use are dropped.
 constexpr std::size_t kLineCacheLimit = 800;
 constexpr std::size_t kEmojiCacheLimit = 200;
+// The scaled pictures' pixels kept past the frame that drew them. The product's hit pulse draws
+// its picture at a new size in most frames of the pulse (a dozen or more sizes between 92 % and
+// all of it), and the cooks keep breaking products, so without a bound on the bytes the window
+// held every size of every product it had shown (5 MB and more); this keeps the sizes of about
+// one pulse, least recently drawn out first.
+constexpr std::size_t kScaledBytesLimit = std::size_t{2} << 20;
 constexpr std::size_t kRoundedCacheLimit = 300;
 constexpr std::size_t kFontLimit = 64;  // open faces (one per weight and pixel size)
 constexpr int kEmojiFontSize = 109;
@@ -348,6 +354,25 @@ void SdlPaintSink::Picture(std::string_view utf8, const Rect& dst, paint::Rgba8 
     Copy(*t, {float(at.x), float(at.y), float(at.w), float(at.h)}, c);
 }
 
+void SdlPaintSink::TrimScaledToBytes() {
+  // A few dozen entries at most: counting and scanning them costs less than keeping a tally
+  // through every path that drops textures.
+  std::size_t bytes = 0;
+  for (const auto& [key, t] : scaled_) bytes += std::size_t(t.w) * std::size_t(t.h) * 4;
+  while (bytes > kScaledBytesLimit) {
+    auto oldest = scaled_.end();
+    for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
+      if (it->second.last_used < frame_ &&
+          (oldest == scaled_.end() || it->second.last_used < oldest->second.last_used))
+        oldest = it;
+    if (oldest == scaled_.end()) return;  // all of it is this frame's
+    bytes -= std::size_t(oldest->second.w) * std::size_t(oldest->second.h) * 4;
+    if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+    if (oldest->second.surface) SDL_FreeSurface(oldest->second.surface);
+    scaled_.erase(oldest);
+  }
+}
+
 SDL_Surface* SdlPaintSink::PictureSurface(const std::string& picture) {
   std::string utf8 = paint::EmojiUtf8(picture);
   if (utf8.empty() || !emoji_font_) return nullptr;
@@ -373,6 +398,7 @@ void SdlPaintSink::EndFrame() {
   };
   trim(lines_, kLineCacheLimit);
   trim(scaled_, kEmojiCacheLimit);
+  TrimScaledToBytes();
   trim(rounded_, kRoundedCacheLimit);
   if (fonts_.size() > kFontLimit) {
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);

@@ -3,8 +3,9 @@
 //
 // Text is set in DejaVu Sans; each line is rendered once into a texture and then copied,
 // colour-modulated. Pictures come from the Noto Color Emoji font (a bitmap font that only opens at
-// 109 px), scaled once per size they are drawn at. Rounded rectangles are drawn once per size,
-// radius and colour (antialiased) and then copied. So an idle redraw only copies textures 1:1,
+// 109 px), scaled once per size they are drawn at; the scaled ones are kept up to a bound on their
+// bytes (the sizes of about one hit pulse). Rounded rectangles are drawn once per size, radius and
+// colour (antialiased) and then copied. So an idle redraw only copies textures 1:1,
 // the cheapest thing the software renderer does. Textures the last frames did not use are dropped
 // once the caches grow large.
 //
@@ -113,6 +114,9 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   // Makes the texture of an entry prepared without a renderer.
   const Texture* Ready(Texture& t);
   void DropTextures();
+  // Drops the scaled pictures the frame did not draw, least recently drawn first, until their
+  // pixels are within the bound.
+  void TrimScaledToBytes();
   // The region's background, unless the first thing drawn in it is an opaque fill that covers
   // it all (the scene's own background, in most regions): filling twice costs a third of an idle
   // redraw.

@@ -9,12 +9,16 @@
 #include "platform/log/debug_log.h"
 #include "platform/prefs/platform_save.h"
 #include "platform/prefs/saved_value_text.h"
+#include "platform/save/backup_shelf.h"
 #include "platform/web/indexed_db_sink.h"
 
 EM_JS(void, tk_js_persist, (const char* json, int len), {
   tkSave.persist(UTF8ToString(json, len));
 });
 EM_JS(int, tk_js_save_failing, (), { return tkSave.failing() ? 1 : 0; });
+EM_JS(void, tk_js_backup, (const char* name, const char* bytes, int len, int present), {
+  tkSave.backup(UTF8ToString(name), present ? UTF8ToString(bytes, len) : null);
+});
 
 namespace platform::web {
 
@@ -63,6 +67,17 @@ std::unique_ptr<SavedStore> OpenPlatformSave(const DataDirectory&, DebugLog& log
   return store;
 }
 
-bool PlatformKeepsBackups() { return false; }
+bool PlatformLocksDataDirectory() { return false; }
+
+std::unique_ptr<BackupShelf> OpenPlatformShelf(const std::filesystem::path& data_dir, DebugLog& log) {
+  // The page's script put the stored backups into the folder before the start; each file the
+  // shelf writes or removes goes to the page's IndexedDB too (with the next unit's transaction).
+  auto shelf = std::make_unique<BackupShelf>(data_dir, log, BackupShelf::Writes::OnCaller);
+  shelf->SetOnChange([](const std::string& file, const std::optional<std::string>& content) {
+    tk_js_backup(file.c_str(), content ? content->data() : nullptr,
+                 content ? static_cast<int>(content->size()) : 0, content ? 1 : 0);
+  });
+  return shelf;
+}
 
 }  // namespace platform

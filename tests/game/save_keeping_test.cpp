@@ -536,3 +536,59 @@ TEST(Backups, ABackupThatCannotBeWrittenShowsTheWarningAndIsWrittenLater) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings panel's list of backups: newest first, a damaged one shown and not pressable, a
+// tap on a row restores that backup at the reload (after a backup of the save it replaces); the
+// buttons for save files show only where the platform takes files (not here).
+TEST(Backups, TheSettingsPanelListsThemNewestFirstAndATapRestoresOne) {
+  GameHarness game(WithBackups());
+  Play(game, 100);
+  platform::SaveKeeper& keeper = *game.engine().services().saves;
+  std::string error;
+  ASSERT_TRUE(keeper.BackUpNow("timer", &error)) << error;  // №1, damaged below
+  game.prefs().SetFloat(game::kMoney, 200);
+  ASSERT_TRUE(keeper.BackUpNow("bankruptcy", &error)) << error;  // №2
+  game.prefs().SetFloat(game::kMoney, 300);
+  const std::filesystem::path first = keeper.shelf().folder() / keeper.shelf().Find(1)->file;
+  std::string bytes;
+  {
+    std::ifstream in(first, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  bytes[bytes.size() - 10] ^= 0x20;
+  std::ofstream(first, std::ios::binary | std::ios::trunc) << bytes;
+
+  game.prefs().SetString(game::kLang, "en");
+  game.Reload();
+  game.Frames(1);
+  game.Call("PanelsController.SetPanel", 5);
+  game.Frames(1);
+  EXPECT_FALSE(game.Active("SettingsPanel/BackupsPanel"));
+  ASSERT_TRUE(game.Click("SettingsPanel/BackupsButton"));
+  game.Frames(1);
+  ASSERT_TRUE(game.Active("SettingsPanel/BackupsPanel"));
+  EXPECT_FALSE(game.Active("SettingsPanel/BackupsPanel/ExportFileButton"));
+  EXPECT_FALSE(game.Active("SettingsPanel/BackupsPanel/ImportFileButton"));
+  EXPECT_EQ(game.TextOf("SettingsPanel/BackupsPanel/Row0/Text").rfind("№2  ", 0), 0u)
+      << game.TextOf("SettingsPanel/BackupsPanel/Row0/Text");
+  EXPECT_NE(game.TextOf("SettingsPanel/BackupsPanel/Row0/Text").find("before bankruptcy"),
+            std::string::npos);
+  EXPECT_EQ(game.TextOf("SettingsPanel/BackupsPanel/Row1/Text"), "№1  damaged");
+  EXPECT_FALSE(game.Active("SettingsPanel/BackupsPanel/Row2"));
+  EXPECT_FALSE(game.Click("SettingsPanel/BackupsPanel/Row1")) << "a damaged backup cannot be pressed";
+  game.Frames(2);
+  EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 300);
+
+  ASSERT_TRUE(game.Click("SettingsPanel/BackupsPanel/Row0"));
+  game.Frames(3);
+  EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 200);
+  EXPECT_FALSE(game.Active("SettingsPanel")) << "the restored save starts as a new start does";
+  const auto before = keeper.shelf().Find(3);
+  ASSERT_TRUE(before && before->archive) << "the save it replaced is backed up";
+  EXPECT_EQ(before->reason, "restore");
+  EXPECT_EQ(before->archive->save.FindKey(game::kMoney)->float_value, 300);
+}
+
+}  // namespace

@@ -4,7 +4,12 @@
 // the shelf's writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -133,4 +138,44 @@ TEST(BackupShelfRotation, TheNewestBackupBeforeASetAsideIsKeptUntilARestore) {
   EXPECT_FALSE(shelf.Find(20));
   EXPECT_EQ(Marked(shelf), 0);
   EXPECT_EQ(Ids(shelf).size(), 10u);
+}
+
+// Where there are no threads (the browser page) the shelf writes on the caller's thread and tells
+// each file it writes or removes, which the page keeps in its own store: what it was told must
+// be the folder exactly, through the rotation (the two oldest of twelve removed) and a
+// set-aside's marks.
+TEST(BackupShelfOnCaller, WritesAtOnceAndTellsEveryFileWrittenAndRemoved) {
+  testing_support::TempDir temp;
+  platform::DebugLog log(platform::LogLevel::Off);
+  BackupShelf shelf(temp.path(), log, BackupShelf::Writes::OnCaller);
+  std::map<std::string, std::string> told;  // what the page would keep
+  std::vector<std::string> removed;
+  shelf.SetOnChange([&](const std::string& file, const std::optional<std::string>& content) {
+    if (content) {
+      told[file] = *content;
+    } else {
+      told.erase(file);
+      removed.push_back(file);
+    }
+  });
+  platform::SaveArchive archive;
+  archive.reason = "timer";
+  for (int i = 1; i <= 12; ++i) {
+    archive.save.keys = {platform::SavedKey::Int("HatLevel", i)};
+    if (i == 11) std::ofstream(temp.path() / "product_3.json.corrupt") << "x";  // its marks too
+    shelf.Submit(archive);
+    // Written before Submit returns: no writer thread to wait for.
+    ASSERT_EQ(shelf.List().size(), static_cast<std::size_t>(std::min(i, 10))) << "after backup " << i;
+  }
+  EXPECT_FALSE(shelf.write_failing());
+  EXPECT_EQ(removed, (std::vector<std::string>{"backup-000001-timer.tksave",
+                                                "backup-000002-timer.tksave"}));
+  std::map<std::string, std::string> on_disk;
+  for (const auto& entry : fs::directory_iterator(shelf.folder())) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    on_disk[entry.path().filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(told, on_disk);
+  EXPECT_TRUE(told.count("set-asides.json"));
 }

@@ -6,7 +6,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "platform/paint/emoji_name.h"
 #include "platform/sdl/sdl_paint_sink.h"
 #include "support/software_output.h"
 
@@ -79,6 +81,42 @@ TEST(SdlPaintSink, ARegionWithNothingDrawnOrOnlyTextStillGetsItsBackground) {
   EXPECT_EQ(out.At(5, 5), kBackPx);
   EXPECT_EQ(out.At(25, 25), kRedPx);
   EXPECT_EQ(out.At(35, 5), kOldPx);
+}
+
+// A hit pulse draws the product's picture at a new size in most of its frames. The sizes drawn
+// long ago are let go, and a size let go and drawn again is scaled anew: it must be the same
+// picture as the first time, and those a frame drew are all there when the frame is presented.
+TEST(SdlPaintSink, PicturesDrawnAtManySizesAreLetGoAndDrawnAgainTheSame) {
+  ::unsetenv("DISPLAY");
+  const std::string cook = platform::paint::EmojiUtf8("emoji:1F373");
+  const std::string bread = platform::paint::EmojiUtf8("emoji:1F35E");
+  SoftwareOutput first(600, 300), again(600, 300);
+  {
+    SdlPaintSink sink(first.renderer);
+    ASSERT_TRUE(sink.have_emoji_font()) << "the emoji font is at " << platform::sdl::kEmojiPath;
+    sink.BeginRegion({0, 0, 600, 300}, kBack);
+    sink.Picture(cook, {0, 0, 300, 300}, {255, 255, 255, 255});
+    sink.Picture(bread, {300, 0, 300, 300}, {255, 255, 255, 255});
+    sink.EndFrame();
+  }
+  SdlPaintSink sink(again.renderer);
+  sink.BeginRegion({0, 0, 600, 300}, kBack);
+  sink.Picture(cook, {0, 0, 300, 300}, {255, 255, 255, 255});
+  sink.EndFrame();
+  // Two pulses of thirty frames each, a new size every frame: far more pixels than are kept.
+  for (const std::string* picture : {&cook, &bread})
+    for (int px = 270; px < 300; ++px) {
+      sink.BeginRegion({0, 0, 600, 300}, kBack);
+      sink.Picture(*picture, {0, 0, float(px), float(px)}, {255, 255, 255, 255});
+      sink.EndFrame();
+    }
+  EXPECT_LT(sink.cached_textures(), 30u) << "the sizes not drawn lately were let go";
+  sink.BeginRegion({0, 0, 600, 300}, kBack);
+  sink.Picture(cook, {0, 0, 300, 300}, {255, 255, 255, 255});
+  sink.Picture(bread, {300, 0, 300, 300}, {255, 255, 255, 255});
+  sink.EndFrame();
+  EXPECT_EQ(again.DifferentPixels(first), 0);
+  EXPECT_NE(again.At(150, 150), kBackPx) << "the picture is drawn";
 }
 
 }  // namespace

@@ -188,15 +188,15 @@ const tkSave = (() => {
   // mix of two saves. Each write also counts both stores, which tells when someone else removed
   // entries. `failing()` is true from a failed write until one succeeds (the game's warning).
   const SYNC_AFTER_MS = 500, RETRY_MS = 1000;
-  const STORES = ['keys', 'files'];
+  const STORES = ['keys', 'files', 'backups'];  // the save's keys and data files; its backups
   let db = null, unit = 0, writing = 0, unsynced = false, syncTimer = 0, retryTimer = 0;
   let syncAsked = false;  // a pause asked for the disk while nothing could be rewritten yet
   let lastWrite = null;  // [store, name, value]: rewritten by a flush that has nothing new
   let failing = false, reopening = false;
   let whole = 0, losses = 0;  // whole: the loss the next write must put the whole save back for
-  const unconfirmed = {keys: new Map(), files: new Map()};  // name -> [value, unit]
-  const mirror = {keys: new Map(), files: new Map()};  // name -> value, as stored
-  const foreign = {keys: 0, files: 0};  // stored entries whose name is no text (not mirrored)
+  const unconfirmed = {keys: new Map(), files: new Map(), backups: new Map()};  // name -> [value, unit]
+  const mirror = {keys: new Map(), files: new Map(), backups: new Map()};  // name -> value, as stored
+  const foreign = {keys: 0, files: 0, backups: 0};  // stored entries whose name is no text
 
   // The database at its present version, or one version up when it lacks a store (made anew by
   // something that did not know them).
@@ -238,7 +238,7 @@ const tkSave = (() => {
     });
   }
 
-  const pending = () => unconfirmed.keys.size > 0 || unconfirmed.files.size > 0 || whole > 0;
+  const pending = () => STORES.some((name) => unconfirmed[name].size > 0) || whole > 0;
 
   function warnFailing(why) {
     if (failing) return;  // one line while it lasts
@@ -329,7 +329,7 @@ const tkSave = (() => {
       --writing;
       lastWrite = newest;
       if (wholeFor) {
-        foreign.keys = foreign.files = 0;
+        for (const name of STORES) foreign[name] = 0;
         if (whole === wholeFor) whole = 0;
       }
       // Stored: what no later unit changed since.
@@ -374,11 +374,11 @@ const tkSave = (() => {
     };
   }
 
-  return {
+  const api = {
     // The stored keys and files as they were read, for the save's checks (tkSaved).
     async load() {
       db = await open();
-      return {keys: await readAll('keys'), files: await readAll('files')};
+      return {keys: await readAll('keys'), files: await readAll('files'), backups: await readAll('backups')};
     },
     // Before the game starts: an entry as stored (the mirror holds it for a whole write-back),
     // one whose name is no text (it goes at the first whole write-back), and a change to make
@@ -391,11 +391,16 @@ const tkSave = (() => {
       unconfirmed[store].set(name, [value, unit]);
     },
     has: (store, name) => mirror[store].has(name),
+    // A file of the backups' folder written (its text) or removed (null), kept with the save.
+    backup(name, value) {
+      api.change('backups', name, value);
+      write(false);
+    },
     // One committed unit of the game: {"keys": {name: value or null}, "files": {...}}.
     persist(json) {
       const set = JSON.parse(json);
       ++unit;
-      for (const name of STORES) {
+      for (const name of ['keys', 'files']) {
         for (const [key, value] of Object.entries(set[name] || {})) {
           unconfirmed[name].set(key, [value, unit]);
           if (value === null) mirror[name].delete(key);
@@ -414,6 +419,7 @@ const tkSave = (() => {
     synced: () => writing === 0 && !pending() && !unsynced,
     failing: () => failing,
   };
+  return api;
 })();
 
 // What the game is handed of the stored save. A stored entry the game never wrote (a value that
@@ -425,6 +431,7 @@ const tkSave = (() => {
 // own read limit.
 const tkStored = (() => {
   const LIMIT = 1 << 20;  // the game's read limit for a data file, and a script line's
+  const BACKUP_LIMIT = 64 << 20;  // the largest save file the game reads
   const wellFormed = (text) => (text.isWellFormed ? text.isWellFormed()
     : !/[\ud800-\udbff](?![\udc00-\udfff])|(?:^|[^\ud800-\udbff])[\udc00-\udfff]/.test(text));
   // The UTF-8 length, counted only when it could be over the limit.
@@ -456,7 +463,7 @@ const tkStored = (() => {
     }
   }
 
-  // {keys: name -> encoded value or {damaged: why}, files: name -> content}
+  // {keys: name -> encoded value or {damaged: why}, files: name -> content, backups: likewise}
   return function prepare(saved) {
     const keys = {}, files = {};
     for (const [name, value] of saved.keys) {
@@ -502,7 +509,73 @@ const tkStored = (() => {
       }
       files[name] = value;
     }
-    return {keys, files};
+    // The backups' folder: backup-NUMBER-WHY.tksave and the shelf's set-asides.json.
+    const backups = {};
+    for (const [name, value] of saved.backups) {
+      if (typeof name !== 'string') {
+        tkSave.foreign('backups');
+        console.warn('tapkitchen: a stored backup whose name is not a text is ignored');
+        continue;
+      }
+      tkSave.hold('backups', name, value);
+      if (!/^backup-\d+-[A-Za-z]+\.tksave$/.test(name) && name !== 'set-asides.json') {
+        console.warn('tapkitchen: the stored backup ' + quoted(name) + ' is not a backup\'s name and is ignored');
+        continue;
+      }
+      const wrong = typeof value === 'string' && value.length > BACKUP_LIMIT ? 'a text over ' + BACKUP_LIMIT + ' bytes'
+        : typeof value === 'string' ? (wellFormed(value) ? '' : 'a text with a lone UTF-16 surrogate') : problem(value);
+      if (wrong) {
+        console.warn('tapkitchen: the stored backup ' + quoted(name) + ' holds ' + wrong + ' and is ignored');
+        continue;
+      }
+      backups[name] = value;
+    }
+    return {keys, files, backups};
+  };
+})();
+
+// ---- save files in and out --------------------------------------------------------------------
+
+// The settings panel's "Export file" downloads the save file the desktop's `save export` writes;
+// "Import file" opens the file picker, and the file chosen goes to the game, which checks it as
+// the desktop's `save import` does and shows a refusal on the panel.
+const tkFiles = (() => {
+  const picker = document.createElement('input');
+  picker.type = 'file';
+  picker.accept = '.tksave';
+  picker.hidden = true;
+  picker.setAttribute('aria-hidden', 'true');
+  picker.tabIndex = -1;
+  document.body.appendChild(picker);
+  picker.addEventListener('change', async () => {
+    const file = picker.files && picker.files[0];
+    picker.value = '';
+    if (!file || !running) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const at = Module._tk_alloc(bytes.length + 1);
+    if (!at) return;
+    try {
+      Module.HEAPU8.set(bytes, at);
+      Module._tk_import_file(at, bytes.length);
+    } finally {
+      Module._tk_free(at);
+    }
+    tick();
+  });
+  return {
+    offer(name, bytes) {
+      const url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      const a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      a.hidden = true;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+    },
+    // Called from the game during the tap on the button, which lets the page open the picker.
+    ask() { picker.click(); },
   };
 })();
 
@@ -747,6 +820,8 @@ async function start() {
   FS.mkdirTree('/save');
   FS.mkdirTree('/boot');
   for (const [name, content] of Object.entries(saved.files)) FS.writeFile('/save/' + name, content);
+  FS.mkdirTree('/save/backups');
+  for (const [name, content] of Object.entries(saved.backups)) FS.writeFile('/save/backups/' + name, content);
   FS.writeFile('/boot/keys.json', JSON.stringify(saved.keys));
   fit();
   // A first start speaks the browser's language; ?dev in the address opens the developer tools.
