@@ -13,6 +13,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/log/debug_log.h"
 #include "platform/prefs/sqlite_save_sink.h"
@@ -71,16 +72,24 @@ fs::path ResolvedStorePath(const fs::path& path, std::string* why) {
 
 // Whether the reason SQLite could not open the file for writing is that it may only be read (a
 // read-only disk or file): then the game plays from memory. Anything else (no space, no file
-// handles) refuses the start.
-bool MayOnlyBeRead(int rc, sqlite3* db, const fs::path& path) {
+// handles, an I/O error) refuses the start. SQLite's own answer cannot tell: a store whose
+// opening for writing failed once for any reason is opened read-only all the same ("attempt to
+// write a readonly database"), and its last system error is that of the failed call. So the
+// folder, the file and its companions are asked themselves; a session played from memory on a
+// store that could have been written would be lost whole at the next start.
+bool MayOnlyBeRead(int rc, const fs::path& path) {
   const int primary = rc & 0xff;
-  if (primary == SQLITE_READONLY) return true;
-  if (primary != SQLITE_CANTOPEN && primary != SQLITE_PERM) return false;
+  if (primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN && primary != SQLITE_PERM)
+    return false;
   auto read_only = [](int err) { return err == EROFS || err == EACCES || err == EPERM; };
-  if (db && read_only(sqlite3_system_errno(db))) return true;
-  // SQLite's last system error may be a later step's (no -shm to open read-only): ask the
-  // folder and the file themselves.
-  for (const fs::path& p : {path.parent_path(), path})
+  std::vector<fs::path> asked = {path.parent_path(), path};
+  for (const char* suffix : kStoreCompanionSuffixes) {
+    fs::path companion = path;
+    companion += suffix;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(companion, ec))) asked.push_back(companion);
+  }
+  for (const fs::path& p : asked)
     if (::access(p.c_str(), W_OK) != 0 && read_only(errno)) return true;
   return false;
 }
@@ -246,7 +255,7 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
     if (rc == SQLITE_OK) salvaged = std::move(read);
   }
   std::error_code exists_ec;
-  if (rc != SQLITE_OK && MayOnlyBeRead(rc, impl ? impl->db() : nullptr, path) &&
+  if (rc != SQLITE_OK && MayOnlyBeRead(rc, path) &&
       fs::is_regular_file(path, exists_ec)) {
     // The file is there and readable (checked above) but cannot be opened for writing (a
     // read-only disk or file): read it, and keep the game's changes in memory; writes report

@@ -18,7 +18,7 @@
 // each run plays the same. Only "LastSession" (the wall clock at quit) is left out of the
 // comparison.
 //
-// CI runs a fixed sample of calls with every error. TK_FAULT_SWEEP=all runs every call of the
+// CI runs a fixed sample of calls (below). TK_FAULT_SWEEP=all runs every call of the
 // session with every error; TK_FAULT_SWEEP_SHARD=I/K takes the calls N with N % K == I, so
 // scripts/fault-sweep can run K of them side by side. Each prints "fault sweep: R runs, F faults".
 #include <fcntl.h>
@@ -375,24 +375,27 @@ struct Sweep {
   }
 };
 
-// CI's sample, counted from the session's first line (the start's own calls are the whole
-// sweep's). By name: the first three calls of each kind that writes, renames or removes (the
-// store's WAL and shared memory, the journal's files, the backups) with every error, then every
-// 10th of that kind (every 30th under the sanitizers, after the first two) while the session
-// still makes that many, and every 67th call of any kind (every 211th), each with one error in
-// turn.
+// CI's sample. At the start: the first 12 calls of the process (the lock, the store and its
+// files opened) with every error, then every 23rd (every 61st under the sanitizers) while the
+// data files are read, up to the 300th, with one error in turn. From the session's first line:
+// the first three calls of each kind that writes, renames or removes (the store's WAL and shared
+// memory, the journal's files, the backups) with every error, then every 10th of that kind
+// (every 30th under the sanitizers, after the first two) while the session still makes that
+// many, and every 67th call of any kind (every 211th), each with one error in turn.
 TEST(FaultSweep, EveryFailingCallOfTheSampleLeavesAWholeSaveAndNothingSetAside) {
   FaultSweep sweep;
   ASSERT_NO_FATAL_FAILURE(sweep.MakeBase());
   ASSERT_NO_FATAL_FAILURE(sweep.MakeReference());
 #ifdef TK_SANITIZED
-  constexpr long kFirst = 2, kEvery = 30, kStride = 211;
+  constexpr long kFirst = 2, kEvery = 30, kStride = 211, kStartStride = 61;
 #else
-  constexpr long kFirst = 3, kEvery = 10, kStride = 67;
+  constexpr long kFirst = 3, kEvery = 10, kStride = 67, kStartStride = 23;
 #endif
   Sweep s;
   std::size_t turn = 0;
   auto next_error = [&turn] { return kErrors[turn++ % std::size(kErrors)]; };
+  for (long at = 1; at <= 12; ++at) s.Point(sweep, {at});
+  for (long at = kStartStride; at <= 300; at += kStartStride) s.Point(sweep, {at}, next_error());
   for (const char* call : {"pwrite64", "pwrite", "write", "fdatasync", "fsync", "ftruncate",
                            "ftruncate64", "rename", "unlink", "openat"}) {
     bool more = true;
