@@ -407,21 +407,32 @@ def process_table(p):
 # Against the floors.
 
 def headless_vs_bare(app, bare, saved, env, pairs):
-    """A whole headless run on the existing save against bare_headless on it, in turn."""
+    """A whole headless run on the existing save against bare_headless on it, in turn; and a run
+    that says when its first frame is done (--log-level info), whose start to first frame is held
+    against the same bare run (everything a start must do before it can draw)."""
     game_cmd = [app, "--headless", ONE_FRAME, "--data-dir", saved, "--seed", "1"]
-    game, floor = [], []
+    marked_cmd = game_cmd + ["--log-level", "info"]
+    game, floor, first = [], [], []
     for i in range(pairs + 1):  # the first pair is a warm-up
-        sides = [("game", game_cmd), ("bare", [bare, saved])]
+        sides = [("game", game_cmd), ("bare", [bare, saved]), ("marked", marked_cmd)]
         if i % 2:
             sides.reverse()
-        got = {side: direct_run(cmd, env)[0] for side, cmd in sides}
+        got = {side: direct_run(cmd, env, HEADLESS_MARKER if side == "marked" else None)
+               for side, cmd in sides}
         if i:
-            game.append(got["game"])
-            floor.append(got["bare"])
+            game.append(got["game"][0])
+            floor.append(got["bare"][0])
+            first.append(got["marked"][2])
     ratios = [g / b for g, b in zip(game, floor)]
-    return {"pairs": pairs, "game_ns": game, "bare_ns": floor,
-            "game_median_ns": statistics.median(game), "bare_median_ns": statistics.median(floor),
-            "ratio_median": statistics.median(ratios), "ratio_quartiles": window_start.quartiles(ratios)}
+    out = {"pairs": pairs, "game_ns": game, "bare_ns": floor,
+           "game_median_ns": statistics.median(game), "bare_median_ns": statistics.median(floor),
+           "ratio_median": statistics.median(ratios), "ratio_quartiles": window_start.quartiles(ratios)}
+    if all(f is not None for f in first):
+        first_ratios = [f / b for f, b in zip(first, floor)]
+        out.update({"first_frame_ns": first, "first_frame_median_ns": statistics.median(first),
+                    "first_frame_ratio_median": statistics.median(first_ratios),
+                    "first_frame_ratio_quartiles": window_start.quartiles(first_ratios)})
+    return out
 
 
 def page_vs_bare(pairs):
@@ -451,6 +462,8 @@ def run_floors(app, bare_headless, bare_loop, runs, idle_seconds, work, bench_ro
     if game and floor and "bytes_per_min" in game["counters"] and "bytes_per_min" in floor["counters"]:
         out["idle_minute_bytes"] = {"game": game["counters"]["bytes_per_min"],
                                     "bare": floor["counters"]["bytes_per_min"]}
+        if "file_syncs_per_s" in game["counters"]:
+            out["idle_minute_bytes"]["file_syncs_per_s"] = game["counters"]["file_syncs_per_s"]
     saved = os.path.join(work, "floor-save")
     make_existing_save(app, saved, env)
     if bare_headless and os.path.exists(bare_headless):
@@ -459,6 +472,9 @@ def run_floors(app, bare_headless, bare_loop, runs, idle_seconds, work, bench_ro
         print(f"  headless run to exit, existing save, against a bare process reading the save "
               f"({runs} pairs): {fmt_time(h['game_median_ns'])} against "
               f"{fmt_time(h['bare_median_ns'])}, ratio {h['ratio_median']:.2f}×", file=sys.stderr)
+        if "first_frame_ratio_median" in h:
+            print(f"  headless start to its first frame: {fmt_time(h['first_frame_median_ns'])}, "
+                  f"ratio {h['first_frame_ratio_median']:.2f}× to the bare process", file=sys.stderr)
     page = page_vs_bare(max(3, runs // 2))
     if page:
         out["page_first_frame"] = page
@@ -478,8 +494,9 @@ def floors_table(f):
     if "idle_minute_bytes" in f:
         b = f["idle_minute_bytes"]
         ratio = b["game"] / b["bare"]
+        syncs = f" ({b['file_syncs_per_s']:.1f} file syncs a second)" if "file_syncs_per_s" in b else ""
         rows.append(("bytes written in an idle minute, four cooks hitting (BM_IdleMinuteWrites/0)",
-                     f"{b['game'] / 1e3:.0f} kB", f"{b['bare'] / 1e3:.0f} kB (one WAL commit per "
+                     f"{b['game'] / 1e3:.0f} kB{syncs}", f"{b['bare'] / 1e3:.0f} kB (one WAL commit per "
                      "real change, BM_IdleMinuteFloor)", f"{ratio:.2f}×", "≤ 1.5×",
                      met(ratio, 1.5, "max")))
     if "headless_process" in f:
@@ -490,6 +507,14 @@ def floors_table(f):
                      f"{fmt_time(h['bare_median_ns'])} (a bare process reading the store and the "
                      "files)", f"{h['ratio_median']:.2f}× ({low:.2f}–{high:.2f})", "≤ 1.8×",
                      met(h["ratio_median"], 1.8, "max")))
+        if "first_frame_ratio_median" in h:
+            low, high = h["first_frame_ratio_quartiles"]
+            rows.append((f"headless start to its first frame, existing save (median of "
+                         f"{h['pairs']} runs, in turn with those pairs)",
+                         fmt_time(h["first_frame_median_ns"]),
+                         f"{fmt_time(h['bare_median_ns'])} (the same bare process, to its exit)",
+                         f"{h['first_frame_ratio_median']:.2f}× ({low:.2f}–{high:.2f})", "≤ 1.5×",
+                         met(h["first_frame_ratio_median"], 1.5, "max")))
     if "page_first_frame" in f:
         p = f["page_first_frame"]
         low, high = p["ratio_quartiles"]

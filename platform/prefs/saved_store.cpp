@@ -41,6 +41,7 @@ void SavedStore::Load(std::string key, SavedValue value) {
 void SavedStore::LoadHeld(std::string name, HeldFileChange change) {
   std::lock_guard lock(held_mu_);
   next_gen_ = std::max(next_gen_, change.gen + 1);
+  known_.erase(name);  // the held change is what the file will hold
   held_.insert_or_assign(std::move(name), std::move(change));
 }
 
@@ -176,6 +177,22 @@ void SavedStore::DeleteAll() {
 }
 
 void SavedStore::StageFile(std::string_view name, std::optional<std::string> content) {
+  // A write of the content the file has already (on the disk or on its way) changes nothing.
+  if (content) {
+    std::optional<std::optional<std::string>> before;  // what the file holds without staged_
+    {
+      std::lock_guard lock(held_mu_);
+      if (auto it = held_.find(name); it != held_.end())
+        before = it->second.content;
+      else if (auto kt = known_.find(name); kt != known_.end())
+        before = kt->second;
+    }
+    if (before && *before == content) {
+      if (auto it = staged_.find(name); it != staged_.end()) staged_.erase(it);
+      return;
+    }
+    if (auto it = staged_.find(name); it != staged_.end() && it->second == content) return;
+  }
   staged_.insert_or_assign(std::string(name), std::move(content));
   if (commit_each_write_) WaitForDisk();
 }
@@ -208,6 +225,10 @@ SaveUnit SavedStore::TakeUnit(bool force) {
   if (!staged_.empty()) {
     std::lock_guard lock(held_mu_);
     for (auto& [name, content] : staged_) {
+      if (content)
+        known_.insert_or_assign(name, *content);
+      else
+        known_.erase(name);
       HeldFileChange change{std::move(content), next_gen_++};
       held_.insert_or_assign(name, change);
       unit.files.emplace(name, std::move(change));
@@ -290,6 +311,15 @@ bool SavedStore::ReplaceAll(const std::map<std::string, SavedValue>& keys,
       if (it != held_.end() && it->second.gen == change.gen) held_.erase(it);
     }
   } else {
+    {
+      std::lock_guard lock(held_mu_);
+      for (const auto& [name, change] : written.files) {
+        if (change.content)
+          known_.insert_or_assign(name, *change.content);
+        else
+          known_.erase(name);
+      }
+    }
     cache_.clear();
     dirty_keys_.clear();
     dirty_count_ = 0;
@@ -318,6 +348,22 @@ std::vector<std::string> SavedStore::HeldNames() const {
     for (const auto& [name, change] : held_) names.insert(name);
   }
   return {names.begin(), names.end()};
+}
+
+std::optional<std::string> SavedStore::KnownFile(std::string_view name) const {
+  std::lock_guard lock(held_mu_);
+  if (auto it = known_.find(name); it != known_.end()) return it->second;
+  return std::nullopt;
+}
+
+void SavedStore::NoteRead(std::string_view name, const std::string& content) {
+  std::lock_guard lock(held_mu_);
+  known_.insert_or_assign(std::string(name), content);
+}
+
+void SavedStore::Forget(std::string_view name) {
+  std::lock_guard lock(held_mu_);
+  if (auto it = known_.find(name); it != known_.end()) known_.erase(it);
 }
 
 void SavedStore::ReleaseFile(const std::string& name, uint64_t gen) {

@@ -79,6 +79,9 @@ class SavedStore : public PreferencesStore, public FileJournal {
   void StageFile(std::string_view name, std::optional<std::string> content) override;
   std::optional<std::optional<std::string>> HeldFile(std::string_view name) const override;
   std::vector<std::string> HeldNames() const override;
+  std::optional<std::string> KnownFile(std::string_view name) const override;
+  void NoteRead(std::string_view name, const std::string& content) override;
+  void Forget(std::string_view name) override;
   bool FlushFiles() override;
   bool files_failing() const override;
 
@@ -141,6 +144,9 @@ class SavedStore : public PreferencesStore, public FileJournal {
   mutable std::mutex held_mu_;
   std::map<std::string, HeldFileChange, std::less<>> held_;
   uint64_t next_gen_ = 1;
+  // What each file read or handed over holds (on the disk, or on its way there): reads and the
+  // backups' snapshots need no disk, and an unchanged write makes no unit. Under held_mu_.
+  std::map<std::string, std::string, std::less<>> known_;
 };
 
 }  // namespace platform

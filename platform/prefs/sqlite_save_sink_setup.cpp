@@ -72,6 +72,11 @@ int SqliteSaveSink::Setup() {
   }
   sqlite3_finalize(st);
   if (rc != SQLITE_OK) return rc;
+  // The write-ahead log and its shared memory stay beside the store when it closes (empty after
+  // the quit's checkpoint): making both files again at every start costs two new inodes, a
+  // directory sync and a synced header, several times what the rest of opening does.
+  int persist = 1;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
   SqliteExec(db_, "PRAGMA synchronous=NORMAL");
   SqliteExec(db_, "PRAGMA wal_autocheckpoint=0");
   // Once checkpointed, a WAL that grew large (a burst of writes) is cut back to this size.

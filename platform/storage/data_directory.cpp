@@ -187,6 +187,14 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
       }
       return std::move(**held);
     }
+    // Read before, or handed over since: no disk needed.
+    if (std::optional<std::string> known = journal_->KnownFile(name)) {
+      if (known->size() > max_bytes) {
+        report("is larger than " + Counted(max_bytes, "byte", "bytes"));
+        return std::nullopt;
+      }
+      return known;
+    }
   }
   if (writer_) {
     LogWriterProblems();
@@ -249,6 +257,7 @@ std::optional<std::string> DataDirectory::Read(std::string_view name, std::size_
     out.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  if (journal_) journal_->NoteRead(name, out);
   return out;
 }
 
@@ -258,6 +267,14 @@ bool DataDirectory::ReplaceAtomically(std::string_view name, std::string_view co
     return false;
   }
   if (journal_) {
+    // A small file the session never read is read once, so that writing back what it holds
+    // (a start saving the order it found) makes no unit: a read costs far less than a commit
+    // and a synced write.
+    constexpr std::size_t kCompareBytes = 64u << 10;
+    if (content.size() <= kCompareBytes && !journal_->HeldFile(name) && !journal_->KnownFile(name)) {
+      std::string ignored;
+      Read(name, kCompareBytes, &ignored);
+    }
     journal_->StageFile(name, std::string(content));
     return true;
   }
@@ -278,6 +295,7 @@ bool DataDirectory::ReplaceAtomically(std::string_view name, std::string_view co
 bool DataDirectory::ReplaceAtomically(std::string_view name, std::string_view content,
                                       std::string* problem) const {
   std::string why;
+  if (journal_ && IsPlainName(name)) journal_->Forget(name);  // written past the journal
   const bool ok = IsPlainName(name) && DurableFiles::ReplaceNow(root_, name, content,
                                                                 /*sync_directory=*/true, &record_,
                                                                 &why);
@@ -294,6 +312,7 @@ bool DataDirectory::MoveAside(std::string_view name) const {
   // A change still waiting would bring the file back over the set-aside name's place.
   if (journal_ && journal_->HeldFile(name)) journal_->FlushFiles();
   if (writer_) Flush();
+  if (journal_) journal_->Forget(name);
   std::string why;
   if (!SetAside(PathOf(name), &why)) {
     log_.Warn("DataDirectory: cannot move " + PathOf(name).string() + " aside: " +

@@ -13,7 +13,8 @@
 //
 // Journaled writes (UseJournal, what the game runs with): a replace or a removal is handed to a
 // FileJournal (the preferences store), which commits it in one unit with the keys of the same
-// frame and then writes the file; reads see what the journal holds. See file_journal.h.
+// frame and then writes the file; reads see what the journal holds, and what it knows of a file
+// read before (so a file is read from the disk once a session). See file_journal.h.
 #pragma once
 
 #include <filesystem>

@@ -23,6 +23,14 @@ class FileJournal {
   virtual std::optional<std::optional<std::string>> HeldFile(std::string_view name) const = 0;
   // Every name the journal holds something for.
   virtual std::vector<std::string> HeldNames() const = 0;
+  // What the file holds, as far as the journal knows: the content last read from the disk
+  // (NoteRead) or handed over since; nullopt when it knows nothing. Reads take it instead of the
+  // disk, and a write of the same content is no change.
+  virtual std::optional<std::string> KnownFile(std::string_view) const { return std::nullopt; }
+  // The directory read `content` from the disk for `name` (the journal held nothing for it).
+  virtual void NoteRead(std::string_view /*name*/, const std::string& /*content*/) {}
+  // The file was changed outside the journal (moved aside, written directly): nothing is known.
+  virtual void Forget(std::string_view /*name*/) {}
   // Commits what is staged and waits until every held change is written to the files; false
   // when one could not be (full or read-only disk: the change stays held and is tried again).
   virtual bool FlushFiles() = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/log/debug_log.h"
@@ -241,6 +242,73 @@ TEST_F(SaveJournalTest, FilesWaitForTheirPassWhileTheirRowsHoldThem) {
   EXPECT_EQ(store_->GetInt("Frame"), 7);
   EXPECT_EQ(ReadFile(dir_.path() / "product_0.json"), "hit 7");
   CloseBoth();
+}
+
+// The save knows what each file holds once it was read or written (a session reads a file from
+// the disk once, and a backup's snapshot needs no disk; a small file written before it was read
+// is read then): a write of that content makes no unit,
+// and whatever changes a file past the save (a set-aside, a direct replace) is never hidden by
+// what it knew.
+TEST_F(SaveJournalTest, AnUnchangedFileWriteIsNoChangeAndWhatIsKnownNeverHidesTheDisk) {
+  struct Case {
+    const char* what;
+    std::function<void(DataDirectory&)> steps;  // with "old" on the disk, read first or not
+    std::string on_disk;                        // after a checkpoint
+    bool unit;                                  // whether the steps made a unit
+    bool read_first = true;
+  };
+  const Case cases[] = {
+      {"the content read", [](DataDirectory& f) { f.ReplaceAtomically("order.json", "old"); },
+       "old", false},
+      {"the content on the disk, never read",
+       [](DataDirectory& f) { f.ReplaceAtomically("order.json", "old"); }, "old", false, false},
+      {"a new content, never read",
+       [](DataDirectory& f) { f.ReplaceAtomically("order.json", "new"); }, "new", true, false},
+      {"changed, then back within the frame",
+       [](DataDirectory& f) {
+         f.ReplaceAtomically("order.json", "new");
+         f.ReplaceAtomically("order.json", "old");
+       },
+       "old", false},
+      {"a new content", [](DataDirectory& f) { f.ReplaceAtomically("order.json", "new"); }, "new",
+       true},
+      {"set aside, then the same content again",
+       [](DataDirectory& f) {
+         f.MoveAside("order.json");
+         EXPECT_EQ(f.Read("order.json"), std::nullopt);
+         f.ReplaceAtomically("order.json", "old");
+       },
+       "old", true},
+      {"replaced past the save, then the old content again",
+       [](DataDirectory& f) {
+         std::string problem;
+         ASSERT_TRUE(f.ReplaceAtomically("order.json", "direct", &problem)) << problem;
+         EXPECT_EQ(f.Read("order.json"), "direct");
+         f.ReplaceAtomically("order.json", "old");
+       },
+       "old", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    { std::ofstream(dir_.path() / "order.json") << "old"; }
+    OpenBoth();
+    if (c.read_first) {
+      ASSERT_EQ(files_->Read("order.json"), "old");
+    }
+    ASSERT_TRUE(store_->WaitForDisk());
+    const uint64_t commits = store_->commits(), syncs = store_->file_syncs();
+    c.steps(*files_);
+    store_->CommitChanges();
+    ASSERT_TRUE(store_->WaitForDisk());
+    EXPECT_EQ(store_->commits() > commits, c.unit);
+    EXPECT_EQ(store_->file_syncs() > syncs, c.unit);
+    store_->Checkpoint();
+    EXPECT_EQ(ReadFile(dir_.path() / "order.json"), c.on_disk);
+    EXPECT_EQ(files_->Read("order.json"), c.on_disk);
+    CloseBoth();
+  }
 }
 
 TEST_F(SaveJournalTest, WholeSaveReadsWhatIsOnItsWayAndReplacesEverything) {

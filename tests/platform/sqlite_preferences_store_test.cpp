@@ -131,6 +131,27 @@ TEST_F(PrefsTest, DeletesAndKeysSurviveReopen) {
   EXPECT_EQ(s->GetInt("b"), 10);
 }
 
+// The write-ahead log stays beside a closed store, empty: the store's own file holds every key,
+// so a copy of that file alone (a player's copy, a tool reading it) is the whole save.
+TEST_F(PrefsTest, AClosedStoreIsWholeInItsOwnFile) {
+  {
+    auto s = Open();
+    s->SetInt("Level", 7);
+    s->SetString("Lang", "en");
+    s->CommitChanges();
+    ASSERT_TRUE(s->WaitForDisk());
+    s->SetFloat("Money", 12.5f);
+  }
+  testing_support::TempDir copy;
+  fs::copy_file(path(), copy.path() / "prefs.sqlite3");
+  DebugLog log(LogLevel::Off);
+  auto s = SqlitePreferencesStore::Open(copy.path() / "prefs.sqlite3", log);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->GetInt("Level"), 7);
+  EXPECT_EQ(s->GetString("Lang"), "en");
+  EXPECT_EQ(s->GetFloat("Money"), 12.5f);
+}
+
 TEST_F(PrefsTest, ManyKeysSurviveReopenAndCheckpoint) {
   constexpr int kKeys = 20000;
   {
