@@ -10,23 +10,13 @@
 #include "game/data/keys.h"
 #include "game/shell/next_goal_handler.h"
 #include "support/game_harness.h"
+#include "support/harness_table.h"
 
 namespace {
 
 using game::GoalKind;
 using testing_support::GameHarness;
 using testing_support::HarnessOptions;
-
-class Table final : public app::PlayTable {
- public:
-  explicit Table(GameHarness& game) : game_(game) {}
-  platform::Engine& engine() override { return game_.engine(); }
-  game::KitchenState& state() override { return game_.state(); }
-  void Frames(int n) override { game_.Frames(n); }
-
- private:
-  GameHarness& game_;
-};
 
 constexpr int kFps = 60;
 constexpr float kFrame = 1.0f / kFps;
@@ -45,7 +35,7 @@ BotRun PlayByTheGoal(uint64_t seed, double seconds) {
   options.background_writes = true;
   options.scene.effects = false;
   GameHarness game(options);
-  Table table(game);
+  testing_support::HarnessTable table(game);
   app::PlayMoves moves(table);
   BotRun run;
   int64_t frames = 0;

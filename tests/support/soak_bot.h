@@ -10,6 +10,7 @@
 #include "app/play_moves.h"
 #include "platform/random/random.h"
 #include "support/game_harness.h"
+#include "support/harness_table.h"
 
 namespace testing_support {
 
@@ -26,21 +27,9 @@ class SoakBot {
   int hours_played() const { return hours_; }
 
  private:
-  // The harness as the shared player moves see it.
-  class Table final : public app::PlayTable {
-   public:
-    explicit Table(GameHarness& game) : game_(game) {}
-    platform::Engine& engine() override { return game_.engine(); }
-    game::KitchenState& state() override { return game_.state(); }
-    void Frames(int n) override { game_.Frames(n); }
-
-   private:
-    GameHarness& game_;
-  };
-
   void Cook();
   GameHarness& game_;
-  Table table_;
+  HarnessTable table_;
   app::PlayMoves moves_;
   platform::Random random_;
   int hours_ = 0;
