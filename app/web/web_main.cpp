@@ -1,8 +1,8 @@
 // The browser page's side of the game: one GameSession on the page's in-memory save, driven by
-// the page's script (site/tapkitchen.js) through the functions exported below. The script runs
-// the frames on a timer, asks for an animation frame only when tk_frame says the picture changed,
-// forwards pointer, wheel and keys, pauses on hide, and writes the change sets this side hands it
-// to IndexedDB. Built only for the browser (scripts/web).
+// the page's scripts (site/tapkitchen.js and its parts) through the functions exported below.
+// They run the frames on a timer, ask for an animation frame only when tk_frame says the picture
+// changed, forward pointer, wheel and keys, pause on hide, and write the change sets this side
+// hands them to IndexedDB. Built only for the browser (scripts/web).
 #include <emscripten.h>
 
 #include <cstdlib>

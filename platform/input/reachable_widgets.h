@@ -3,7 +3,7 @@
 // their centre would reach, named by the labels they draw (or, drawing none or only a sign such
 // as "✕", by their object's name), and the labels no later object covers. It reads the widgets through their own drawing
 // (Component::Paint into a recorder that keeps only the labels), so it knows no widget kind; the
-// page mirrors the list in its document (site/tapkitchen.js).
+// page mirrors the list in its document (site/tapkitchen-widgets.js).
 #pragma once
 
 #include <string>

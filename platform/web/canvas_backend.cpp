@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-// The page's script (site/tapkitchen.js) implements these on the canvas.
+// The page's drawing script (site/tapkitchen-canvas.js) implements these on the canvas.
 EM_JS(double, tk_js_text_width, (const char* text, int len, int bold, int px), {
   return tkCanvas.textWidth(UTF8ToString(text, len), bold, px);
 });

@@ -1,5 +1,5 @@
 // The browser backend's drawing: the painter's primitives go into a command list, and the page's
-// script carries out a whole frame on the canvas's 2D context in one call (site/tapkitchen.js,
+// script carries out a whole frame on the canvas's 2D context in one call (site/tapkitchen-canvas.js,
 // tkCanvas). Text is measured with the canvas's own sans-serif; pictures are the browser's
 // colour emoji. Only built for the browser (emscripten).
 #pragma once

@@ -1,8 +1,8 @@
 // IndexedDbSink: the browser page's sink for the save (platform/prefs/save_sink.h). Each unit
-// goes to the page's script (site/tapkitchen.js) as one change set, which the script writes in
-// one IndexedDB transaction: a save is the state after a frame, never half of one. The script
-// keeps the data files too, so the save holds every file it was handed (none is released). While
-// the script's writes fail, the save reports it (the game's save warning).
+// goes to the page's save script (site/tapkitchen-save.js) as one change set, which the script
+// writes in one IndexedDB transaction: a save is the state after a frame, never half of one. The
+// script keeps the data files too, so the save holds every file it was handed (none is
+// released). While the script's writes fail, the save reports it (the game's save warning).
 //
 // A change set as the script reads it: {"keys":{"k":"i:1","gone":null},"files":{"order.json":
 // "...","old.json":null}}, values in the text form of platform/prefs/saved_value_text.h.
