@@ -4,24 +4,16 @@
 // a browser served that way installs the service worker, keeps the real wasm and plays offline.
 //
 //   node --test tests/web/serve_test.mjs      (scripts/test-web builds the site first)
-// TK_SITE: the built site (build-web/site); TK_CHROMIUM: the browser (chromium on PATH).
+// TK_SITE, TK_CHROMIUM: see support.mjs.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawn, spawnSync} from 'node:child_process';
+import {spawn} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {fileURLToPath} from 'node:url';
-import puppeteer from 'puppeteer-core';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
-const site = process.env.TK_SITE || path.join(root, 'build-web/site');
-const chromium = process.env.TK_CHROMIUM ||
-  spawnSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], {encoding: 'utf8'}).stdout.trim();
+import {root, site, tmp, launch} from './support.mjs';
 
 let server, base;
 before(async () => {
@@ -112,11 +104,7 @@ test('the folder, a HEAD and a missing file', async () => {
 });
 
 test('a browser served compressed installs the service worker and plays offline', async () => {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tk-serve-'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: profile});
+  const browser = await launch(path.join(tmp, 'served'));
   try {
     const page = await browser.newPage();
     const encodings = {};
@@ -139,6 +127,5 @@ test('a browser served compressed installs the service worker and plays offline'
     await page.waitForFunction(() => window.tapkitchen.stats.draws > 0, {timeout: 20000});
   } finally {
     await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
   }
 });
