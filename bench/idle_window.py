@@ -15,7 +15,6 @@ report.py runs this too; alone it is the quick way to look again after a change.
 """
 
 import argparse
-import json
 import os
 import shutil
 import signal
@@ -25,13 +24,8 @@ import sys
 import tempfile
 import time
 
+import pairs as paired  # bench/pairs.py, beside this file
 import window_start  # Xvfb, beside this file
-
-
-def _cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime + stime
 
 
 def _peak_kib(pid):
@@ -49,9 +43,9 @@ def one_run(cmd, env, seconds, settle=2.0):
         time.sleep(settle)  # start-up is not idling
         if proc.poll() is not None:
             raise RuntimeError(f"{' '.join(cmd)} exited {proc.returncode} while idling")
-        c0, t0 = _cpu_seconds(proc.pid), time.monotonic()
+        c0, t0 = paired.cpu_seconds(proc.pid), time.monotonic()
         time.sleep(seconds)
-        c1, t1 = _cpu_seconds(proc.pid), time.monotonic()
+        c1, t1 = paired.cpu_seconds(proc.pid), time.monotonic()
         peak = _peak_kib(proc.pid)
     finally:
         proc.send_signal(signal.SIGTERM)
@@ -64,37 +58,33 @@ def one_run(cmd, env, seconds, settle=2.0):
 
 
 def measure(app, bare_loop, data_dir, pairs=3, seconds=10.0, log=sys.stderr):
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
     x = window_start.Xvfb()
     work = tempfile.mkdtemp(prefix="tapkitchen-idle-")
-    game, bare = [], []
     try:
-        xenv = dict(env, DISPLAY=x.display, SDL_AUDIODRIVER="dummy")
-        for i in range(pairs):
+        xenv = dict(paired.display_free_env(), DISPLAY=x.display, SDL_AUDIODRIVER="dummy")
+
+        def sides(i):
             copy = os.path.join(work, f"save{i}")
             shutil.copytree(data_dir, copy)  # the cooks' work is written; each run starts alike
-            sides = [("game", [app, "--data-dir", copy, "--seed", "7", "--no-ads"]),
-                     ("bare", [bare_loop])]
-            if i % 2:
-                sides.reverse()
-            for side, cmd in sides:
-                (game if side == "game" else bare).append(one_run(cmd, xenv, seconds))
+            return [("game", [app, "--data-dir", copy, "--seed", "7", "--no-ads"]),
+                    ("bare", [bare_loop])]
+
+        got = paired.in_turn(pairs, sides, lambda side, cmd: one_run(cmd, xenv, seconds))
     finally:
         x.close()
         shutil.rmtree(work, ignore_errors=True)
-    cpu_ratios = [g[0] / b[0] if b[0] > 0 else float("inf") for g, b in zip(game, bare)]
-    rss_ratios = [g[1] / b[1] for g, b in zip(game, bare) if g[1] and b[1]]
+    game_cpu, bare_cpu = [g[0] for g in got["game"]], [b[0] for b in got["bare"]]
+    game_rss, bare_rss = [g[1] for g in got["game"]], [b[1] for b in got["bare"]]
+    rss_ratios = [g / b for g, b in zip(game_rss, bare_rss) if g and b]
     result = {
-        "pairs": pairs, "seconds": seconds,
-        "load_average": open("/proc/loadavg").read().split()[:3],
-        "game_cpu": [g[0] for g in game], "bare_cpu": [b[0] for b in bare],
-        "game_rss_kib": [g[1] for g in game], "bare_rss_kib": [b[1] for b in bare],
-        "game_cpu_median": statistics.median(g[0] for g in game),
-        "bare_cpu_median": statistics.median(b[0] for b in bare),
-        "cpu_ratio_median": statistics.median(cpu_ratios),
-        "game_rss_median_kib": statistics.median(g[1] for g in game),
-        "bare_rss_median_kib": statistics.median(b[1] for b in bare),
+        "pairs": pairs, "seconds": seconds, "load_average": paired.load_average(),
+        "game_cpu": game_cpu, "bare_cpu": bare_cpu,
+        "game_rss_kib": game_rss, "bare_rss_kib": bare_rss,
+        "game_cpu_median": statistics.median(game_cpu),
+        "bare_cpu_median": statistics.median(bare_cpu),
+        "cpu_ratio_median": statistics.median(paired.ratios(game_cpu, bare_cpu)),
+        "game_rss_median_kib": statistics.median(game_rss),
+        "bare_rss_median_kib": statistics.median(bare_rss),
         "rss_ratio_median": statistics.median(rss_ratios) if rss_ratios else None,
     }
     print(f"  idle window, helpers hitting, against a bare SDL loop at 60 Hz ({pairs} pairs of "
@@ -115,24 +105,9 @@ def main():
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--json", help="write everything measured here")
     args = ap.parse_args()
-    work = None
-    data_dir = args.data_dir
-    if not data_dir:
-        import report  # the same save as the other whole-process figures
-
-        work = tempfile.mkdtemp(prefix="tapkitchen-idle-save-")
-        data_dir = os.path.join(work, "saved")
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        report.make_existing_save(args.app, data_dir, env)
-    try:
+    with paired.existing_save(args.app, args.data_dir, "tapkitchen-idle-save-") as data_dir:
         result = measure(args.app, args.bare_loop, data_dir, args.pairs, args.seconds)
-    finally:
-        if work:
-            shutil.rmtree(work, ignore_errors=True)
-    if args.json:
-        with open(args.json, "w") as f:
-            json.dump(result, f, indent=2)
+    paired.write_json(args.json, result)
     return 0
 
 

@@ -23,7 +23,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -31,6 +30,7 @@ import tempfile
 import time
 
 import idle_window  # bench/idle_window.py, beside this file
+import pairs as paired  # bench/pairs.py, beside this file
 import window_start  # bench/window_start.py, beside this file
 
 ONE_FRAME = "0.016666666666666666"  # --headless: exactly one frame of 1/60 s
@@ -267,33 +267,8 @@ def has_window(app, work, env):
     return b"has no window" not in proc.stderr
 
 
-def cpu_share(app, data_dir, env, seconds):
-    """Runs the window for `seconds` and returns the share of one core it used (0..1)."""
-    proc = subprocess.Popen([app, "--data-dir", data_dir, "--seed", "7", "--no-ads"], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    tick = os.sysconf("SC_CLK_TCK")
-
-    def cpu():
-        with open(f"/proc/{proc.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / tick  # utime, stime
-
-    time.sleep(2)  # start-up is not idling
-    c0, t0 = cpu(), time.monotonic()
-    time.sleep(seconds)
-    c1, t1 = cpu(), time.monotonic()
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-    return (c1 - c0) / (t1 - t0)
-
-
 def run_processes(app, runs, idle_seconds, work, bare_window=None):
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
+    env = paired.display_free_env()
     results = {}
     results["spawn_overhead_ns"] = statistics.median(
         direct_run(["/bin/true"], env)[0] for _ in range(runs))
@@ -351,7 +326,8 @@ def run_processes(app, runs, idle_seconds, work, bare_window=None):
                 "window first frame (Xvfb)", runs, lambda i: game_cmd, env=xenv)
         except RuntimeError as e:
             print(f"  (window first frame not measured: {e})", file=sys.stderr)
-        share = cpu_share(app, saved, xenv, idle_seconds)
+        share, _ = idle_window.one_run([app, "--data-dir", saved, "--seed", "7", "--no-ads"],
+                                       xenv, idle_seconds)
         results["window_idle_cpu"] = share
         print(f"  idle window, helpers hitting: {share * 100:.2f} % of one core", file=sys.stderr)
     finally:
@@ -412,26 +388,20 @@ def headless_vs_bare(app, bare, saved, env, pairs):
     against the same bare run (everything a start must do before it can draw)."""
     game_cmd = [app, "--headless", ONE_FRAME, "--data-dir", saved, "--seed", "1"]
     marked_cmd = game_cmd + ["--log-level", "info"]
-    game, floor, first = [], [], []
-    for i in range(pairs + 1):  # the first pair is a warm-up
-        sides = [("game", game_cmd), ("bare", [bare, saved]), ("marked", marked_cmd)]
-        if i % 2:
-            sides.reverse()
-        got = {side: direct_run(cmd, env, HEADLESS_MARKER if side == "marked" else None)
-               for side, cmd in sides}
-        if i:
-            game.append(got["game"][0])
-            floor.append(got["bare"][0])
-            first.append(got["marked"][2])
-    ratios = [g / b for g, b in zip(game, floor)]
+    sides = [("game", game_cmd), ("bare", [bare, saved]), ("marked", marked_cmd)]
+
+    def run(side, cmd):
+        return direct_run(cmd, env, HEADLESS_MARKER if side == "marked" else None)
+
+    got = paired.in_turn(pairs, sides, run, warmup=1)  # the first round is a warm-up
+    game, floor = [g[0] for g in got["game"]], [b[0] for b in got["bare"]]
+    first = [m[2] for m in got["marked"]]
     out = {"pairs": pairs, "game_ns": game, "bare_ns": floor,
            "game_median_ns": statistics.median(game), "bare_median_ns": statistics.median(floor),
-           "ratio_median": statistics.median(ratios), "ratio_quartiles": window_start.quartiles(ratios)}
+           **paired.ratio_summary(game, floor)}
     if all(f is not None for f in first):
-        first_ratios = [f / b for f, b in zip(first, floor)]
         out.update({"first_frame_ns": first, "first_frame_median_ns": statistics.median(first),
-                    "first_frame_ratio_median": statistics.median(first_ratios),
-                    "first_frame_ratio_quartiles": window_start.quartiles(first_ratios)})
+                    **paired.ratio_summary(first, floor, "first_frame_ratio")})
     return out
 
 
@@ -454,8 +424,7 @@ def page_vs_bare(pairs):
 
 
 def run_floors(app, bare_headless, bare_loop, runs, idle_seconds, work, bench_rows):
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
+    env = paired.display_free_env()
     out = {}
     byname = {r["name"]: r for r in bench_rows}
     game, floor = byname.get("BM_IdleMinuteWrites/0"), byname.get("BM_IdleMinuteFloor")

@@ -20,15 +20,14 @@ report.py runs this too; alone it is the quick way to look again after a change.
 """
 
 import argparse
-import json
 import os
 import re
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
+
+import pairs as paired  # bench/pairs.py, beside this file
 
 MARK = re.compile(rb"start: ([a-z ]+) at (\d+) ns")
 FIRST = "first frame presented"
@@ -149,36 +148,22 @@ def run_marked(cmd, env):
     return marks
 
 
-def quartiles(values):
-    if len(values) < 4:
-        return min(values), max(values)
-    q = statistics.quantiles(values, n=4)
-    return q[0], q[2]
-
-
 def measure(app, bare, data_dir, pairs=21, warmup=2, pin=True, priority=True, log=sys.stderr):
     """The paired measurement; a dict of everything measured (times in ns)."""
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
+    env = paired.display_free_env()
     quiet = Quiet(pin, priority)
     x = Xvfb(quiet.server_preexec)
     game_cmd = [app, "--data-dir", data_dir, "--seed", "1", "--no-ads", "--quit-after-frames", "1"]
     try:
         quiet.enter_clients()
         xenv = dict(env, DISPLAY=x.display, SDL_AUDIODRIVER="dummy", TK_WINDOW_STATS="1")
-        game, bare_runs = [], []
-        for i in range(warmup + pairs):
-            order = [("game", game_cmd), ("bare", [bare])]
-            if i % 2:
-                order.reverse()
-            got = {side: run_marked(cmd, xenv) for side, cmd in order}
-            if i >= warmup:
-                game.append(got["game"])
-                bare_runs.append(got["bare"])
+        got = paired.in_turn(pairs, [("game", game_cmd), ("bare", [bare])],
+                             lambda side, cmd: run_marked(cmd, xenv), warmup)
     finally:
         x.close()
         quiet.restore()
-    ratios = [g[FIRST] / b[FIRST] for g, b in zip(game, bare_runs)]
+    game, bare_runs = got["game"], got["bare"]
+    game_ns, bare_ns = [g[FIRST] for g in game], [b[FIRST] for b in bare_runs]
 
     def steps(runs):
         names = sorted({n for r in runs for n in r}, key=lambda n: statistics.median(
@@ -187,13 +172,11 @@ def measure(app, bare, data_dir, pairs=21, warmup=2, pin=True, priority=True, lo
 
     result = {
         "pairs": pairs, "warmup": warmup, "quiet": quiet.describe(),
-        "load_average": open("/proc/loadavg").read().split()[:3],
-        "game_ns": [g[FIRST] for g in game], "bare_ns": [b[FIRST] for b in bare_runs],
-        "ratios": ratios,
-        "game_median_ns": statistics.median(g[FIRST] for g in game),
-        "bare_median_ns": statistics.median(b[FIRST] for b in bare_runs),
-        "ratio_median": statistics.median(ratios),
-        "ratio_quartiles": quartiles(ratios),
+        "load_average": paired.load_average(),
+        "game_ns": game_ns, "bare_ns": bare_ns, "ratios": paired.ratios(game_ns, bare_ns),
+        "game_median_ns": statistics.median(game_ns),
+        "bare_median_ns": statistics.median(bare_ns),
+        **paired.ratio_summary(game_ns, bare_ns),
         "game_steps_ns": steps(game), "bare_steps_ns": steps(bare_runs),
     }
     print(f"  window start, paired with a bare SDL window ({pairs} pairs, {quiet.describe()}): "
@@ -217,26 +200,10 @@ def main():
     ap.add_argument("--no-priority", action="store_true", help="normal scheduling priority")
     ap.add_argument("--json", help="write everything measured here")
     args = ap.parse_args()
-    work = None
-    data_dir = args.data_dir
-    if not data_dir:
-        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-        import report  # the same save as the other whole-process figures
-
-        work = tempfile.mkdtemp(prefix="tapkitchen-window-start-")
-        data_dir = os.path.join(work, "saved")
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        report.make_existing_save(args.app, data_dir, env)
-    try:
+    with paired.existing_save(args.app, args.data_dir, "tapkitchen-window-start-") as data_dir:
         result = measure(args.app, args.bare_window, data_dir, args.pairs, args.warmup,
                          not args.no_pin, not args.no_priority)
-    finally:
-        if work:
-            shutil.rmtree(work, ignore_errors=True)
-    if args.json:
-        with open(args.json, "w") as f:
-            json.dump(result, f, indent=2)
+    paired.write_json(args.json, result)
     return 0
 
 

@@ -1,8 +1,7 @@
 // The settings: a gear on the main screen (left of the language button) opens main panel 5 with
 // the sound, the language, the notation of numbers, the next goal's line, moving or still effects,
 // the statistics, the save code and the backups (with, in the page, a save file out and in). Also
-// the hint over the
-// product on a new save.
+// the hint over the product on a new save.
 #include "game/scene/scene_context.h"
 #include "game/scene/widgets.h"
 #include "game/shell/lang_changer.h"
@@ -16,74 +15,91 @@ namespace game {
 
 using platform::GameObject;
 
-void BuildSettingsArea(SceneContext& ctx) {
-  auto& settings = ctx.manager->AddComponent<SettingsHandler>(ctx.state);
-  auto& statistics = ctx.manager->AddComponent<StatisticsHandler>();
+namespace {
 
+// A wide button in the panel whose text the handler writes (on, off, the language's name, ...).
+platform::Text& SettingRow(GameObject& panel, const char* name, float y, const char* operation) {
+  auto& b = MakeButton(panel, name, 20, y, 500, 60, " ", std::string(operation), std::nullopt,
+                       theme::kButton);
+  return *b.gameObject().Find("Text")->GetComponent<platform::Text>();
+}
+
+// A button 64 high with a fixed label in both languages.
+GameObject& LabelledButton(GameObject& parent, const char* name, float x, float y, float w,
+                           const char* operation, const char* ru, const char* en,
+                           platform::Colour colour = theme::kButton) {
+  auto& b = MakeButton(parent, name, x, y, w, 64, ru, std::string(operation), std::nullopt, colour);
+  b.gameObject().Find("Text")->AddComponent<LocalizedLabel>(ru, en);
+  return b.gameObject();
+}
+
+platform::Text& Heading(GameObject& parent, const char* name, float y, float w, float h,
+                        const char* ru, const char* en, float size) {
+  auto& heading = MakeLabel(parent, name, 20, y, w, h, ru, size);
+  heading.bold = true;
+  heading.gameObject().AddComponent<LocalizedLabel>(ru, en);
+  return heading;
+}
+
+// The gear on the main screen, the panel's title, and a row per setting.
+void BuildSettingRows(SceneContext& ctx, SettingsHandler& settings) {
   auto& gear = MakeButton(*ctx.main_screen, "SettingsButton", 392, 16, 48, 44, {},
                           std::string("PanelsController.SetPanel"), SettingsHandler::kPanelIndex,
                           theme::kPanelDark);
   MakeImage(gear.gameObject(), "Icon", 6, 4, 36, 36, "emoji:2699");
 
   GameObject& panel = *ctx.settings_panel;
-  auto& title = MakeLabel(panel, "Title", 20, 16, 430, 54, "Настройки", 32);
-  title.bold = true;
-  title.gameObject().AddComponent<LocalizedLabel>("Настройки", "Settings");
+  Heading(panel, "Title", 16, 430, 54, "Настройки", "Settings", 32);
   MakeCloseButton(panel);
 
-  auto row = [&panel](const char* name, float y, const char* operation) -> platform::Text& {
-    auto& b = MakeButton(panel, name, 20, y, 500, 60, " ", std::string(operation), std::nullopt,
-                         theme::kButton);
-    return *b.gameObject().Find("Text")->GetComponent<platform::Text>();
-  };
   auto& f = settings.fields();
-  f.Set("sound_text", row("SoundButton", 86, "SettingsHandler.ToggleSound").gameObject());
-  f.Set("language_text", row("LanguageButton", 152, "SettingsHandler.ChangeLanguage").gameObject());
-  f.Set("notation_text", row("NotationButton", 218, "SettingsHandler.ChangeNotation").gameObject());
-  f.Set("goal_text", row("GoalButton", 284, "SettingsHandler.ToggleGoal").gameObject());
-  f.Set("motion_text", row("MotionButton", 350, "SettingsHandler.ToggleMotion").gameObject());
+  f.Set("sound_text", SettingRow(panel, "SoundButton", 86, "SettingsHandler.ToggleSound")
+                          .gameObject());
+  f.Set("language_text",
+        SettingRow(panel, "LanguageButton", 152, "SettingsHandler.ChangeLanguage").gameObject());
+  f.Set("notation_text",
+        SettingRow(panel, "NotationButton", 218, "SettingsHandler.ChangeNotation").gameObject());
+  f.Set("goal_text", SettingRow(panel, "GoalButton", 284, "SettingsHandler.ToggleGoal")
+                         .gameObject());
+  f.Set("motion_text", SettingRow(panel, "MotionButton", 350, "SettingsHandler.ToggleMotion")
+                           .gameObject());
   settings.system_reduces_motion = ctx.options.system_reduces_motion;
   if (GameObject* product = ctx.main_screen->Find("Product")) f.Set("tap_sound", *product);
   if (GameObject* lang = ctx.main_screen->Find("LangButton")) f.Set("lang_changer", *lang);
+}
 
-  auto& heading = MakeLabel(panel, "StatisticsTitle", 20, 420, 500, 44, "Статистика", 26);
-  heading.bold = true;
-  heading.gameObject().AddComponent<LocalizedLabel>("Статистика", "Statistics");
+void BuildStatistics(GameObject& panel, StatisticsHandler& statistics) {
+  Heading(panel, "StatisticsTitle", 420, 500, 44, "Статистика", "Statistics", 26);
   auto& list = MakeLabel(panel, "StatisticsText", 30, 468, 480, 270, {}, 21, theme::kText,
                          platform::TextAlign::Left);
   statistics.fields().Set("statistics_text", list.gameObject());
+}
 
-  // The save code: the whole save as text, to move it to another machine or keep it somewhere;
-  // and the backups, over the panel, with a save file out and in where the platform has dialogs
-  // for it.
-  auto third = [](GameObject& parent, const char* name, float x, float y, float w,
-                  const char* operation, const char* ru, const char* en) -> GameObject& {
-    auto& b = MakeButton(parent, name, x, y, w, 64, ru, std::string(operation), std::nullopt,
-                         theme::kButton);
-    b.gameObject().Find("Text")->AddComponent<LocalizedLabel>(ru, en);
-    return b.gameObject();
-  };
-  third(panel, "CopySaveCodeButton", 20, 760, 160, "SettingsHandler.CopySaveCode", "Копировать код",
-        "Copy save code");
-  third(panel, "PasteSaveCodeButton", 190, 760, 160, "SettingsHandler.PasteSaveCode", "Вставить код",
-        "Paste save code");
-  third(panel, "BackupsButton", 360, 760, 160, "SettingsHandler.OpenBackups", "Копии", "Backups");
+// The save code: the whole save as text, to move it to another machine or keep it somewhere;
+// and the button that opens the backups. Under them, which build this is, for a player's bug
+// report.
+void BuildSaveCode(SceneContext& ctx, platform::SceneFields& f) {
+  GameObject& panel = *ctx.settings_panel;
+  LabelledButton(panel, "CopySaveCodeButton", 20, 760, 160, "SettingsHandler.CopySaveCode",
+                 "Копировать код", "Copy save code");
+  LabelledButton(panel, "PasteSaveCodeButton", 190, 760, 160, "SettingsHandler.PasteSaveCode",
+                 "Вставить код", "Paste save code");
+  LabelledButton(panel, "BackupsButton", 360, 760, 160, "SettingsHandler.OpenBackups", "Копии",
+                 "Backups");
   auto& said = MakeLabel(panel, "SaveCodeText", 20, 836, 500, 80, {}, 20, theme::kText);
   f.Set("save_code_text", said.gameObject());
 
-
-  // Which build this is, for a player's bug report.
   if (!ctx.options.version.empty())
     MakeLabel(panel, "VersionText", 20, 920, 500, 30, "Tap Kitchen " + ctx.options.version, 16);
+}
 
-  // The list of backups, over the whole panel (made last, so it is drawn over the rest): one row
-  // per backup the shelf can hold (the 10 newest, the one before a bankruptcy, the one before a
-  // set-aside), newest first; a tap on a row restores that backup. Under them the save file out
-  // and in, shown only where the platform takes files.
+// The list of backups, over the whole panel (made after the rest, so it is drawn over it): one
+// row per backup the shelf can hold (the 10 newest, the one before a bankruptcy, the one before a
+// set-aside), newest first; a tap on a row restores that backup. Under them the save file out
+// and in, shown only where the platform takes files.
+void BuildBackupsShelf(GameObject& panel, platform::SceneFields& f) {
   GameObject& shelf = MakePanel(panel, "BackupsPanel", 0, 0, 540, 960, theme::kPanel);
-  auto& shelf_title = MakeLabel(shelf, "Title", 20, 16, 430, 54, "Резервные копии", 30);
-  shelf_title.bold = true;
-  shelf_title.gameObject().AddComponent<LocalizedLabel>("Резервные копии", "Backups");
+  Heading(shelf, "Title", 16, 430, 54, "Резервные копии", "Backups", 30);
   MakeCloseButton(shelf, "SettingsHandler.CloseBackups", 0);
   constexpr int kRows = 12;
   for (int i = 0; i < kRows; ++i) {
@@ -92,48 +108,55 @@ void BuildSettingsArea(SceneContext& ctx) {
                            theme::kButtonAlt);
     f.Append("backup_rows", row.gameObject());
   }
-  f.Set("export_file_button", third(shelf, "ExportFileButton", 20, 808, 245,
-                                    "SettingsHandler.ExportSaveFile", "В файл", "Export file"));
-  f.Set("import_file_button", third(shelf, "ImportFileButton", 275, 808, 245,
-                                    "SettingsHandler.ImportSaveFile", "Из файла", "Import file"));
+  f.Set("export_file_button",
+        LabelledButton(shelf, "ExportFileButton", 20, 808, 245, "SettingsHandler.ExportSaveFile",
+                       "В файл", "Export file"));
+  f.Set("import_file_button",
+        LabelledButton(shelf, "ImportFileButton", 275, 808, 245, "SettingsHandler.ImportSaveFile",
+                       "Из файла", "Import file"));
   auto& shelf_said = MakeLabel(shelf, "Text", 20, 876, 500, 64, {}, 20, theme::kText);
   f.Set("backups_text", shelf_said.gameObject());
   f.Set("backups_panel", shelf);
-  // Before a pasted code replaces the whole game, a dialog asks: a dimmed backdrop over the whole
-  // screen (it takes every tap until answered) with the card in the middle.
+}
+
+// Before a pasted code replaces the whole game, a dialog asks: a dimmed backdrop over the whole
+// screen (it takes every tap until answered) with the card in the middle.
+void BuildPasteConfirm(GameObject& panel, platform::SceneFields& f) {
   GameObject& confirm = MakePanel(panel, "PasteConfirm", 0, 0, platform::kCanvasWidth,
                                   platform::kCanvasHeight, theme::kBlur);
   constexpr float kX = 40, kY = 300;
   GameObject& card = confirm.AddChild("Card");
   card.SetRect(kX, kY, 460, 330);
   card.AddComponent<platform::Image>("", theme::kPanel, false).corner_radius = 16;
-  auto localized = [](platform::Text& t, const char* ru, const char* en) {
-    t.gameObject().AddComponent<LocalizedLabel>(ru, en);
-    return &t;
-  };
   auto& ask = MakeLabel(confirm, "Title", kX + 20, kY + 20, 420, 50, "Заменить всю игру?", 30);
   ask.bold = true;
-  localized(ask, "Заменить всю игру?", "Replace the whole game?");
+  ask.gameObject().AddComponent<LocalizedLabel>("Заменить всю игру?", "Replace the whole game?");
   auto& body = MakeLabel(confirm, "Body", kX + 20, kY + 80, 420, 140,
                          "Вставленное сохранение целиком заменит это: уровень, монеты, кладовую, "
                          "утварь и помощников.", 22);
-  localized(body,
-            "Вставленное сохранение целиком заменит это: уровень, монеты, кладовую, утварь и "
-            "помощников.",
-            "The pasted save replaces this one whole: the level, coins, pantry, tools and "
-            "helpers.");
-  auto button = [&confirm](const char* name, float x, const char* operation, const char* ru,
-                           const char* en, platform::Colour colour) {
-    auto& b = MakeButton(confirm, name, x, kY + 240, 200, 64, ru, std::string(operation),
-                         std::nullopt, colour);
-    b.gameObject().Find("Text")->AddComponent<LocalizedLabel>(ru, en);
-  };
-  button("CancelButton", kX + 20, "SettingsHandler.CancelPaste", "Отмена", "Cancel",
-         theme::kPanelDark);
-  button("ReplaceButton", kX + 240, "SettingsHandler.ConfirmPaste", "Заменить", "Replace",
-         theme::kButton);
+  body.gameObject().AddComponent<LocalizedLabel>(
+      "Вставленное сохранение целиком заменит это: уровень, монеты, кладовую, утварь и "
+      "помощников.",
+      "The pasted save replaces this one whole: the level, coins, pantry, tools and helpers.");
+  LabelledButton(confirm, "CancelButton", kX + 20, kY + 240, 200, "SettingsHandler.CancelPaste",
+                 "Отмена", "Cancel", theme::kPanelDark);
+  LabelledButton(confirm, "ReplaceButton", kX + 240, kY + 240, 200,
+                 "SettingsHandler.ConfirmPaste", "Заменить", "Replace");
   confirm.SetActive(false);
   f.Set("paste_confirm", confirm);
+}
+
+}  // namespace
+
+void BuildSettingsArea(SceneContext& ctx) {
+  auto& settings = ctx.manager->AddComponent<SettingsHandler>(ctx.state);
+  auto& statistics = ctx.manager->AddComponent<StatisticsHandler>();
+  auto& f = settings.fields();
+  BuildSettingRows(ctx, settings);
+  BuildStatistics(*ctx.settings_panel, statistics);
+  BuildSaveCode(ctx, f);
+  BuildBackupsShelf(*ctx.settings_panel, f);
+  BuildPasteConfirm(*ctx.settings_panel, f);
 
   // The hint above the product's name, until the first tap.
   auto& hint = MakeLabel(*ctx.main_screen, "TapHint", 20, 180, 500, 44, {}, 26, theme::kButton);
