@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -155,6 +156,9 @@ bool GameSession::OpenStore(std::string* error) {
   if (!TestSwitch("TK_TEST_NO_JOURNAL")) files_->UseJournal(save_);
   else files_->StartBackgroundWrites();
   if (shelf_) {
+    // The backups are written on the store's thread, after the units handed over before them,
+    // so a session keeps no thread for them.
+    shelf_->SetWorker([save = save_](std::function<void()> job) { save->RunAfterUnits(std::move(job)); });
     save_access_ = std::make_unique<platform::DirectorySaveAccess>(*save_, *files_);
     keeper_ = std::make_unique<platform::SaveKeeper>(*save_access_, *shelf_, *clock_, game::CheckSave);
   }
@@ -177,7 +181,8 @@ void GameSession::CloseStore() {
   keeper_.reset();
   save_access_.reset();
   save_ = nullptr;
-  prefs_.reset();
+  prefs_.reset();  // its thread writes the backups handed to it before it stops
+  if (shelf_) shelf_->SetWorker(nullptr);
 }
 
 void GameSession::MakeAdService() {

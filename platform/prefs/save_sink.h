@@ -55,6 +55,10 @@ class SaveSink {
   // (and what failed before tried again); `compact`: the stored form made complete and small
   // too (pause, quit).
   virtual void Wait(SaveUnit unit, bool compact) = 0;
+  // Runs `job` on the sink's own thread once the units handed over before it are written, their
+  // files too (the game's backups are written there, so the game keeps no thread for them); a
+  // sink with no thread of its own runs it at once.
+  virtual void Post(std::function<void()> job) { job(); }
   // Writes `unit` (a whole save replacing the one stored) before returning; false with nothing
   // changed, and the reason in `error`, when it cannot be made durable.
   virtual bool Replace(SaveUnit unit, std::string* error) = 0;

@@ -75,6 +75,9 @@ class SavedStore : public PreferencesStore, public FileJournal {
                   const std::map<std::string, std::optional<std::string>>& files,
                   std::string* error);
 
+  // Runs `job` on the sink's thread after every unit handed over so far (save_sink.h).
+  void RunAfterUnits(std::function<void()> job) { sink_->Post(std::move(job)); }
+
   // FileJournal.
   void StageFile(std::string_view name, std::optional<std::string> content) override;
   std::optional<std::optional<std::string>> HeldFile(std::string_view name) const override;

@@ -62,6 +62,17 @@ void SqliteSaveSink::Wait(SaveUnit unit, bool compact) {
   done_.wait(lock, [&] { return served_ >= ticket; });
 }
 
+void SqliteSaveSink::Post(std::function<void()> job) {
+  if (!writer_.joinable()) return job();
+  {
+    std::lock_guard lock(wmu_);
+    jobs_.push_back(std::move(job));
+    files_requested_ = true;
+    ++requested_;
+  }
+  wake_.notify_all();
+}
+
 bool SqliteSaveSink::Replace(SaveUnit unit, std::string* error) {
   std::lock_guard db_lock(db_mu_);
   const int rc = CommitUnit(unit);
@@ -319,6 +330,8 @@ void SqliteSaveSink::RunWriter() {
     full_requested_ = files_requested_ = false;
     SaveUnit unit = std::move(queued_);
     queued_ = SaveUnit{};
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(jobs_);
     lock.unlock();
     {
       std::lock_guard db_lock(db_mu_);
@@ -338,6 +351,7 @@ void SqliteSaveSink::RunWriter() {
       files_waiting = !unwritten_.empty();
       files_at = files_due_ > now ? files_due_ : now + file_interval_;
     }
+    for (auto& job : jobs) job();
     lock.lock();
     served_ = target;
     done_.notify_all();

@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -66,6 +67,7 @@ class SqliteSaveSink final : public SaveSink {
   // SaveSink.
   void Submit(SaveUnit unit) override;
   void Wait(SaveUnit unit, bool compact) override;
+  void Post(std::function<void()> job) override;
   bool Replace(SaveUnit unit, std::string* error) override;
   bool keys_failing() const override { return keys_failing_; }
   bool files_failing() const override { return files_failing_; }
@@ -120,6 +122,7 @@ class SqliteSaveSink final : public SaveSink {
   std::mutex wmu_;
   std::condition_variable wake_, done_;
   SaveUnit queued_;
+  std::vector<std::function<void()>> jobs_;  // Post's, run after the pass that takes them
   uint64_t requested_ = 0, served_ = 0;
   bool full_requested_ = false, files_requested_ = false, writer_stop_ = false;
   std::vector<std::string> problems_;  // log lines for the owner's thread

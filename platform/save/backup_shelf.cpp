@@ -166,19 +166,26 @@ void BackupShelf::Told(const std::vector<std::string>& set_asides) {
 }
 
 BackupShelf::BackupShelf(const std::filesystem::path& data_dir, DebugLog& log, Writes writes)
-    : folder_(data_dir / kFolder), dir_(folder_, log), log_(log) {
+    : folder_(data_dir / kFolder), dir_(folder_, log), log_(log), writes_(writes) {
   for (const Named& n : Files()) next_id_ = std::max(next_id_, n.id + 1);
-  if (writes == Writes::OnThread) writer_ = std::thread([this] { Run(); });
 }
 
 BackupShelf::~BackupShelf() {
-  if (!writer_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
+  if (writer_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    writer_.join();  // it writes the queue out before it returns
   }
-  wake_.notify_all();
-  writer_.join();
+  // A worker runs what it was given before it goes: wait for it.
+  Wait();
+}
+
+void BackupShelf::SetWorker(Worker worker) {
+  std::lock_guard lock(mutex_);
+  worker_ = std::move(worker);
 }
 
 std::vector<BackupShelf::Named> BackupShelf::Files() const {
@@ -194,7 +201,8 @@ std::vector<BackupShelf::Named> BackupShelf::Files() const {
 
 std::optional<int64_t> BackupShelf::Write(const SaveArchive& archive, std::string* error) {
   std::string why;
-  if (!dir_.Prepare(&why)) {
+  // No trial file: the backup's own temporary file shows whether the folder can be written.
+  if (!dir_.Prepare(&why, /*probe=*/false)) {
     if (error) *error = why;
     return std::nullopt;
   }
@@ -233,13 +241,16 @@ void BackupShelf::Rotate() {
   if (marks.unknown) return;  // the backup it keeps is not known now: none goes
   const int64_t keep_set_aside = marks.kept;
   const std::size_t first_kept = files.size() - kKept;
+  // Unlinked without a sync of the folder: the backup just written is durable already, and one
+  // that a power cut brings back goes at the next rotation.
   for (std::size_t i = 0; i < first_kept; ++i)
-    if (files[i].id != keep_bankruptcy && files[i].id != keep_set_aside && dir_.Remove(files[i].file))
+    if (files[i].id != keep_bankruptcy && files[i].id != keep_set_aside &&
+        dir_.Remove(files[i].file, /*sync_directory=*/false))
       Changed(files[i].file, std::nullopt);
 }
 
 void BackupShelf::Submit(SaveArchive archive) {
-  if (!writer_.joinable()) {  // no writer thread: written now
+  if (writes_ == Writes::OnCaller) {  // no threads: written now
     std::string why;
     const bool ok = Write(archive, &why).has_value();
     std::lock_guard lock(mutex_);
@@ -250,11 +261,11 @@ void BackupShelf::Submit(SaveArchive archive) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(archive));
   }
-  wake_.notify_one();
+  Wake();
 }
 
 void BackupShelf::Retry() {
-  if (!writer_.joinable()) {
+  if (writes_ == Writes::OnCaller) {
     std::vector<SaveArchive> again;
     {
       std::lock_guard lock(mutex_);
@@ -269,7 +280,21 @@ void BackupShelf::Retry() {
     for (SaveArchive& a : failed_) queue_.push_back(std::move(a));
     failed_.clear();
   }
-  wake_.notify_one();
+  Wake();
+}
+
+void BackupShelf::Wake() {
+  Worker worker;
+  {
+    std::lock_guard lock(mutex_);
+    worker = worker_;
+    if (!worker && !writer_.joinable()) writer_ = std::thread([this] { Run(); });
+  }
+  if (!worker) return wake_.notify_one();
+  worker([this] {
+    std::unique_lock lock(mutex_);
+    WriteQueued(lock);
+  });
 }
 
 void BackupShelf::Wait() {
@@ -309,6 +334,15 @@ void BackupShelf::Run() {
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, nothing left to write
+    WriteQueued(lock);
+  }
+}
+
+void BackupShelf::WriteQueued(std::unique_lock<std::mutex>& lock) {
+  // A worker's job and the shelf's thread (before SetWorker, or after it was cleared) never
+  // write at once: the backup numbers and the rotation follow one another.
+  idle_.wait(lock, [this] { return !busy_; });
+  while (!queue_.empty()) {
     SaveArchive archive = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
@@ -318,8 +352,8 @@ void BackupShelf::Run() {
     lock.lock();
     busy_ = false;
     Written(std::move(archive), ok, why);
-    if (queue_.empty()) idle_.notify_all();
   }
+  idle_.notify_all();
 }
 
 BackupEntry BackupShelf::Read(const Named& named) const {

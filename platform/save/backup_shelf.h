@@ -10,13 +10,19 @@
 // is one, the newest backup on the shelf holds the save from before it and is kept, named in
 // backups/set-asides.json with the set-asides seen, until a backup is restored.
 //
-// Submit hands a backup to the shelf's writer thread, so the game never waits for the disk; a
-// backup that cannot be written (full or read-only disk) is kept in memory and written again at
-// Retry or at the next Submit, while write_failing() is true. WriteNow writes on the calling
-// thread (the save commands, and before a restore or an import changes the save). Where there
-// are no threads (the browser page, whose folder is in memory) the shelf is made with
-// Writes::OnCaller and Submit writes at once; SetOnChange then tells the page each file written
-// or removed, which it keeps in its own store.
+// Submit hands a backup to a writer, so the game never waits for the disk: the worker given with
+// SetWorker (the game's: its store's thread, after the units handed over before the backup), or
+// else a thread of the shelf's own, started at the first Submit. A backup that cannot be written
+// (full or read-only disk) is kept in memory and written again at Retry or at the next Submit,
+// while write_failing() is true. WriteNow writes on the calling thread (the save commands, and
+// before a restore or an import changes the save). Where there are no threads (the browser page,
+// whose folder is in memory) the shelf is made with Writes::OnCaller and Submit writes at once;
+// SetOnChange then tells the page each file written or removed, which it keeps in its own store.
+//
+// Each backup is one synced file and one sync of the folder: the folder is not tried with a
+// trial file first (the backup's own temporary file shows whether it can be written), and the
+// backups the rotation lets go are unlinked without a sync of their own (the new one is durable
+// already; one that a power cut brings back goes at the next rotation).
 #pragma once
 
 #include <condition_variable>
@@ -56,7 +62,7 @@ class BackupShelf {
   enum class Writes { OnThread, OnCaller };
   BackupShelf(const std::filesystem::path& data_dir, DebugLog& log,
               Writes writes = Writes::OnThread);
-  ~BackupShelf();  // writes what is still waiting, then stops the writer
+  ~BackupShelf();  // writes what is still waiting, then stops its thread if it has one
   BackupShelf(const BackupShelf&) = delete;
   BackupShelf& operator=(const BackupShelf&) = delete;
 
@@ -64,7 +70,12 @@ class BackupShelf {
 
   // Writes `archive` now; its number on success, nullopt with the reason in `error`.
   std::optional<int64_t> WriteNow(const SaveArchive& archive, std::string* error);
-  // Hands `archive` to the writer thread.
+  // Where Submit's writes run (Writes::OnThread): `worker` runs the job it is given on a thread
+  // of its own, in the order given, and runs what it was given before it goes (nullptr: a thread
+  // of the shelf's own). Set it while nothing waits to be written.
+  using Worker = std::function<void(std::function<void()>)>;
+  void SetWorker(Worker worker);
+  // Hands `archive` to the writer.
   void Submit(SaveArchive archive);
   // Hands the backups that could not be written to the writer again.
   void Retry();
@@ -114,6 +125,10 @@ class BackupShelf {
   std::optional<int64_t> Write(const SaveArchive& archive, std::string* error);
   void Rotate();
   void Run();
+  // Writes what waits in the queue until it is empty, one writer at a time; `lock` holds mutex_.
+  void WriteQueued(std::unique_lock<std::mutex>& lock);
+  // Has the queue written: by the worker, or by the shelf's thread (started when missing).
+  void Wake();
   // What a write of `archive` leaves: the failed list, the lines; under mutex_.
   void Written(SaveArchive&& archive, bool ok, const std::string& why);
   void Changed(const std::string& file, const std::optional<std::string>& content) const {
@@ -151,7 +166,9 @@ class BackupShelf {
   bool logged_failure_ = false;
   int64_t next_id_ = 1;
   OnChange on_change_;
-  std::thread writer_;  // none with Writes::OnCaller
+  const Writes writes_;
+  Worker worker_;
+  std::thread writer_;  // started at the first Submit without a worker; never with OnCaller
 };
 
 }  // namespace platform

@@ -103,7 +103,7 @@ bool DataDirectory::IsPlainName(std::string_view name) {
   return true;
 }
 
-bool DataDirectory::Prepare(std::string* error) const {
+bool DataDirectory::Prepare(std::string* error, bool probe) const {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -113,11 +113,13 @@ bool DataDirectory::Prepare(std::string* error) const {
   if (ec) return fail("cannot create " + root_.string() + ": " + ec.message());
   if (!fs::is_directory(root_, ec)) return fail(root_.string() + " is not a directory");
   // Writable? Make and remove a probe file (access(2) would miss a read-only mount for root).
-  const fs::path probe = root_ / DurableFiles::TempName("probe");
-  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot write in " + root_.string() + ": " + ErrnoText(errno));
-  ::close(fd);
-  ::unlink(probe.c_str());
+  if (probe) {
+    const fs::path trial = root_ / DurableFiles::TempName("probe");
+    int fd = ::open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot write in " + root_.string() + ": " + ErrnoText(errno));
+    ::close(fd);
+    ::unlink(trial.c_str());
+  }
   RemoveStaleTemporaries();
   return true;
 }
@@ -322,7 +324,7 @@ bool DataDirectory::MoveAside(std::string_view name) const {
   return true;
 }
 
-bool DataDirectory::Remove(std::string_view name) const {
+bool DataDirectory::Remove(std::string_view name, bool sync_directory) const {
   if (!IsPlainName(name)) {
     log_.Warn("DataDirectory: refused file name \"" + std::string(name) + "\"");
     return false;
@@ -338,7 +340,7 @@ bool DataDirectory::Remove(std::string_view name) const {
     log_.Warn("DataDirectory: cannot remove " + PathOf(name).string() + ": " + ErrnoText(errno));
     return false;
   }
-  DurableFiles::SyncDirectory(root_);
+  if (sync_directory) DurableFiles::SyncDirectory(root_);
   return true;
 }
 

@@ -48,7 +48,9 @@ class DataDirectory {
 
   // Creates the directory when missing and checks that it can be written; false with a reason.
   // Also removes the temporary files of writers that died before they could rename them.
-  bool Prepare(std::string* error = nullptr) const;
+  // `probe` false: no trial file is made (a new inode costs more than the rest), for a caller
+  // whose next step writes a file of its own and learns there whether it can.
+  bool Prepare(std::string* error = nullptr, bool probe = true) const;
 
   bool Exists(std::string_view name) const;
   // The whole file; nullopt when missing, not a regular file, unreadable or above `max_bytes`.
@@ -102,7 +104,9 @@ class DataDirectory {
   // Moves a damaged file aside so it can be looked at: NAME.corrupt, or NAME.corrupt.1, .2, ...
   // when earlier ones are there (set_aside.h); an earlier set-aside is never replaced.
   bool MoveAside(std::string_view name) const;
-  bool Remove(std::string_view name) const;
+  // Removes `name`, the directory synced after so the removal survives a power cut; with
+  // `sync_directory` false it is not, for a file whose coming back does no harm.
+  bool Remove(std::string_view name, bool sync_directory = true) const;
 
   // Default location: $XDG_DATA_HOME/tapkitchen, else ~/.local/share/tapkitchen; empty when
   // neither XDG_DATA_HOME nor HOME is set (the caller asks for --data-dir).

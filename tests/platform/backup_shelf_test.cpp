@@ -1,20 +1,24 @@
 // The backup shelf writes each backup as the data files are written: its temporary file written,
 // synced and renamed, then the backups folder synced so the rename itself survives a power cut
-// (a kill cannot show a missing sync, so the steps are recorded), on the calling thread and on
-// the shelf's writer.
+// (a kill cannot show a missing sync, so the steps are recorded), on the calling thread, on the
+// shelf's own thread, and on the store's thread that the game hands its backups to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/log/debug_log.h"
+#include "platform/prefs/sqlite_preferences_store.h"
 #include "platform/save/backup_shelf.h"
 #include "support/game_harness.h"
 
@@ -25,30 +29,47 @@ using platform::BackupShelf;
 using Step = platform::DataDirectory::Step;
 
 TEST(BackupShelfSteps, EachBackupIsSyncedRenamedAndItsFolderSyncedAfter) {
-  for (bool on_writer : {false, true}) {
-    SCOPED_TRACE(on_writer ? "the writer thread" : "the calling thread");
+  enum class Writer { Caller, ShelfThread, StoreThread };
+  for (Writer writer : {Writer::Caller, Writer::ShelfThread, Writer::StoreThread}) {
+    SCOPED_TRACE(writer == Writer::Caller        ? "the calling thread"
+                 : writer == Writer::ShelfThread ? "the shelf's thread"
+                                                 : "the store's thread, as the game has it");
     testing_support::TempDir temp;
     platform::DebugLog log(platform::LogLevel::Off);
+    std::unique_ptr<platform::SqlitePreferencesStore> store;
     BackupShelf shelf(temp.path(), log);
+    if (writer == Writer::StoreThread) {
+      store = platform::SqlitePreferencesStore::Open(temp.path() / "prefs.sqlite3", log);
+      ASSERT_TRUE(store);
+      shelf.SetWorker([&](std::function<void()> job) { store->RunAfterUnits(std::move(job)); });
+    }
     std::mutex mutex;
     std::vector<std::pair<Step, fs::path>> steps;
-    shelf.RecordSteps([&](Step step, const fs::path& path) {
+    bool on_caller = false;  // a step made on the test's own thread
+    const std::thread::id caller = std::this_thread::get_id();
+    shelf.RecordSteps([&, caller](Step step, const fs::path& path) {
       std::lock_guard lock(mutex);
       steps.emplace_back(step, path);
+      on_caller = on_caller || std::this_thread::get_id() == caller;
     });
     platform::SaveArchive archive;
     archive.reason = "quit";
     archive.save.keys.push_back(platform::SavedKey::Int("HatLevel", 3));
     for (int i = 0; i < 2; ++i) {
-      if (on_writer) {
-        shelf.Submit(archive);
-      } else {
+      if (writer == Writer::Caller) {
         std::string error;
         ASSERT_TRUE(shelf.WriteNow(archive, &error)) << error;
+      } else {
+        shelf.Submit(archive);
       }
+    }
+    if (store) {
+      EXPECT_TRUE(store->WaitForDisk());  // the store's thread has written them by now
     }
     shelf.Wait();
     ASSERT_EQ(shelf.List().size(), 2u);
+    EXPECT_EQ(on_caller, writer == Writer::Caller);
+    if (store) shelf.SetWorker(nullptr);
 
     std::lock_guard lock(mutex);
     for (const char* name : {"backup-000001-quit.tksave", "backup-000002-quit.tksave"}) {
