@@ -27,8 +27,8 @@ namespace {
 std::string Describe(const platform::BackupEntry& entry) {
   char row[256];
   if (!entry.archive) {
-    std::snprintf(row, sizeof row, "%6lld  damaged: %s", static_cast<long long>(entry.id),
-                  entry.problem.c_str());
+    std::snprintf(row, sizeof row, "%6lld  %s: %s", static_cast<long long>(entry.id),
+                  entry.unreadable ? "unreadable" : "damaged", entry.problem.c_str());
     return row;
   }
   const platform::SaveSnapshot& save = entry.archive->save;

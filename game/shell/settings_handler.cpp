@@ -224,6 +224,8 @@ void SettingsHandler::OpenBackups() {
     if (e.archive) {
       caption += e.archive->created.substr(0, 16) + "  " + ReasonText(e.reason, en);
       if (e.before_set_aside) caption += en ? " (kept)" : " (сохранена)";
+    } else if (e.unreadable) {  // the system refused the read: the backup may well be whole
+      caption += en ? "unreadable" : "не читается";
     } else {
       caption += en ? "damaged" : "повреждена";
     }

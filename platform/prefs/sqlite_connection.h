@@ -49,6 +49,17 @@ enum class SqliteOpenMode { Normal, ReadOnly, Immutable };
 int OpenSqliteConnection(const std::filesystem::path& path, sqlite3** db,
                          SqliteOpenMode mode = SqliteOpenMode::Normal);
 
+// The system error a file of the store last met on this connection: errno (0 for none) and the
+// suffix of the file that met it ("" for the store itself, "-wal" or "-journal"). SQLite folds a
+// read that failed into its answers: an integrity check reports the page it could not get as a
+// finding, and an I/O error on a read comes back as "malformed". A file that met a system error
+// was not read, so what SQLite says of it is no finding about its content.
+struct StoreFileError {
+  int error = 0;
+  const char* suffix = "";
+};
+StoreFileError LastStoreFileError(sqlite3* db);
+
 // True for the codes of a lock held by someone else: the file is fine, only busy.
 inline bool IsBusy(int rc) {
   const int primary = rc & 0xff;

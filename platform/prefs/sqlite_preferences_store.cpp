@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -38,6 +39,18 @@ bool IsDamage(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
          primary == SQLITE_NOMEM;
+}
+
+// A code that reads as damage, made an I/O error when a file of the store met a system error on
+// the way: SQLite answers a read that failed (EIO above all) as "malformed", and its integrity
+// check lists a page it could not get as a finding, though nothing of the file was read. The
+// error is kept in `unread` for the line that names it.
+int DamageOnlyIfRead(int rc, sqlite3* db, StoreFileError* unread) {
+  if (rc == SQLITE_OK || !IsDamage(rc)) return rc;
+  const StoreFileError e = LastStoreFileError(db);
+  if (e.error == 0) return rc;
+  if (unread) *unread = e;
+  return SQLITE_IOERR_READ;
 }
 
 // The store, its journal and its WAL are opened by SQLite under names of at most this many bytes
@@ -96,18 +109,21 @@ bool MayOnlyBeRead(int rc, const fs::path& path) {
 
 using SinkPtr = std::unique_ptr<SqliteSaveSink>;
 
-// Sets up a store, waiting while another program holds it locked.
-int SetupWaiting(SinkPtr& impl, const fs::path& path, DebugLog& log) {
+// Sets up a store, waiting while another program holds it locked. A system error met on the
+// way is kept in `unread`.
+int SetupWaiting(SinkPtr& impl, const fs::path& path, DebugLog& log, StoreFileError* unread) {
   const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
   while (true) {
+    *unread = {};
     impl = std::make_unique<SqliteSaveSink>(path, log, SqliteOpenMode::Normal);
     int rc = impl->Setup();
     if (rc == SQLITE_OK) rc = impl->CheckIntact();
+    rc = DamageOnlyIfRead(rc, impl->db(), unread);
     if (rc == SQLITE_OK && impl->ShrinkPages()) {
       // Rewriting a file whose header is damaged can lose a table or the text encoding: then
       // what was read before the rewrite is salvaged into a new store.
-      rc = impl->CheckIntact();
-      if (rc != SQLITE_OK && !IsBusy(rc)) rc = SQLITE_CORRUPT;
+      rc = DamageOnlyIfRead(impl->CheckIntact(), impl->db(), unread);
+      if (rc != SQLITE_OK && !IsBusy(rc) && unread->error == 0) rc = SQLITE_CORRUPT;
     }
     if (!IsBusy(rc) || std::chrono::steady_clock::now() >= deadline) return rc;
     impl.reset();
@@ -177,12 +193,48 @@ bool NewerStoreIsDamaged(const fs::path& path, DebugLog& log) {
   SqliteSaveSink reader(path, log, SqliteOpenMode::ReadOnly);
   int rc = reader.Setup();
   if (rc == SQLITE_OK) rc = reader.CheckIntact();
+  rc = DamageOnlyIfRead(rc, reader.db(), nullptr);
   return rc != SQLITE_OK && IsDamage(rc) && (rc & 0xff) != SQLITE_NOTADB;
 }
 
-// Why a store that is not damaged cannot be opened: SQLite's code, its message when it says more,
-// and the system's error.
-std::string CannotOpenReason(const fs::path& path, sqlite3* db, int rc) {
+// Whether SQLite's code for a failed opening hides its cause. A store, -wal or -shm it could not
+// open for writing is opened read-only instead, and the answer is about that: "attempt to write
+// a readonly database", or, for a -wal or -shm it was to make, "unable to open database file (No
+// such file or directory)", whatever stopped the first opening.
+bool HidesItsCause(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+// The store and its -wal and -shm opened for writing here, as SQLite opens them: the first that
+// refuses, with the system's reason, or "" when all of them open (the failure has passed).
+std::string UnwritableFile(const fs::path& path) {
+  std::vector<fs::path> files = {path};
+  for (const char* suffix : {"-wal", "-shm"}) {
+    fs::path companion = path;
+    companion += suffix;
+    files.push_back(companion);
+  }
+  for (const fs::path& file : files) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+      ::close(fd);
+      continue;
+    }
+    const int err = errno;
+    if (err != ENOENT) return "cannot open " + file.string() + " for writing: " + std::strerror(err);
+    // A -wal or -shm that is not there is made in the store's folder.
+    if (file != path && ::access(path.parent_path().c_str(), W_OK | X_OK) != 0)
+      return "cannot make " + file.string() + ": " + std::strerror(errno);
+  }
+  return {};
+}
+
+// Why a store that is not damaged cannot be opened: the file that could not be read and the
+// system's error, or SQLite's code, its message when it says more, and the system's error.
+std::string CannotOpenReason(const fs::path& path, sqlite3* db, int rc, StoreFileError unread) {
+  if (unread.error != 0)
+    return "cannot read " + path.string() + unread.suffix + ": " + std::strerror(unread.error);
   std::string reason = "cannot open " + path.string() + ": " + sqlite3_errstr(rc);
   const int err = db ? sqlite3_system_errno(db) : 0;
   if (db && sqlite3_errmsg(db) && std::strcmp(sqlite3_errmsg(db), sqlite3_errstr(rc)) != 0)
@@ -231,14 +283,22 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
 
   SinkPtr impl;
   std::vector<std::pair<std::string, SavedValue>> salvaged;
-  int rc = SetupWaiting(impl, path, log);
+  StoreFileError unread;
+  int rc = SetupWaiting(impl, path, log, &unread);
+  if (rc != SQLITE_OK && HidesItsCause(rc) && !MayOnlyBeRead(rc, path)) {
+    // A store that may be written did not open for writing: the file that refuses now names
+    // the cause; when none does, the failure has passed, and the store is opened once more.
+    const std::string cause = UnwritableFile(path);
+    if (!cause.empty()) return refuse(cause);
+    rc = SetupWaiting(impl, path, log, &unread);
+  }
   if (IsBusy(rc))
     return refuse(path.string() + " is locked by another program (" + sqlite3_errstr(rc) +
                   "); close it and start the game again");
   auto start_over = [&](const std::string& reason) {
     impl->Close();
     if (!set_aside(reason)) return false;
-    rc = SetupWaiting(impl, path, log);
+    rc = SetupWaiting(impl, path, log, &unread);
     return true;
   };
   if (rc != SQLITE_OK && IsDamage(rc) && (rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOMEM) {
@@ -272,7 +332,7 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
     }
   }
   // Not damage (the disk, the system's limits): every file stays as it is for the next start.
-  if (rc != SQLITE_OK) return refuse(CannotOpenReason(path, impl ? impl->db() : nullptr, rc));
+  if (rc != SQLITE_OK) return refuse(CannotOpenReason(path, impl ? impl->db() : nullptr, rc, unread));
   auto keys = impl->TakeLoadedKeys();
   auto files = impl->LoadedFiles();
   SqliteSaveSink& sink = *impl;

@@ -362,9 +362,11 @@ BackupEntry BackupShelf::Read(const Named& named) const {
   entry.file = named.file;
   entry.reason = named.reason;
   std::string problem;
-  std::optional<std::string> bytes = dir_.Read(named.file, kMaxSaveFileBytes, &problem);
+  FileFault fault = FileFault::Damaged;
+  std::optional<std::string> bytes = dir_.Read(named.file, kMaxSaveFileBytes, &problem, &fault);
   if (!bytes) {
     entry.problem = problem.empty() ? "is gone" : problem;
+    entry.unreadable = !problem.empty() && fault == FileFault::Unreachable;
     return entry;
   }
   entry.archive = DecodeSaveArchive(*bytes, &entry.problem);

@@ -49,6 +49,9 @@ struct BackupEntry {
   std::string reason;    // from the file name
   std::optional<SaveArchive> archive;  // nullopt: damaged or unreadable
   std::string problem;   // why it could not be read
+  // The system would not let it be read now (an I/O error, no file handles, permission): not
+  // damage, and the backup is still whole on disk for a later try.
+  bool unreadable = false;
   bool before_set_aside = false;  // the newest backup taken before a set-aside: kept
 };
 

@@ -14,6 +14,13 @@ std::nullopt_t Fail(std::string* error, std::string why) {
   return std::nullopt;
 }
 
+// Why a backup that did not read is refused: damaged, or only unreadable now (the system
+// refused the read; the file is left as it is for a later try).
+std::string NotReadText(const BackupEntry& entry) {
+  return "backup " + std::to_string(entry.id) +
+         (entry.unreadable ? " cannot be read now: " : " is damaged: ") + entry.problem;
+}
+
 }  // namespace
 
 SaveKeeper::SaveKeeper(SaveAccess& save, BackupShelf& shelf, const Clock& clock, Check check)
@@ -101,7 +108,7 @@ std::optional<int64_t> SaveKeeper::ImportCode(std::string_view code, std::string
 std::optional<SaveSnapshot> SaveKeeper::CheckBackup(int64_t id, std::string* error) const {
   std::optional<BackupEntry> entry = shelf_.Find(id);
   if (!entry) return Fail(error, "there is no backup " + std::to_string(id));
-  if (!entry->archive) return Fail(error, "backup " + std::to_string(id) + " is damaged: " + entry->problem);
+  if (!entry->archive) return Fail(error, NotReadText(*entry));
   if (check_) {
     if (std::optional<std::string> problem = check_(entry->archive->save))
       return Fail(error, "backup " + std::to_string(id) + ": " + *problem);
@@ -112,7 +119,7 @@ std::optional<SaveSnapshot> SaveKeeper::CheckBackup(int64_t id, std::string* err
 std::optional<int64_t> SaveKeeper::Restore(int64_t id, std::string* error) {
   std::optional<BackupEntry> entry = shelf_.Find(id);
   if (!entry) return Fail(error, "there is no backup " + std::to_string(id));
-  if (!entry->archive) return Fail(error, "backup " + std::to_string(id) + " is damaged: " + entry->problem);
+  if (!entry->archive) return Fail(error, NotReadText(*entry));
   std::string why;
   std::optional<int64_t> backup = Replace(entry->archive->save, "restore", &why);
   if (!backup) return Fail(error, "backup " + std::to_string(id) + ": " + why);

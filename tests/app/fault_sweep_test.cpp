@@ -83,9 +83,11 @@ struct RunResult {
 };
 
 // Runs the game with `extra` added to the environment (and the test seams of the caller's
-// environment taken out), standard output to /dev/null, standard error kept.
+// environment taken out), standard output to `out_file` (/dev/null when empty), standard error
+// kept.
 RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& extra,
-              const fs::path& err_file, std::chrono::seconds limit = std::chrono::seconds(60)) {
+              const fs::path& err_file, std::chrono::seconds limit = std::chrono::seconds(60),
+              const fs::path& out_file = {}) {
   std::vector<std::string> argv_s = {TK_BINARY};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -103,7 +105,9 @@ RunResult Run(const std::vector<std::string>& args, const std::vector<std::strin
   env.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                   out_file.empty() ? "/dev/null" : out_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   RunResult r;
@@ -200,6 +204,15 @@ std::string DamageOnDisk(const fs::path& data) {
   return found;
 }
 
+// The system's text for an error the shim injects, as the game's line shows it.
+std::string ErrorText(const char* error) {
+  static const std::map<std::string, const char*> kTexts = {
+      {"ENOSPC", "No space left on device"}, {"EIO", "Input/output error"},
+      {"EMFILE", "Too many open files"},     {"EACCES", "Permission denied"},
+      {"EROFS", "Read-only file system"}};
+  return kTexts.at(error);
+}
+
 int LineCount(const std::string& text) {
   int lines = 0;
   for (char c : text) lines += c == '\n';
@@ -269,29 +282,41 @@ class FaultSweep {
     ASSERT_EQ(OpenSave(work_).state.value_or(0), states_.back());
   }
 
-  // Which call fails: the `at`-th (of those named `call`, when given), counted from the start
-  // of the process or, with `after_boot`, from the session's first line.
+  // Which call fails: the `at`-th (of those named `call`, on a file whose path ends with `name`,
+  // when given), counted from the start of the process or, with `after_boot`, from the session's
+  // first line. `lasting`: that call and every counted one after it fail. `without_wal`: the
+  // run starts without the store's -wal and -shm, as a store closed by an older game is left.
   struct Aim {
     long at = 0;
     const char* call = nullptr;
     bool after_boot = false;
+    const char* name = nullptr;
+    bool without_wal = false;
+    bool lasting = false;
   };
 
   // One run with `aim` failing with `error`: "" when all is well, else what went wrong.
-  // `injected` tells whether the run came to that call at all.
-  std::string RunPoint(const Aim& aim, const char* error, bool* injected) {
+  // `injected` tells whether the run came to that call at all; `err`, when given, receives what
+  // the run wrote on standard error.
+  std::string RunPoint(const Aim& aim, const char* error, bool* injected,
+                       std::string* err = nullptr) {
     const long at = aim.at;
     const char* call = aim.call;
-    Fresh();
+    Fresh(aim.without_wal);
     const fs::path report = dir_.path() / "report";
     fs::remove(report);
     std::vector<std::string> shim = Shim(at, error, report);
     if (call) shim.push_back(std::string("TK_FAULT_CALL=") + call);
     if (aim.after_boot) shim.push_back("TK_FAULT_START=fault-sweep-start");
+    if (aim.name) shim.push_back(std::string("TK_FAULT_NAME=") + aim.name);
+    if (aim.lasting) shim.push_back("TK_FAULT_LASTING=1");
     const RunResult run = Run(Script(session_, work_), shim, dir_.path() / "err");
     const std::string shim_report = testing_support::ReadFile(report);
+    if (err) *err = run.err;
     std::string where = (call ? std::string(call) + " " : std::string("call ")) +
-                        std::to_string(at) + (aim.after_boot ? " after the start " : " ") + error;
+                        std::to_string(at) + (aim.name ? std::string(" on *") + aim.name : "") +
+                        (aim.without_wal ? " (no -wal)" : "") + (aim.lasting ? " and on" : "") +
+                        (aim.after_boot ? " after the start " : " ") + error;
     *injected = shim_report.find("X ") != std::string::npos;
     if (const std::size_t x = shim_report.find("X "); x != std::string::npos)
       where += " (" + shim_report.substr(x + 2, shim_report.find('\n', x) - x - 2) + ")";
@@ -301,6 +326,9 @@ class FaultSweep {
       fault += " the run ended with " + std::to_string(run.exit_code) + ": " + run.err + ";";
     else if (run.exit_code == 2 && LineCount(run.err) != 1)
       fault += " exit 2 with " + std::to_string(LineCount(run.err)) + " lines: " + run.err + ";";
+    else if (run.exit_code == 2 && (run.err.find(work_.string()) == std::string::npos ||
+                                    run.err.find(ErrorText(error)) == std::string::npos))
+      fault += " exit 2 without the file or the cause (" + ErrorText(error) + "): " + run.err + ";";
 
     const RunResult again = Run(Script(restart_, work_), {}, dir_.path() / "err");
     if (again.exit_code != 0)
@@ -324,9 +352,13 @@ class FaultSweep {
   long calls() const { return calls_; }
 
  private:
-  void Fresh() {
+  void Fresh(bool without_wal = false) {
     fs::remove_all(work_);
     fs::copy(base_, work_, fs::copy_options::recursive);
+    if (without_wal) {
+      fs::remove(work_ / "prefs.sqlite3-wal");
+      fs::remove(work_ / "prefs.sqlite3-shm");
+    }
   }
 
   static std::vector<std::string> Script(const fs::path& script, const fs::path& data) {
@@ -396,6 +428,14 @@ TEST(FaultSweep, EveryFailingCallOfTheSampleLeavesAWholeSaveAndNothingSetAside) 
   auto next_error = [&turn] { return kErrors[turn++ % std::size(kErrors)]; };
   for (long at = 1; at <= 12; ++at) s.Point(sweep, {at});
   for (long at = kStartStride; at <= 300; at += kStartStride) s.Point(sweep, {at}, next_error());
+  // Every read SQLite makes of the store as the game starts (the first page, the integrity
+  // check, the keys) with every error: SQLite answers a failed read as a damaged page.
+  for (long at = 1; at <= 8; ++at) s.Point(sweep, {at, "pread64", false, "prefs.sqlite3"});
+  // The first calls on the store's -wal and -shm, on disk or still to be made, with every error:
+  // SQLite opens them read-only when it cannot open them for writing, and tells of that.
+  for (const char* name : {"prefs.sqlite3-wal", "prefs.sqlite3-shm"})
+    for (bool without_wal : {false, true})
+      for (long at = 1; at <= 3; ++at) s.Point(sweep, {at, nullptr, false, name, without_wal});
   for (const char* call : {"pwrite64", "pwrite", "write", "fdatasync", "fsync", "ftruncate",
                            "ftruncate64", "rename", "unlink", "openat"}) {
     bool more = true;
@@ -407,6 +447,124 @@ TEST(FaultSweep, EveryFailingCallOfTheSampleLeavesAWholeSaveAndNothingSetAside) 
   }
   s.Report("sample");
   EXPECT_TRUE(s.faults.empty()) << s.faults.size() << " faults, the first: " << s.faults.front();
+}
+
+// A fault that lasts (a disk that keeps refusing one file), where the sweep's single failures
+// pass: the start ends with exit 2 in one line naming that very file and the system's reason
+// (never the error of SQLite's read-only second try, "No such file or directory"), nothing is
+// set aside, and the next start plays on the save as it was.
+TEST(FaultSweep, ALastingFaultIsNamedInOneLineAndMovesNothing) {
+  FaultSweep sweep;
+  ASSERT_NO_FATAL_FAILURE(sweep.MakeBase());
+  ASSERT_NO_FATAL_FAILURE(sweep.MakeReference());
+  struct Case {
+    const char* what;
+    FaultSweep::Aim aim;
+    const char* error;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"the -wal cannot be made", {1, nullptr, false, "prefs.sqlite3-wal", true, true}, "EIO",
+       "prefs.sqlite3-wal for writing: Input/output error"},
+      {"the -wal cannot be opened", {1, nullptr, false, "prefs.sqlite3-wal", false, true}, "EIO",
+       "prefs.sqlite3-wal for writing: Input/output error"},
+      {"the -shm cannot be made", {1, nullptr, false, "prefs.sqlite3-shm", true, true}, "EMFILE",
+       "prefs.sqlite3-shm for writing: Too many open files"},
+      {"the -shm cannot be opened", {1, nullptr, false, "prefs.sqlite3-shm", false, true},
+       "ENOSPC", "prefs.sqlite3-shm for writing: No space left on device"},
+      {"the store's pages past its first cannot be read", {2, "pread64", false, "prefs.sqlite3",
+       false, true}, "EIO", "prefs.sqlite3: disk I/O error (Input/output error)"},
+      {"the integrity check's reads fail", {4, "pread64", false, "prefs.sqlite3", false, true},
+       "EIO", "cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool injected = false;
+    std::string err;
+    EXPECT_EQ(sweep.RunPoint(c.aim, c.error, &injected, &err), "");
+    EXPECT_TRUE(injected);
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(err.find("No such file"), std::string::npos) << err;
+    EXPECT_EQ(err.find("readonly"), std::string::npos) << err;
+  }
+}
+
+// A backup the system will not read now (an I/O error, no file handles, permission) is whole
+// as far as anyone knows: `save backups` lists it as unreadable, not damaged, a restore of it is
+// refused as such, and a game played meanwhile neither sets it aside nor rotates it away. A
+// backup whose bytes are wrong is still listed as damaged beside it.
+TEST(FaultSweep, ABackupTheSystemWillNotReadIsUnreadableNotDamaged) {
+  testing_support::TempDir dir;
+  const fs::path data = dir.path() / "data", folder = data / "backups";
+  const fs::path play = dir.path() / "play.tks";
+  // Ten minutes of play in one frame (the timed backup), then the quit's backup.
+  std::ofstream(play) << "set pref Money float 1500\nframes 1 600\nframes 1\n";
+  ASSERT_EQ(::Run({"script", play.string(), "--data-dir", data.string(), "--seed", "7"}, {},
+                  dir.path() / "err").exit_code, 0);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 2u);
+  {
+    // The older backup damaged: one byte of its content changed (the checksum no longer holds).
+    std::fstream f(folder / names[0], std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(-2, std::ios::end);
+    f.put('#');
+  }
+  const std::string held = testing_support::ReadFile(folder / names[1]);
+  const fs::path out = dir.path() / "out", err = dir.path() / "err", report = dir.path() / "report";
+  auto shim = [&](const char* error) {
+    std::vector<std::string> env = {
+        std::string("LD_PRELOAD=") + TK_FAULT_SHIM, "TK_FAULT_DIR=" + data.string(),
+        "TK_FAULT_AT=1", "TK_FAULT_LASTING=1", "TK_FAULT_NAME=" + names[1],
+        std::string("TK_FAULT_ERRNO=") + error, "TK_FAULT_REPORT=" + report.string()};
+#ifdef TK_SANITIZED
+    env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+    return env;
+  };
+  const fs::path restart = dir.path() / "restart.tks";
+  std::ofstream(restart) << "# a start and a quit\n";
+  const struct {
+    const char* error;
+    const char* says;
+  } cases[] = {{"EIO", "Input/output error"},
+               {"EMFILE", "Too many open files"},
+               {"EACCES", "Permission denied"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::vector<std::string> data_dir = {"--data-dir", data.string()};
+    auto args = [&](std::vector<std::string> a) {
+      a.insert(a.end(), data_dir.begin(), data_dir.end());
+      return a;
+    };
+    RunResult r = ::Run(args({"save", "backups"}), shim(c.error), err, std::chrono::seconds(60), out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string listed = testing_support::ReadFile(out);
+    EXPECT_NE(listed.find("     2  unreadable: cannot be opened: " + std::string(c.says)),
+              std::string::npos) << listed;
+    EXPECT_NE(listed.find("     1  damaged: "), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("     2  damaged"), std::string::npos) << listed;
+
+    r = ::Run(args({"save", "restore", "2"}), shim(c.error), err);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("backup 2 cannot be read now: cannot be opened: " + std::string(c.says)),
+              std::string::npos) << r.err;
+    EXPECT_EQ(LineCount(r.err), 1) << r.err;
+
+    // A game played meanwhile (its quit writes a backup and rotates the shelf).
+    r = ::Run(args({"script", restart.string(), "--seed", "7"}), shim(c.error), err);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(testing_support::ReadFile(folder / names[1]), held);
+    EXPECT_EQ(DamageOnDisk(data).find("set aside"), std::string::npos) << DamageOnDisk(data);
+  }
+  // The disk reads it again: it lists as the backup it always was.
+  const RunResult r = ::Run({"save", "backups", "--data-dir", data.string()}, {}, err,
+                          std::chrono::seconds(60), out);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string listed = testing_support::ReadFile(out);
+  EXPECT_EQ(listed.find("unreadable"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("     2  "), std::string::npos) << listed;
 }
 
 // The whole sweep, for scripts/fault-sweep: skipped unless TK_FAULT_SWEEP=all.

@@ -10,6 +10,9 @@
 //   TK_FAULT_START=NAME   only calls after the first open of DIR/NAME count: a script that asks
 //                         for that file (`file NAME`) once its save is read starts the count
 //   TK_FAULT_ERRNO=NAME   the error it fails with: ENOSPC, EIO, EMFILE, EACCES or EROFS
+//   TK_FAULT_NAME=END     only calls on a file whose path ends with END count ("-wal")
+//   TK_FAULT_LASTING=1    the Nth counted call and every counted call after it fail (a disk
+//                         that keeps refusing, not one passing error)
 //   TK_FAULT_REPORT=FILE  appended to (one write a line): "X N CALL NAME" when the fault is
 //                         injected, and "C N" with the number of counted calls at exit
 //
@@ -40,6 +43,8 @@ struct Config {
   size_t dir_len = 0;
   char call[32] = {};  // empty: every call counts
   char start[4096] = {};  // the marker's path; empty: counting from the start
+  char name_end[256] = {};  // empty: every path counts
+  bool lasting = false;
   long fail_at = 0;
   int error = EIO;
   int report = -1;
@@ -98,6 +103,9 @@ __attribute__((constructor)) void Setup() {
     strcpy(config.start + config.dir_len + 1, start);
     started = false;
   }
+  if (const char* end = getenv("TK_FAULT_NAME"); end && strlen(end) < sizeof config.name_end)
+    strcpy(config.name_end, end);
+  if (const char* lasting = getenv("TK_FAULT_LASTING")) config.lasting = strcmp(lasting, "1") == 0;
   if (const char* report = getenv("TK_FAULT_REPORT"); report && *report) {
     static const auto open_fn = Next<int (*)(const char*, int, ...)>("open");
     config.report = open_fn(report, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -138,12 +146,20 @@ void Track(int fd, bool on) {
   if (fd >= 0 && fd < kMaxFd) tracked[fd] = on;
 }
 
+bool NameCounts(const char* name) {
+  if (!config.name_end[0]) return true;
+  const size_t len = name ? strlen(name) : 0, end = strlen(config.name_end);
+  return len >= end && strcmp(name + len - end, config.name_end) == 0;
+}
+
 // Counts one call on the save; true when it is the one to fail (errno is then set).
 bool Fails(bool counts, const char* call, const char* name) {
   if (!counts || !started || (config.call[0] && strcmp(call, config.call) != 0)) return false;
+  if (!NameCounts(name)) return false;
   const long n = ++counted;
-  if (n != config.fail_at) return false;
-  Report("X", n, call, name);
+  if (config.fail_at <= 0 || (config.lasting ? n < config.fail_at : n != config.fail_at))
+    return false;
+  if (n == config.fail_at) Report("X", n, call, name);
   errno = config.error;
   return true;
 }
@@ -160,6 +176,7 @@ char* FdName(int fd, char* buffer, size_t size) {
 bool FdFails(int fd, const char* call) {
   if (!Tracked(fd)) return false;
   char name[4096];
+  if (config.name_end[0]) return Fails(true, call, FdName(fd, name, sizeof name));
   const long next = counted.load() + 1;
   return Fails(true, call, next == config.fail_at ? FdName(fd, name, sizeof name) : nullptr);
 }

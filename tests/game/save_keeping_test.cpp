@@ -592,3 +592,51 @@ TEST(Backups, TheSettingsPanelListsThemNewestFirstAndATapRestoresOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A backup the system will not let be read now is no damaged one: the panel says so in the
+// player's language, beside a damaged one, and neither can be pressed. A link that loops on
+// itself stands in its place here, the one refusal of the system a test can make for every
+// user (root reads past permissions).
+TEST(Backups, TheSettingsPanelTellsAnUnreadableBackupFromADamagedOne) {
+  struct Case {
+    const char* lang;
+    const char* unreadable;
+    const char* damaged;
+  };
+  const Case cases[] = {{"en", "№3  unreadable", "№1  damaged"},
+                        {"ru", "№3  не читается", "№1  повреждена"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    GameHarness game(WithBackups());
+    Play(game, 100);
+    platform::SaveKeeper& keeper = *game.engine().services().saves;
+    std::string error;
+    ASSERT_TRUE(keeper.BackUpNow("timer", &error)) << error;  // №1, damaged below
+    ASSERT_TRUE(keeper.BackUpNow("timer", &error)) << error;  // №2
+    const std::filesystem::path folder = keeper.shelf().folder();
+    const std::filesystem::path first = folder / keeper.shelf().Find(1)->file;
+    std::ofstream(first, std::ios::binary | std::ios::app) << "x";  // no longer its checksum
+    const std::filesystem::path loop = folder / "backup-000003-timer.tksave";
+    std::filesystem::create_symlink(loop.filename(), loop);
+
+    game.prefs().SetString(game::kLang, c.lang);
+    game.Reload();
+    game.Frames(1);
+    game.Call("PanelsController.SetPanel", 5);
+    game.Frames(1);
+    ASSERT_TRUE(game.Click("SettingsPanel/BackupsButton"));
+    game.Frames(1);
+    EXPECT_EQ(game.TextOf("SettingsPanel/BackupsPanel/Row0/Text"), c.unreadable);
+    EXPECT_EQ(game.TextOf("SettingsPanel/BackupsPanel/Row1/Text").rfind("№2  ", 0), 0u);
+    EXPECT_EQ(game.TextOf("SettingsPanel/BackupsPanel/Row2/Text"), c.damaged);
+    EXPECT_FALSE(game.Click("SettingsPanel/BackupsPanel/Row0"));
+    EXPECT_FALSE(game.Click("SettingsPanel/BackupsPanel/Row2"));
+    game.Frames(2);
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(loop)))
+        << "left where it is";
+  }
+}
+
+}  // namespace
