@@ -220,7 +220,7 @@ void GameSession::MakeEngine() {
   quit_ = false;
 }
 
-void GameSession::Boot() { engine_->Boot(game::kSampleScene); }
+void GameSession::Boot(platform::BootUnit unit) { engine_->Boot(game::kSampleScene, unit); }
 
 void GameSession::RunFrame(float dt) {
   if (!running()) return;

@@ -87,8 +87,9 @@ class GameSession {
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
 
-  // Loads the SampleScene: Awake and Start of every component.
-  void Boot();
+  // Loads the SampleScene: Awake and Start of every component; what they saved is committed at
+  // once, or with the first frame (platform::BootUnit).
+  void Boot(platform::BootUnit unit = platform::BootUnit::Now);
   // One frame of `dt` seconds; a fake clock moves with it.
   void RunFrame(float dt);
   // Frames of 1/60 s for `seconds` of game time (the last one shorter when needed).

@@ -3,7 +3,10 @@
 // with its precompressed copies), against a page served the same way that only fetches and
 // instantiates a tiny WebAssembly module and draws one frame into a canvas with what it returns.
 // Each run is a new profile (nothing cached); the two alternate, game first in even pairs. Prints
-// one JSON object: the medians of each side and of the pairs' ratios, with the quartiles.
+// one JSON object: the medians of each side and of the pairs' ratios, with the quartiles, and the
+// medians of the moments of the game's start (ms after navigation): its code downloaded, the
+// stored save read, the code ready, the game started on the save, the first frame drawn, the
+// first unit handed to IndexedDB.
 //
 //   node bench/page_start.mjs [PAIRS]      (TK_SITE: the built site, build-web/site)
 import {spawn, spawnSync} from 'node:child_process';
@@ -75,7 +78,7 @@ if (process.getuid?.() === 0) args.push('--no-sandbox');
 const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 
 let profiles = 0;
-async function firstDraw(url, read) {
+async function firstDraw(url, read, steps = null) {
   const browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
                                           userDataDir: path.join(tmp, 'p' + profiles++)});
   try {
@@ -83,7 +86,8 @@ async function firstDraw(url, read) {
     await page.emulate({viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
     await page.goto(url, {waitUntil: 'load'});
     await page.waitForFunction(read, {timeout: 30000});
-    return await page.evaluate(read);
+    if (steps) await page.waitForFunction(steps.ready, {timeout: 30000});
+    return [await page.evaluate(read), steps && await page.evaluate(steps.read)];
   } finally {
     await browser.close();
   }
@@ -92,18 +96,29 @@ const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.
 const quartiles = (xs) => { const s = [...xs].sort((a, b) => a - b); return [s[Math.floor((s.length - 1) / 4)], s[Math.ceil(3 * (s.length - 1) / 4)]]; };
 
 const game = await serve(site), floor = await serve(bare);
-const gameMs = [], bareMs = [];
+const gameMs = [], bareMs = [], stepsMs = [];
 try {
   const readGame = () => window.tapkitchen && window.tapkitchen.stats.firstDraw;
   const readBare = () => window.firstDraw;
+  // The start's moments; a build that does not keep one leaves it out.
+  const steps = {
+    ready: () => window.tapkitchen.stats.firstWrite || !('firstWrite' in window.tapkitchen.stats),
+    read: () => {
+      const s = window.tapkitchen.stats;
+      const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('.wasm'));
+      return {wasm_downloaded: wasm && wasm.responseEnd, save_read: s.saveRead, code_ready: s.runtimeReady,
+              started: s.started, first_draw: s.firstDraw, first_write: s.firstWrite};
+    },
+  };
   for (let i = 0; i < PAIRS + 1; ++i) {  // the first pair warms the disk cache and is not counted
-    const sides = [['game', () => firstDraw(game.url, readGame)], ['bare', () => firstDraw(floor.url, readBare)]];
+    const sides = [['game', () => firstDraw(game.url, readGame, steps)], ['bare', () => firstDraw(floor.url, readBare)]];
     if (i % 2) sides.reverse();
     const got = {};
     for (const [side, run] of sides) got[side] = await run();
     if (i === 0) continue;
-    gameMs.push(got.game);
-    bareMs.push(got.bare);
+    gameMs.push(got.game[0]);
+    stepsMs.push(got.game[1]);
+    bareMs.push(got.bare[0]);
   }
 } finally {
   game.proc.kill();
@@ -111,6 +126,11 @@ try {
   fs.rmSync(tmp, {recursive: true, force: true});
 }
 const ratios = gameMs.map((g, i) => g / bareMs[i]);
+const gameSteps = {};
+for (const name of Object.keys(stepsMs[0] || {})) {
+  const xs = stepsMs.map((s) => s[name]).filter((x) => typeof x === 'number' && x > 0);
+  if (xs.length) gameSteps[name] = median(xs);
+}
 console.log(JSON.stringify({pairs: PAIRS, game_ms: gameMs, bare_ms: bareMs, game_median_ms: median(gameMs),
                             bare_median_ms: median(bareMs), ratio_median: median(ratios),
-                            ratio_quartiles: quartiles(ratios)}));
+                            ratio_quartiles: quartiles(ratios), game_steps_median_ms: gameSteps}));

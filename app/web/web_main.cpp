@@ -65,7 +65,8 @@ extern "C" {
 
 // Starts the game on the save the script has put in place; a first start speaks the page's
 // language (navigator.language). `dev`: the developer tools (the page's address asks with ?dev).
-// 0, or 2 when it cannot start.
+// 0, or 2 when it cannot start. What the boot saved is handed over at the next tk_frame or
+// tk_flush.
 EMSCRIPTEN_KEEPALIVE int tk_start(double seed, const char* locale, int dev, const char* version,
                                   int reduce_motion) {
   page = new Page;
@@ -85,7 +86,9 @@ EMSCRIPTEN_KEEPALIVE int tk_start(double seed, const char* locale, int dev, cons
   }
   page->session->engine().set_save_files(&page->save_files);
   game::ChooseFirstLanguage(page->session->prefs(), locale ? locale : "");
-  page->session->Boot();  // ends with the boot's unit: a new save's first keys and files
+  // The boot's unit (a new save's first keys and files) waits for the first frame: the script
+  // draws it, then hands the unit over at once (tk_flush), so the picture is not held up by it.
+  page->session->Boot(platform::BootUnit::WithNextFrame);
   page->input = std::make_unique<platform::PlayerInput>(page->session->engine());
   return 0;
 }
@@ -195,7 +198,7 @@ EMSCRIPTEN_KEEPALIVE int tk_press(const char* path) {
   return platform::PressReachable(page->session->engine(), path) ? 1 : 0;
 }
 
-// Hands over what changed now (the script calls it at pagehide).
+// Hands over what changed now (the script calls it once the first frame is drawn).
 EMSCRIPTEN_KEEPALIVE void tk_flush() {
   if (page && page->session) Commit();
 }

@@ -25,10 +25,10 @@ void Engine::RegisterScene(std::string name, SceneBuilder builder) {
   builders_[std::move(name)] = std::move(builder);
 }
 
-bool Engine::Boot(std::string_view name) {
+bool Engine::Boot(std::string_view name, BootUnit unit) {
   if (builders_.find(name) == builders_.end()) return false;
   CarryOutLoad(std::string(name));
-  services_.prefs->CommitChanges();
+  if (unit == BootUnit::Now) services_.prefs->CommitChanges();
   return true;
 }
 

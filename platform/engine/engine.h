@@ -14,7 +14,8 @@
 //   3. ad-service callbacks (DispatchPending)
 //   4. a queued scene load
 //   5. PreferencesStore::CommitChanges: the frame's saves (and those of the input handled since
-//      the last frame) committed as one unit; Boot ends the same way
+//      the last frame) committed as one unit; Boot ends the same way, unless it leaves its saves
+//      to the first frame's unit (BootUnit::WithNextFrame)
 //
 // Pointer input, as the window or a test delivers it:
 //   PointerDown(p)                 remembers the press and the object under p (hit test)
@@ -72,6 +73,10 @@ struct Services {
 
 using SceneBuilder = std::function<void(Scene&)>;
 
+// When the saves of a boot are committed: at once, or at the end of the next frame (or a save
+// asked for before it), together with that frame's.
+enum class BootUnit { Now, WithNextFrame };
+
 class Engine {
  public:
   explicit Engine(Services services);
@@ -80,8 +85,10 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   void RegisterScene(std::string name, SceneBuilder builder);
-  // Loads a registered scene at once (start-up). False when no such scene is registered.
-  bool Boot(std::string_view name);
+  // Loads a registered scene at once (start-up). False when no such scene is registered. What
+  // its Awake and Start saved (a new save's first keys and files) is one unit, committed at once
+  // or with the next frame's (BootUnit::WithNextFrame: a page draws its first frame first).
+  bool Boot(std::string_view name, BootUnit unit = BootUnit::Now);
   // Queues a load for the end of the current (or next) frame.
   void LoadScene(std::string_view name);
   // The same, with `between` run after the old scene is destroyed and before the new one is

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +114,61 @@ TEST_F(EngineTest, AwakeForAllThenStartForAllDepthFirst) {
   EXPECT_EQ(events_, (Events{"a1.Awake", "a2.Awake", "b.Awake", "c.Awake", "a1.Start", "a2.Start",
                              "b.Start", "c.Start"}));
   EXPECT_FALSE(engine_.Boot("missing"));
+}
+
+// Saves a key at Start and another at its first Update, as a new save's first boot and frame do.
+class SavesOnce : public Component {
+  TK_COMPONENT(SavesOnce)
+ public:
+  void Start() override { prefs().SetInt("Booted", 1); }
+  void Update() override { prefs().SetInt("Framed", 1); }
+};
+
+// What a boot saves is committed at once, or held for the first frame's unit (a page draws its
+// first frame before it writes a new save); either way it reaches the disk, whole.
+TEST(EngineBootUnitTest, TheBootsSavesGoAtOnceOrWithTheFirstFrame) {
+  struct Case {
+    BootUnit unit;
+    std::vector<std::vector<std::string>> units;  // the keys each unit brings, in order
+  };
+  const Case cases[] = {
+      {BootUnit::Now, {{"Booted"}, {"Framed"}}},
+      {BootUnit::WithNextFrame, {{"Booted", "Framed"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit == BootUnit::Now ? "at once" : "with the first frame");
+    testing_support::TempDir temp;
+    DebugLog log(LogLevel::Off);
+    DataDirectory files(temp.path(), log);
+    FakeClock clock;
+    Random random;
+    FakeAdService ads;
+    const auto path = temp.path() / "prefs.sqlite3";
+    std::vector<std::vector<std::string>> units;
+    {
+      auto prefs = SqlitePreferencesStore::Open(path, log);
+      ASSERT_NE(prefs, nullptr);
+      std::vector<std::string> before;  // the keys of the units handed over so far
+      prefs->SetUnitObserver([&] {
+        if (!prefs->has_changes()) return;
+        std::vector<std::string> now = prefs->Keys(), brought;
+        std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                            std::back_inserter(brought));
+        units.push_back(brought);
+        before = now;
+      });
+      Engine engine(Services{prefs.get(), &files, &clock, &random, &log, &ads});
+      engine.RegisterScene("S", [](Scene& s) { s.root().AddChild("A").AddComponent<SavesOnce>(); });
+      ASSERT_TRUE(engine.Boot("S", c.unit));
+      engine.RunFrame(1.0f / 60);
+      EXPECT_EQ(units, c.units);
+      prefs->SetUnitObserver(nullptr);
+      ASSERT_TRUE(prefs->WaitForDisk());
+    }
+    auto reopened = SqlitePreferencesStore::Open(path, log);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->Keys(), (std::vector<std::string>{"Booted", "Framed"}));
+  }
 }
 
 TEST_F(EngineTest, UpdateSkipsInactiveObjectsAndTheirChildren) {

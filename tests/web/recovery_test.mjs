@@ -1,5 +1,6 @@
 // The save of Tap Kitchen's page when the browser's storage fails or is taken away under a
-// running game: the database closed, failing, deleted or half cleared.
+// running game: the database closed, failing, deleted or half cleared; and a new save's first
+// unit when the browser is killed as it is written.
 //
 //   node --test tests/web/recovery_test.mjs      (scripts/test-web builds the site first)
 // TK_SITE, TK_CHROMIUM: see support.mjs.
@@ -140,6 +141,84 @@ test('the save survives its storage closed, failing, deleted or half cleared', a
   } finally {
     await browser.close();
   }
+});
+
+// A new save's first frame is drawn before its first unit (every key and file the boot made) is
+// written; the unit follows at once, in one transaction: a browser killed right at the first
+// frame leaves all of it (and maybe later units) or nothing, never a part, and the next start
+// plays either way.
+test("a new save is drawn first, then stored whole at once; a kill at its first frame leaves all or none", async (t) => {
+  const url = await siteUrl();
+  const phone = PHONES[0];
+  // A new save's page in a new profile, killed once `ready` holds after its first frame; then
+  // what the page's first write transaction put, the save a blank page of the site finds in the
+  // profile, and the page of the next start.
+  const killedAfter = async (name, ready) => {
+    const profile = path.join(tmp, name);
+    let browser = await launch(profile);
+    const page = await browser.newPage();
+    watch(page, name);
+    await page.evaluateOnNewDocument(() => {
+      window.__firstUnit = null;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (value, key) {
+        if (!window.__firstUnit) window.__firstUnit = {tx: this.transaction, keys: [], files: []};
+        if (window.__firstUnit.tx === this.transaction) window.__firstUnit[this.name].push(key);
+        return put.call(this, value, key);
+      };
+    });
+    await page.emulate({viewport: phone.viewport, userAgent: USER_AGENT});
+    await load(page, url);
+    const stats = await ready(page);
+    await page.waitForFunction(() => window.__firstUnit, {timeout: 10000});
+    const first = await page.evaluate(() => ({keys: window.__firstUnit.keys.sort(), files: window.__firstUnit.files.sort()}));
+    browser.process().kill('SIGKILL');
+    await new Promise((r) => browser.process().once('exit', r));
+    browser = await launch(profile);
+    const blank = await browser.newPage();
+    watch(blank, name + ', blank');
+    await blank.goto(url + BLANK.slice(1), {waitUntil: 'load'});
+    const left = names(await storedSave(blank));
+    const next = await browser.newPage();
+    watch(next, name + ', next start');
+    await next.emulate({viewport: phone.viewport, userAgent: USER_AGENT});
+    await load(next, url);
+    return {stats, first, left, browser, next};
+  };
+  const holds = (left, first) => first.keys.every((k) => left.keys.includes(k)) &&
+                                 first.files.every((f) => left.files.includes(f));
+
+  await t.test('drawn first, then written whole without waiting: a kill once it is stored keeps it', async () => {
+    const {stats, first, left, browser, next} = await killedAfter('new-save-stored', async (page) => {
+      await settle(page);
+      return page.evaluate(() => window.tapkitchen.stats);
+    });
+    try {
+      assert.ok(stats.firstDraw > 0 && stats.firstWrite >= stats.firstDraw,
+                `first frame ${stats.firstDraw} ms, first write ${stats.firstWrite} ms`);
+      for (const key of ['Money', 'Lang', 'HatLevel', 'Weapon0Lvl', 'LastSession'])
+        assert.ok(first.keys.includes(key), `the first unit has the key ${key}`);
+      for (const file of ['dish_0.json', 'dish_44.json'])
+        assert.ok(first.files.includes(file), `the first unit has the file ${file}`);
+      assert.ok(holds(left, first), 'every key and file of the first unit is stored');
+      assert.equal(await one(next, 'pref Lang'), 'text en', 'the next start plays on it');
+    } finally {
+      await browser.close();
+    }
+  });
+
+  await t.test('a kill as the first unit is written leaves the whole of it or nothing', async () => {
+    const {first, left, browser, next} = await killedAfter('new-save-first-frame', async () => null);
+    try {
+      const nothing = left.keys.length === 0 && left.files.length === 0;
+      assert.ok(nothing || holds(left, first),
+                `stored after the kill: ${left.keys.length} keys and ${left.files.length} files; the first ` +
+                `unit has ${first.keys.length} and ${first.files.length}`);
+      assert.equal(await one(next, 'pref Lang'), 'text en', 'the next start plays');
+    } finally {
+      await browser.close();
+    }
+  });
 });
 
 noConsoleErrors();

@@ -21,6 +21,11 @@ const tkSave = (() => {
   // written back in one transaction (both stores cleared first), so what is stored is never a
   // mix of two saves. Each write also counts both stores, which tells when someone else removed
   // entries. `failing()` is true from a failed write until one succeeds (the game's warning).
+  //
+  // The stored save is read as soon as the page runs, beside the game's download and before the
+  // page knows it is the one copy that may play (the lock); until it takes the save (own()),
+  // nothing is written, and a connection lost meanwhile is only closed, and opened and read again
+  // when the save is taken.
   const SYNC_AFTER_MS = 500, RETRY_MS = 1000;
   const STORES = ['keys', 'files', 'backups'];  // the save's keys and data files; its backups
   let db = null, unit = 0, writing = 0, unsynced = false, syncTimer = 0, retryTimer = 0;
@@ -28,6 +33,7 @@ const tkSave = (() => {
   let lastWrite = null;  // [store, name, value]: rewritten by a flush that has nothing new
   let failing = false, reopening = false;
   let whole = 0, losses = 0;  // whole: the loss the next write must put the whole save back for
+  let reading = null, owned = false;  // the first read; whether this page plays on the save
   const unconfirmed = {keys: new Map(), files: new Map(), backups: new Map()};  // name -> [value, unit]
   const mirror = {keys: new Map(), files: new Map(), backups: new Map()};  // name -> value, as stored
   const foreign = {keys: 0, files: 0, backups: 0};  // stored entries whose name is no text
@@ -57,20 +63,33 @@ const tkSave = (() => {
     });
   }
 
-  function readAll(store) {
+  // Every entry of the save's stores as [name, value] pairs in name order, read in one
+  // transaction (one request for the names and one for the values of each store, not one a row).
+  function readStores(d) {
     return new Promise((resolve, reject) => {
-      const out = [];
-      const tx = db.transaction(store, 'readonly');
-      const req = tx.objectStore(store).openCursor();
-      req.onsuccess = () => {
-        const c = req.result;
-        if (!c) return resolve(out);
-        out.push([c.key, c.value]);
-        c.continue();
-      };
-      req.onerror = () => reject(req.error);
+      const out = {};
+      let tx;
+      try {
+        tx = d.transaction(STORES, 'readonly');
+      } catch (e) {  // "The database connection is closing"
+        reject(e);
+        return;
+      }
+      for (const name of STORES) {
+        const store = tx.objectStore(name);
+        const keys = store.getAllKeys(), values = store.getAll();
+        values.onsuccess = () => { out[name] = keys.result.map((key, i) => [key, values.result[i]]); };
+      }
+      tx.oncomplete = () => resolve(out);
+      tx.onabort = () => reject(tx.error);
     });
   }
+
+  // The connection `d` and what it read.
+  const openAndRead = () => open().then((d) => {
+    db = d;
+    return readStores(d);
+  });
 
   const pending = () => STORES.some((name) => unconfirmed[name].size > 0) || whole > 0;
 
@@ -87,6 +106,7 @@ const tkSave = (() => {
       try { db.close(); } catch (_) { /* closed already */ }
     }
     db = null;
+    if (!owned) return;  // not this page's save yet: taking it reads it again
     whole = ++losses;
     if (why) warnFailing(why);
     reopen(why === 'deleted or changed elsewhere' ? 0 : RETRY_MS);
@@ -209,10 +229,42 @@ const tkSave = (() => {
   }
 
   const api = {
-    // The stored keys and files as they were read, for the save's checks (tkSaved).
-    async load() {
-      db = await open();
-      return {keys: await readAll('keys'), files: await readAll('files'), backups: await readAll('backups')};
+    // Starts reading the stored save (at once, as the page runs); writes nothing.
+    read() {
+      if (!reading) reading = openAndRead();
+      return reading;
+    },
+    // The stored keys and files as they were read, for the save's checks (tkStored), once the
+    // page may play on the save; read again when the connection was lost meanwhile.
+    async take() {
+      let saved = null;
+      try {
+        saved = await api.read();
+      } catch (e) {
+        if (db) throw e;  // a read that failed on a connection still open
+      }
+      while (!db || !saved) saved = await openAndRead();
+      return saved;
+    },
+    // The save is this page's from now on (after take() and the checks): writes may follow, and a
+    // lost connection is opened again with the whole save written back.
+    own() {
+      owned = true;
+      if (!db) {
+        whole = ++losses;
+        reopen(0);
+      }
+    },
+    // Another copy plays on the save: the connection of the read is closed, nothing written.
+    release() {
+      const close = () => {
+        const d = db;
+        db = null;
+        if (!d) return;
+        d.onclose = d.onversionchange = null;
+        d.close();
+      };
+      if (reading) reading.then(close, close);
     },
     // Before the game starts: an entry as stored (the mirror holds it for a whole write-back),
     // one whose name is no text (it goes at the first whole write-back), and a change to make
@@ -233,6 +285,7 @@ const tkSave = (() => {
     // One committed unit of the game: {"keys": {name: value or null}, "files": {...}}.
     persist(json) {
       const set = JSON.parse(json);
+      if (!unit) stats.firstWrite = performance.now();
       ++unit;
       for (const name of ['keys', 'files']) {
         for (const [key, value] of Object.entries(set[name] || {})) {

@@ -10,8 +10,10 @@
 
 const canvas = document.getElementById('game');
 const ctx = canvas.getContext('2d', {alpha: false});
+// The start's moments (performance.now()): the stored save read, the game's code ready, the game
+// started on the save, its first frame drawn, the first unit handed to IndexedDB.
 const stats = {frames: 0, draws: 0, emptyDraws: 0, regions: 0, persisted: 0, persistMs: [],
-               started: 0, firstDraw: 0, persistent: null};
+               saveRead: 0, runtimeReady: 0, started: 0, firstDraw: 0, firstWrite: 0, persistent: null};
 let running = false;
 
 // Where the canvas lies in the canvas's pixels, as the painter fits it: [scale, x, y].
@@ -36,7 +38,10 @@ function requestDraw() {
     stats.regions += regions;
     stats.draws++;
     if (regions === 0) stats.emptyDraws++;
-    if (!stats.firstDraw) stats.firstDraw = performance.now();
+    if (!stats.firstDraw) {
+      stats.firstDraw = performance.now();
+      setTimeout(afterFirstFrame, 0);  // a task of its own: after the frame is on the screen
+    }
   });
 }
 
@@ -118,6 +123,7 @@ function key(e) {
 
 function setPaused(paused) {
   if (!running) return;
+  if (paused) afterFirstFrame();  // hidden before its first frame: the boot's unit goes now
   Module._tk_pause(paused ? 1 : 0);  // hands over what changed
   if (paused) tkSave.sync();
   if (!paused) {
@@ -146,8 +152,8 @@ const VERSION = '@VERSION@';
 
 // A new build's service worker takes over once it holds every file (sw.js). A page that is still
 // starting then could load the rest of its files from the new build: it loads again as the new
-// build instead, before the save is opened. A game already running plays on; its next start is
-// the new build.
+// build instead, before the game starts on the save. A game already running plays on; its next
+// start is the new build.
 let reloadingAsNewBuild = false;
 if (navigator.serviceWorker?.controller) {
   navigator.serviceWorker.addEventListener('controllerchange', () => {
@@ -157,13 +163,16 @@ if (navigator.serviceWorker?.controller) {
   });
 }
 
+// The start: the stored save (read since the page ran, tkSave.read) and the game's code (being
+// downloaded and compiled meanwhile) both ready, the game starts on the save and its first frame
+// is drawn; what it saved while booting (a new save's first keys and files) is written right
+// after (afterFirstFrame).
 async function start() {
-  if (navigator.storage && navigator.storage.persist) {
-    // Asked once: a browser may then keep the save when it runs short of room.
-    navigator.storage.persist().then((granted) => { stats.persistent = granted; }, () => {});
-  }
-  const saved = tkStored(await tkSave.load());
+  const saved = tkStored(await tkSave.take());
+  tkSave.own();
+  stats.saveRead = performance.now();
   await runtimeReady;
+  stats.runtimeReady = performance.now();
   if (reloadingAsNewBuild) return;
   const FS = Module.FS;
   FS.mkdirTree('/save');
@@ -184,11 +193,27 @@ async function start() {
     return;
   }
   running = true;
+  bootUnitHeld = true;
   fit();  // the safe area, now that the game can take it
   stats.started = performance.now();
   last = performance.now();
-  setInterval(tick, 1000 / 60);
   requestDraw();
+  if (document.hidden) afterFirstFrame();  // no frame is drawn while hidden: nothing to wait for
+}
+
+// Right after the first frame: the boot's unit is handed over to be written at once, the frames
+// begin, and what the start need not wait for is asked: that the browser keep the save when it
+// runs short of room, and the service worker (which downloads the whole site once more).
+let bootUnitHeld = false;
+function afterFirstFrame() {
+  if (!bootUnitHeld) return;
+  bootUnitHeld = false;
+  Module._tk_flush();
+  last = performance.now();
+  setInterval(tick, 1000 / 60);
+  if (navigator.storage && navigator.storage.persist)
+    navigator.storage.persist().then((granted) => { stats.persistent = granted; }, () => {});
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
 canvas.addEventListener('pointerdown', pointer(0));
@@ -225,8 +250,9 @@ var Module = {
 window.tapkitchen = {
   version: VERSION,
   stats,
-  saveIdle: () => tkSave.idle(),
-  saveSynced: () => tkSave.synced(),
+  // Nothing waits to be written: not the boot's unit before the first frame either.
+  saveIdle: () => !bootUnitHeld && tkSave.idle(),
+  saveSynced: () => !bootUnitHeld && tkSave.synced(),
   // Lines of the automation language against the live game; its answer lines.
   // The text goes over in memory the game allocates: a long line must not land on the stack.
   script(text) {
@@ -296,10 +322,15 @@ async function sayNote(which) {
   note(NOTES[which][await noteLanguage()]);
 }
 
+// The stored save is read at once, beside the game's download and the lock's answer; a failed
+// read is the start's failure (tkSave.take).
+tkSave.read().catch(() => {});
+
 // One copy of the game per save: a second tab says so and neither plays nor writes.
 if (navigator.locks) {
   navigator.locks.request('tapkitchen-save', {ifAvailable: true}, (lock) => {
     if (!lock) {
+      tkSave.release();
       window.tapkitchen.openElsewhere = true;
       return sayNote('elsewhere');
     }
@@ -310,4 +341,3 @@ if (navigator.locks) {
   start();
 }
 
-if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
