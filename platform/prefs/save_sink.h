@@ -68,6 +68,10 @@ class SaveSink {
   virtual bool files_failing() const = 0;
   // Whether `name` may be a data file of this save.
   virtual bool TakesFileName(std::string_view name) const = 0;
+  // Whether the sink is where the data files are kept (the browser's: its folder is a copy made
+  // at the start), so that a file set aside in the folder reaches it in a unit; false where the
+  // folder is the files' home and its rename is the set-aside (the desktop).
+  virtual bool keeps_files() const { return false; }
   // Where the save is kept, for messages.
   virtual std::string where() const = 0;
 

@@ -366,6 +366,13 @@ void SavedStore::Forget(std::string_view name) {
   if (auto it = known_.find(name); it != known_.end()) known_.erase(it);
 }
 
+void SavedStore::SetAside(std::string_view name, std::string_view aside, std::string content) {
+  Forget(name);
+  Forget(aside);
+  StageFile(aside, std::move(content));
+  StageFile(name, std::nullopt);
+}
+
 void SavedStore::ReleaseFile(const std::string& name, uint64_t gen) {
   std::lock_guard lock(held_mu_);
   auto it = held_.find(name);

@@ -85,6 +85,8 @@ class SavedStore : public PreferencesStore, public FileJournal {
   std::optional<std::string> KnownFile(std::string_view name) const override;
   void NoteRead(std::string_view name, const std::string& content) override;
   void Forget(std::string_view name) override;
+  bool TakesSetAsides() const override { return sink_->keeps_files(); }
+  void SetAside(std::string_view name, std::string_view aside, std::string content) override;
   bool FlushFiles() override;
   bool files_failing() const override;
 

@@ -314,12 +314,24 @@ bool DataDirectory::MoveAside(std::string_view name) const {
   // A change still waiting would bring the file back over the set-aside name's place.
   if (journal_ && journal_->HeldFile(name)) journal_->FlushFiles();
   if (writer_) Flush();
+  // What the save must keep under the set-aside name, read as the game read it.
+  std::optional<std::string> kept;
+  std::string unread;  // why it could not be kept
+  if (journal_ && journal_->TakesSetAsides()) kept = Read(name, kSetAsideCopyBytes, &unread);
   if (journal_) journal_->Forget(name);
   std::string why;
-  if (!SetAside(PathOf(name), &why)) {
+  const std::optional<std::filesystem::path> aside = SetAside(PathOf(name), &why);
+  if (!aside) {
     log_.Warn("DataDirectory: cannot move " + PathOf(name).string() + " aside: " +
               (why.empty() ? std::string("no such file") : why));
     return false;
+  }
+  if (journal_ && journal_->TakesSetAsides()) {
+    if (kept)
+      journal_->SetAside(name, aside->filename().string(), std::move(*kept));
+    else
+      log_.Warn("DataDirectory: " + aside->filename().string() + " " + unread +
+                ", so the save keeps only the rename of this session");
   }
   return true;
 }

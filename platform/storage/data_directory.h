@@ -102,8 +102,13 @@ class DataDirectory {
   // True while a background write could not be made (full or read-only disk).
   bool write_failing() const;
   // Moves a damaged file aside so it can be looked at: NAME.corrupt, or NAME.corrupt.1, .2, ...
-  // when earlier ones are there (set_aside.h); an earlier set-aside is never replaced.
+  // when earlier ones are there (set_aside.h); an earlier set-aside is never replaced. A journal
+  // that takes set-asides (FileJournal::TakesSetAsides) is handed the move with the file's
+  // content, up to kSetAsideCopyBytes: a larger file is only renamed here, with one line.
   bool MoveAside(std::string_view name) const;
+  // The most of a set-aside's content handed to a journal: the game's read limit for a data file
+  // (nothing larger is one), so a hostile file cannot make the save grow.
+  static constexpr std::size_t kSetAsideCopyBytes = 1u << 20;
   // Removes `name`, the directory synced after so the removal survives a power cut; with
   // `sync_directory` false it is not, for a file whose coming back does no harm.
   bool Remove(std::string_view name, bool sync_directory = true) const;

@@ -31,6 +31,15 @@ class FileJournal {
   virtual void NoteRead(std::string_view /*name*/, const std::string& /*content*/) {}
   // The file was changed outside the journal (moved aside, written directly): nothing is known.
   virtual void Forget(std::string_view /*name*/) {}
+  // Whether a file set aside (set_aside.h) must reach the save through the journal too: true
+  // where the save's files are kept by the journal's sink rather than the folder (the browser's
+  // folder is only a copy made at the start, gone at the next); on the desktop the rename in the
+  // folder is the set-aside.
+  virtual bool TakesSetAsides() const { return false; }
+  // File `name`, found damaged and holding `content`, was renamed to `aside` in the folder: the
+  // next commit removes it and keeps `content` under `aside`, in one unit.
+  virtual void SetAside(std::string_view /*name*/, std::string_view /*aside*/,
+                        std::string /*content*/) {}
   // Commits what is staged and waits until every held change is written to the files; false
   // when one could not be (full or read-only disk: the change stays held and is tried again).
   virtual bool FlushFiles() = 0;

@@ -38,6 +38,8 @@ class IndexedDbSink final : public SaveSink {
   bool keys_failing() const override { return failing_(); }
   bool files_failing() const override { return failing_(); }
   bool TakesFileName(std::string_view name) const override;
+  // The page's store is where the files live: a set-aside goes there in a unit.
+  bool keeps_files() const override { return true; }
   std::string where() const override { return "the browser's storage"; }
 
  private:

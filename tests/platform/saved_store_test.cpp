@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -15,15 +16,18 @@
 #include "platform/log/debug_log.h"
 #include "platform/prefs/saved_value_text.h"
 #include "platform/prefs/sqlite_preferences_store.h"
+#include "platform/storage/data_directory.h"
 #include "support/game_harness.h"
 
 namespace platform {
 namespace {
 
 // The edge the machine lacks: the page's script, here a list of the units it was handed.
+// `keeps_files`: it is where the files live, as the page's store is.
 class RecordingSink final : public SaveSink {
  public:
-  explicit RecordingSink(std::vector<SaveUnit>* units) : units_(units) {}
+  explicit RecordingSink(std::vector<SaveUnit>* units, bool keeps_files = false)
+      : units_(units), keeps_files_(keeps_files) {}
   void Submit(SaveUnit unit) override {
     if (units_) units_->push_back(std::move(unit));
   }
@@ -37,10 +41,12 @@ class RecordingSink final : public SaveSink {
   bool keys_failing() const override { return false; }
   bool files_failing() const override { return false; }
   bool TakesFileName(std::string_view) const override { return true; }
+  bool keeps_files() const override { return keeps_files_; }
   std::string where() const override { return "memory"; }
 
  private:
   std::vector<SaveUnit>* units_;
+  bool keeps_files_;
 };
 
 std::unique_ptr<SavedStore> InMemory(DebugLog& log, std::vector<SaveUnit>* units = nullptr) {
@@ -143,6 +149,67 @@ TEST(MemoryStore, ADamagedOrForeignValueGivesTheDefaultAndOneLine) {
     EXPECT_FALSE(store.HasKey("Money"));
     EXPECT_EQ(store.GetFloat("Money"), 0.0f);
     EXPECT_EQ(log.TakeCaptured().size(), 1u);
+  }
+}
+
+// A data file found damaged and moved aside: where the sink keeps the files (the page's store,
+// whose folder is gone at the next start), the move reaches it in the next unit, the damaged
+// content under the set-aside name and the file removed; where the folder is the files' home
+// (the desktop), its rename is all. A file over the read limit is no data file: it is only
+// renamed, with one line, so a hostile one cannot make the save grow.
+TEST(MemoryStore, AFileMovedAsideReachesASinkThatKeepsTheFilesInOneUnit) {
+  const std::string big(DataDirectory::kSetAsideCopyBytes + 1, 'x');
+  struct Case {
+    const char* what;
+    bool keeps_files;
+    std::string damaged;
+    bool carried;
+  };
+  const Case cases[] = {
+      {"the page's store", true, "{\"prod_id\": 9", true},
+      {"the desktop's folder", false, "{\"prod_id\": 9", false},
+      {"the page's store, a file over the read limit", true, big, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    DebugLog log(LogLevel::Off);
+    log.SetCapture(true);
+    std::vector<SaveUnit> units;
+    SavedStore store(log, std::make_unique<RecordingSink>(&units, c.keeps_files));
+    DataDirectory files(dir.path(), log);
+    files.UseJournal(&store);
+    std::ofstream(dir.path() / "product_3.json.corrupt") << "an earlier one";
+    std::ofstream(dir.path() / "product_3.json") << c.damaged;
+    ASSERT_TRUE(files.Read("product_3.json", 2u << 20));  // the game reads it and finds it damaged
+    ASSERT_TRUE(files.MoveAside("product_3.json"));
+    store.CommitChanges();
+
+    EXPECT_EQ(testing_support::ReadFile(dir.path() / "product_3.json.corrupt.1"), c.damaged);
+    EXPECT_EQ(testing_support::ReadFile(dir.path() / "product_3.json.corrupt"), "an earlier one");
+    EXPECT_FALSE(files.Exists("product_3.json"));
+    if (c.carried) {
+      ASSERT_EQ(units.size(), 1u);
+      const auto& moved = units[0].files;
+      ASSERT_EQ(moved.size(), 2u);
+      EXPECT_EQ(moved.at("product_3.json.corrupt.1").content, c.damaged);
+      EXPECT_EQ(moved.at("product_3.json").content, std::nullopt) << "removed in the same unit";
+    } else {
+      EXPECT_TRUE(units.empty());
+    }
+    const std::vector<std::string> lines = log.TakeCaptured();
+    const bool too_large = c.keeps_files && !c.carried;
+    EXPECT_EQ(lines.size(), too_large ? 1u : 0u) << ::testing::PrintToString(lines);
+    if (too_large && !lines.empty()) {
+      EXPECT_NE(lines[0].find("product_3.json.corrupt.1 is larger than 1048576 bytes"), std::string::npos)
+          << lines[0];
+    }
+
+    // The file made again after the move goes in a unit of its own, over the removal.
+    ASSERT_TRUE(files.ReplaceAtomically("product_3.json", "{\"prod_id\": 3}"));
+    store.CommitChanges();
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(units.back().files.at("product_3.json").content, "{\"prod_id\": 3}");
   }
 }
 

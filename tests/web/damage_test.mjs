@@ -106,4 +106,60 @@ test('a stored value the game did not expect is damage of that one key or file',
   }
 });
 
+// Data files set aside, by the game (one does not parse, one holds another dish) and by the page
+// (a value that is no text): each copy is kept in the store under its set-aside name across
+// starts, as the desktop keeps NAME.corrupt beside the files, and never read as the file; the
+// files are made again, the rest of the save is as it was, and the dialog names the three.
+test('a file set aside stays in the store across starts, beside the rest of the save', async () => {
+  const url = await siteUrl();
+  const browser = await launch(path.join(tmp, 'set-aside'));
+  try {
+    const warnings = [];
+    const page = await open(browser, url, PHONES[0], {lang: 'en-US', warnings});
+    await run(page, VETERAN.join('\n'));
+    await settle(page);
+    await load(page, url);
+    await settle(page);
+    const kept = await storedSave(page);
+    assert.match(kept.files['dish_2.json'], /"dish_id": 2,/);
+    const unparsable = '{"prod_id": 3';
+    const otherDish = kept.files['dish_2.json'].replace('"dish_id": 2,', '"dish_id": 5,');
+    const planted = {keys: kept.keys, files: {...kept.files, 'product_3.json': unparsable, 'dish_2.json': otherDish}};
+    await plant(page, url, planted, ['files', 'product_1.json', 'object']);
+    warnings.length = 0;
+    await load(page, url);
+
+    const asides = {'dish_2.json.corrupt': otherDish, 'product_1.json.corrupt': {id: 3, count: 5},
+                    'product_3.json.corrupt': unparsable};
+    const setAsideLines = () => warnings.filter((w) => /moved aside|kept aside/.test(w));
+    assert.equal(setAsideLines().length, 3, `one line each: ${JSON.stringify(warnings)}`);
+    assert.equal(await one(page, 'active Popups/SetAsidePanel'), 'true');
+    assert.match(await one(page, 'text Popups/SetAsidePanel/Body'),
+                 /^Set aside as damaged: dish_2\.json, product_1\.json, product_3\.json\./);
+    // Each start finds the copies where it left them, the files made again, the rest unchanged.
+    const check = async (when) => {
+      assert.match((await run(page, 'file product_3.json')).join('\n'), /"prod_id": 3,/, when);
+      assert.match((await run(page, 'file dish_2.json')).join('\n'), /"dish_id": 2,/, when);
+      assert.equal(await one(page, 'pref Money'), 'float 25000', when);
+      assert.equal(await one(page, 'pref HatLevel'), 'int 3', when);
+      await settle(page);
+      const now = await storedSave(page);
+      for (const [name, value] of Object.entries(asides)) assert.deepEqual(now.files[name], value, `${when}: ${name}`);
+      for (const store of ['keys', 'files'])
+        for (const name of Object.keys(kept[store])) assert.ok(name in now[store], `${when}: ${store} ${name} is stored`);
+    };
+    await check('the start that set them aside');
+    await run(page, 'click Popups/SetAsidePanel/KeepButton\nframes 2');
+    await settle(page);
+    warnings.length = 0;
+    await load(page, url);
+    await check('the next start');
+    assert.deepEqual(setAsideLines(), [], 'nothing more is set aside');
+    assert.equal(await one(page, 'active Popups/SetAsidePanel'), 'false', 'told once');
+    await plant(page, url, kept, null);
+  } finally {
+    await browser.close();
+  }
+});
+
 noConsoleErrors();

@@ -382,14 +382,18 @@ const tkStored = (() => {
         continue;
       }
       const wrong = problem(value);
-      if (SET_ASIDE.test(name)) {  // kept aside earlier: there for the player to look at
-        if (!wrong) files[name] = value;
+      // A file kept aside stays in the store for the player to look at; the game is handed its
+      // name, which it lists (it says once what was set aside, and numbers the next one past it),
+      // and never reads it: one that is no text, or too large, goes over empty.
+      if (SET_ASIDE.test(name)) {
+        files[name] = wrong ? '' : value;
         continue;
       }
       if (wrong) {
         const aside = asideName(name);
         tkSave.change('files', aside, value);
         tkSave.change('files', name, null);
+        files[aside] = '';
         console.warn('tapkitchen: the stored file ' + quoted(name) + ' holds ' + wrong + '; kept aside as ' +
                      quoted(aside) + ' and made again');
         continue;
