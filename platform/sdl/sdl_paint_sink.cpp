@@ -96,8 +96,8 @@ SdlPaintSink::SdlPaintSink(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlPaintSink::~SdlPaintSink() {
   DropTextures();
-  for (auto& [key, surface] : emoji_) SDL_FreeSurface(surface);
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  SDL_FreeSurface(decoded_);
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
   if (emoji_font_) TTF_CloseFont(emoji_font_);
 }
 
@@ -140,8 +140,25 @@ const SdlPaintSink::Texture* SdlPaintSink::Keep(Texture& t, SDL_Surface* surface
     t.w = surface->w;
     t.h = surface->h;
     t.surface = surface;
+    if (!renderer_) prepared_pending_ = true;
   }
   return Ready(t);
+}
+
+void SdlPaintSink::DropUndrawnPrepared() {
+  if (!prepared_pending_) return;
+  prepared_pending_ = false;
+  auto drop = [](auto& cache) {
+    std::erase_if(cache, [](auto& entry) {
+      const Texture& t = entry.second;
+      if (t.texture || !t.surface) return false;
+      SDL_FreeSurface(t.surface);
+      return true;
+    });
+  };
+  drop(lines_);
+  drop(scaled_);
+  drop(rounded_);
 }
 
 const SdlPaintSink::Texture* SdlPaintSink::Ready(Texture& t) {
@@ -159,7 +176,10 @@ TTF_Font* SdlPaintSink::Font(bool bold, int px) {
   px = std::clamp(px, 4, 400);
   if (bold && bold_missing_) bold = false;
   auto it = fonts_.find({bold, px});
-  if (it != fonts_.end()) return it->second;
+  if (it != fonts_.end()) {
+    it->second.last_used = frame_;
+    return it->second.font;
+  }
   TTF_Font* f = (bold ? sans_bold_ : sans_).Open(px);
   if (!f) {
     if (!bold) return nullptr;
@@ -167,7 +187,7 @@ TTF_Font* SdlPaintSink::Font(bool bold, int px) {
     return Font(false, px);
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  fonts_[{bold, px}] = f;
+  fonts_[{bold, px}] = Face{f, frame_};
   return f;
 }
 
@@ -185,10 +205,14 @@ float SdlPaintSink::LineHeight(bool bold, int px) {
 }
 
 bool SdlPaintSink::PictureSize(std::string_view utf8, float& w, float& h) {
-  SDL_Surface* surface = EmojiSurface(utf8);
-  if (!surface) return false;
-  w = static_cast<float>(surface->w);
-  h = static_cast<float>(surface->h);
+  auto it = emoji_sizes_.find(utf8);
+  if (it == emoji_sizes_.end()) {
+    EmojiSurface(utf8);
+    it = emoji_sizes_.find(utf8);
+  }
+  if (it == emoji_sizes_.end() || it->second.w <= 0) return false;
+  w = static_cast<float>(it->second.w);
+  h = static_cast<float>(it->second.h);
   return true;
 }
 
@@ -309,18 +333,31 @@ void SdlPaintSink::Text(std::string_view text, bool bold, int px, float x, float
     Copy(*t, {x, y, static_cast<float>(t->w), static_cast<float>(t->h)}, c);
 }
 
+SDL_Surface* SdlPaintSink::RenderEmoji(const std::string& utf8) {
+  SDL_Surface* glyph = TTF_RenderUTF8_Blended(emoji_font_, utf8.c_str(), kWhite);
+  // Setting the size it already has empties the font's glyph cache and changes nothing else.
+  TTF_SetFontSize(emoji_font_, kEmojiFontSize);
+  return glyph;
+}
+
 SDL_Surface* SdlPaintSink::EmojiSurface(std::string_view utf8) {
-  auto it = emoji_.find(utf8);
-  if (it != emoji_.end()) return it->second;
+  if (decoded_ && decoded_name_ == utf8) return decoded_;
+  auto known = emoji_sizes_.find(utf8);
+  if (known != emoji_sizes_.end() && known->second.w <= 0) return nullptr;
   SDL_Surface* out = nullptr;
   std::string s(utf8);
   // The first code point must be in the font, or the picture falls back to a letter tile.
   if (emoji_font_ && TTF_GlyphIsProvided32(emoji_font_, FirstCodePoint(utf8)))
-    if (SDL_Surface* glyph = TTF_RenderUTF8_Blended(emoji_font_, s.c_str(), kWhite)) {
+    if (SDL_Surface* glyph = RenderEmoji(s)) {
       out = SDL_ConvertSurfaceFormat(glyph, SDL_PIXELFORMAT_ARGB8888, 0);
       SDL_FreeSurface(glyph);
     }
-  emoji_.emplace(std::move(s), out);
+  emoji_sizes_[s] = out ? PictureExtent{out->w, out->h} : PictureExtent{};
+  if (out) {
+    SDL_FreeSurface(decoded_);
+    decoded_ = out;
+    decoded_name_ = std::move(s);
+  }
   return out;
 }
 
@@ -376,13 +413,14 @@ void SdlPaintSink::TrimScaledToBytes() {
 SDL_Surface* SdlPaintSink::PictureSurface(const std::string& picture) {
   std::string utf8 = paint::EmojiUtf8(picture);
   if (utf8.empty() || !emoji_font_) return nullptr;
-  return TTF_RenderUTF8_Blended(emoji_font_, utf8.c_str(), kWhite);
+  return RenderEmoji(utf8);
 }
 
 void SdlPaintSink::EndFrame() {
   if (renderer_) {
     FillPendingBackground();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    DropUndrawnPrepared();
   }
   auto trim = [this](auto& cache, std::size_t limit) {
     if (cache.size() <= limit) return;
@@ -401,8 +439,19 @@ void SdlPaintSink::EndFrame() {
   TrimScaledToBytes();
   trim(rounded_, kRoundedCacheLimit);
   if (fonts_.size() > kFontLimit) {
-    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
     fonts_.clear();
+  }
+  if (renderer_ && close_unused_faces_) {
+    close_unused_faces_ = false;
+    for (auto it = fonts_.begin(); it != fonts_.end();) {
+      if (it->second.last_used < frame_) {
+        TTF_CloseFont(it->second.font);
+        it = fonts_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
   ++frame_;
 }

@@ -4,7 +4,9 @@
 // Text is set in DejaVu Sans; each line is rendered once into a texture and then copied,
 // colour-modulated. Pictures come from the Noto Color Emoji font (a bitmap font that only opens at
 // 109 px), scaled once per size they are drawn at; the scaled ones are kept up to a bound on their
-// bytes (the sizes of about one hit pulse). Rounded rectangles are drawn once per size, radius and
+// bytes (the sizes of about one hit pulse). Of the decoded pictures only their sizes and the last
+// one decoded are kept (the next sizes of a pulse are scaled from it): a scaled copy is what a
+// frame draws. Rounded rectangles are drawn once per size, radius and
 // colour (antialiased) and then copied. So an idle redraw only copies textures 1:1,
 // the cheapest thing the software renderer does. Textures the last frames did not use are dropped
 // once the caches grow large.
@@ -89,6 +91,10 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   // The picture ("emoji:1F373") as a new surface for the caller to free, or nullptr.
   SDL_Surface* PictureSurface(const std::string& picture);
   bool have_emoji_font() const { return emoji_font_ != nullptr; }
+  // What was prepared was for another size than the one now drawn: after the next frame drawn on
+  // a renderer, the faces it did not use are closed (they served only the other size's layout).
+  void ForgetOtherSize() { close_unused_faces_ = true; }
+  std::size_t open_faces() const { return fonts_.size(); }
   std::size_t cached_textures() const { return lines_.size() + scaled_.size() + rounded_.size(); }
 
  private:
@@ -104,7 +110,12 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
 
   TTF_Font* Font(bool bold, int px);
   const Texture* LineTexture(std::string_view text, bool bold, int px);
+  // The picture decoded at the font's size, kept until another one is decoded; nullptr when the
+  // font lacks it.
   SDL_Surface* EmojiSurface(std::string_view utf8);
+  // Renders through the emoji font, whose glyph cache is emptied after it (it keeps a copy of
+  // every picture it rendered).
+  SDL_Surface* RenderEmoji(const std::string& utf8);
   const Texture* ScaledEmoji(std::string_view utf8, int w, int h);
   const Texture* Rounded(int w, int h, float radius, paint::Rgba8 colour);
   void Copy(const Texture& t, const SDL_FRect& dst, paint::Rgba8 colour);
@@ -114,6 +125,9 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   // Makes the texture of an entry prepared without a renderer.
   const Texture* Ready(Texture& t);
   void DropTextures();
+  // After a frame drawn on a renderer: lets go of the surfaces prepared without one that it did
+  // not draw (prepared for another size or for a scene that changed since).
+  void DropUndrawnPrepared();
   // Drops the scaled pictures the frame did not draw, least recently drawn first, until their
   // pixels are within the bound.
   void TrimScaledToBytes();
@@ -126,10 +140,21 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   TtfLibrary ttf_;
   MappedFont sans_{kSansPath}, sans_bold_{kSansBoldPath}, emoji_file_{kEmojiPath};
   bool sans_ok_ = false, bold_missing_ = false;
-  std::map<std::pair<bool, int>, TTF_Font*> fonts_;
+  struct Face {
+    TTF_Font* font = nullptr;
+    uint64_t last_used = 0;
+  };
+  std::map<std::pair<bool, int>, Face> fonts_;
+  bool prepared_pending_ = false;  // surfaces were made without a renderer
+  bool close_unused_faces_ = false;
   TTF_Font* emoji_font_ = nullptr;
   std::map<LineKey, Texture, std::less<>> lines_;
-  std::map<std::string, SDL_Surface*, std::less<>> emoji_;  // nullptr: not in the font
+  struct PictureExtent {
+    int w = 0, h = 0;  // 0 x 0: not in the font
+  };
+  std::map<std::string, PictureExtent, std::less<>> emoji_sizes_;
+  std::string decoded_name_;
+  SDL_Surface* decoded_ = nullptr;
   std::map<ScaledKey, Texture> scaled_;
   std::map<RoundedKey, Texture> rounded_;
   uint64_t frame_ = 1;

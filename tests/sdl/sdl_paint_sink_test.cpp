@@ -119,4 +119,52 @@ TEST(SdlPaintSink, PicturesDrawnAtManySizesAreLetGoAndDrawnAgainTheSame) {
   EXPECT_NE(again.At(150, 150), kBackPx) << "the picture is drawn";
 }
 
+// Only the last picture decoded is kept, and decoding empties the emoji font's own cache; a
+// picture decoded again after others (and after the window's icon was made) must come out the
+// same, at a size never drawn before as at one kept.
+TEST(SdlPaintSink, APictureDecodedAgainAfterOthersIsTheSame) {
+  ::unsetenv("DISPLAY");
+  const std::string cook = platform::paint::EmojiUtf8("emoji:1F373");
+  const std::string others[] = {platform::paint::EmojiUtf8("emoji:1F35E"),
+                                platform::paint::EmojiUtf8("emoji:1F955"),
+                                platform::paint::EmojiUtf8("emoji:1F4A5")};
+  auto draw = [&](SdlPaintSink& sink, float px) {
+    sink.BeginRegion({0, 0, 300, 300}, kBack);
+    sink.Picture(cook, {0, 0, px, px}, {255, 255, 255, 255});
+    sink.EndFrame();
+  };
+  SoftwareOutput fresh_big(300, 300), fresh_small(300, 300), again(300, 300);
+  {
+    SdlPaintSink sink(fresh_big.renderer);
+    ASSERT_TRUE(sink.have_emoji_font()) << "the emoji font is at " << platform::sdl::kEmojiPath;
+    draw(sink, 300);
+  }
+  {
+    SdlPaintSink sink(fresh_small.renderer);
+    draw(sink, 173);
+  }
+  SdlPaintSink sink(again.renderer);
+  float w0 = 0, h0 = 0;
+  ASSERT_TRUE(sink.PictureSize(cook, w0, h0));
+  draw(sink, 300);
+  for (const std::string& other : others) {
+    float w = 0, h = 0;
+    EXPECT_TRUE(sink.PictureSize(other, w, h));
+    sink.BeginRegion({0, 0, 300, 300}, kBack);
+    sink.Picture(other, {0, 0, 120, 120}, {255, 255, 255, 255});
+    sink.EndFrame();
+  }
+  SDL_FreeSurface(sink.PictureSurface("emoji:1F373"));
+  float w1 = 0, h1 = 0;
+  ASSERT_TRUE(sink.PictureSize(cook, w1, h1));
+  EXPECT_EQ(w1, w0);
+  EXPECT_EQ(h1, h0);
+  EXPECT_FALSE(sink.PictureSize("no picture", w1, h1)) << "text that is no picture";
+  EXPECT_FALSE(sink.PictureSize("no picture", w1, h1)) << "asked again";
+  draw(sink, 173);
+  EXPECT_EQ(again.DifferentPixels(fresh_small), 0) << "a new size, scaled from a new decoding";
+  draw(sink, 300);
+  EXPECT_EQ(again.DifferentPixels(fresh_big), 0) << "the size kept";
+}
+
 }  // namespace
