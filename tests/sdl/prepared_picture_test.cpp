@@ -64,6 +64,10 @@ TEST(PreparedPicture, DrawsWhatAnUnpreparedPainterDraws) {
     if (c.prepare_w == c.draw_w && c.prepare_h == c.draw_h) {
       EXPECT_EQ(prepared.sink().cached_textures(), made) << "nothing left to make at that size";
     }
+    // What was made for another size is let go once a frame is drawn: the painter holds no more
+    // than one that prepared nothing.
+    EXPECT_EQ(prepared.sink().cached_textures(), plain.sink().cached_textures());
+    EXPECT_LE(prepared.sink().open_faces(), plain.sink().open_faces());
 
     // The frames after it are incremental, as in the window.
     game.TapProduct();
