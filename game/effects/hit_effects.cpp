@@ -328,6 +328,8 @@ void HitEffects::ShowStill(Motion& m) {
       if (auto* backing = o.GetComponent<platform::Image>()) backing->SetColour(kBacking);
       if (auto* label = o.Find("Text"))
         if (auto* text = label->GetComponent<platform::Text>()) text->SetColour(m.colour);
+      if (auto* coin = o.Find("Coin"))
+        if (auto* image = coin->GetComponent<platform::Image>()) image->SetColour(Colour::White());
       break;
     case Kind::Spark: {
       constexpr float kSize = 10, kAlong = 0.4f;

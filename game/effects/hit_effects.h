@@ -88,9 +88,9 @@ class HitEffects final : public platform::Component {
   Motion* Launch(Kind kind, platform::GameObject* obj, float life, float x0, float y0, float x1,
                  float y1, platform::Colour colour);
   void Show(Motion& m);
-  // A still mark instead of a motion: the number where it landed, the sparks as a small ring
-  // round the product, the flash steady, the drop where the product broke; each shows for its
-  // motion's life and goes, with nothing redrawn meanwhile.
+  // A still mark instead of a motion: the number (with its coin) where it landed, the sparks as a
+  // small ring round the product, the flash steady, the drop where the product broke; each shows
+  // for its motion's life and goes, with nothing redrawn meanwhile.
   void ShowStill(Motion& m);
   void Stop(Motion& m);
   // Shows `text` in the next object of `pool`, centred at (x, y) or, with `spots`, at the first of

@@ -5,6 +5,7 @@
 
 #include "game/data/keys.h"
 #include "game/kitchen/coocking_level_handler.h"
+#include "game/shell/settings_handler.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_fields.h"
 #include "platform/prefs/preferences_store.h"
@@ -15,6 +16,8 @@ namespace game {
 
 namespace {
 constexpr platform::Colour kBackdrop = platform::Colour::Rgb(80, 150, 90, 0.94f);
+// A moment of the flourish past its pop and before its fade: the banner settled, at full strength.
+constexpr float kSettled = 0.5f;
 }  // namespace
 
 void LevelUpFlourish::DescribeFields(platform::SceneFields& f) {
@@ -65,7 +68,9 @@ void LevelUpFlourish::Update() {
       if (news) news->SetText(unlocked);
       age_ = 0;
       playing_ = true;
+      still_ = SettingsHandler::StillEffects(prefs(), system_reduces_motion);
       if (banner) banner->SetActive(true);
+      if (still_) Draw(kSettled);
     }
   }
   if (!playing_) return;
@@ -78,7 +83,7 @@ void LevelUpFlourish::Update() {
     }
     return;
   }
-  Draw(age_ / kSeconds);
+  if (!still_) Draw(age_ / kSeconds);
 }
 
 void LevelUpFlourish::Draw(float t) {

@@ -1,8 +1,8 @@
 // LevelUpFlourish: a short banner when the cooking level rises ("Level 7!" with a burst of
-// confetti, and what the level unlocked: "New: Beef, Khachapuri"), over every panel, since a level-up happens at the cooking station. It watches the
-// level (CoockingLevelHandler::hat_lvl) and plays once for each rise; it saves nothing. The
-// desktop ad service holds an interstitial back for as long as the flourish lasts, so the player
-// sees the flourish first.
+// confetti, and what the level unlocked: "New: Beef, Khachapuri"), over every panel, since a
+// level-up happens at the cooking station. It watches the level (CoockingLevelHandler::hat_lvl)
+// and plays once for each rise; it saves nothing. The desktop ad service holds an interstitial
+// back for as long as the flourish lasts, so the player sees the flourish first.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +31,17 @@ class LevelUpFlourish final : public platform::Component {
   platform::Image* picture = nullptr;
   platform::Text* title = nullptr;
   platform::Text* news = nullptr;  // what the level unlocked
+  // The system asks for less motion (SceneOptions): unless "ReduceMotion" says no, the banner
+  // shows settled and at full strength for its time and goes, with nothing redrawn meanwhile.
+  bool system_reduces_motion = false;
 
   void Start() override;
   void Update() override;
   void DescribeFields(platform::SceneFields& f) override;
 
   bool playing() const { return playing_; }
+  // Whether the banner playing (or the last one) stands still (read at each level-up).
+  bool still() const { return still_; }
   // "Level 7!" / "Уровень 7!"
   static std::string Title(int32_t level, bool english);
   // "New: Beef, Khachapuri" / "Новое: Говядина, Хачапури": the products, then the dishes, whose
@@ -50,6 +55,7 @@ class LevelUpFlourish final : public platform::Component {
   int32_t seen_level_ = 0;
   float age_ = 0;
   bool playing_ = false;
+  bool still_ = false;
   bool english_ = false;
 };
 

@@ -108,6 +108,7 @@ void BuildFlourish(SceneContext& ctx) {
   f.Set("picture", picture.gameObject());
   f.Set("title", title.gameObject());
   f.Set("news", news.gameObject());
+  flourish.system_reduces_motion = ctx.options.system_reduces_motion;
 }
 
 }  // namespace

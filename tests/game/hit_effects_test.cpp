@@ -245,8 +245,10 @@ TEST(HitEffects, ABreakBurstsAndItsDropFliesToThePantryButton) {
 }
 
 // Less motion, asked by the player's setting or by the system: the damage number stays where it
-// landed at full strength, the burst and the drop stand still, and all go at the end of their
-// life. The player's setting wins over the system's wish either way.
+// landed at full strength, the burst and the drop stand still, the coins earned stand with their
+// coin over the button that earned them, the level-up banner shows settled and at full strength
+// with nothing redrawn, and all go at the end of their life. The player's setting wins over the
+// system's wish either way.
 TEST(HitEffects, StillMarksStandWhereTheyStartAndGo) {
   struct Case {
     const char* name;
@@ -294,6 +296,47 @@ TEST(HitEffects, StillMarksStandWhereTheyStartAndGo) {
     game.Frames(40);
     EXPECT_TRUE(Numbers(game).empty());
     EXPECT_EQ(VisibleBurst(game), 0) << "all gone after their life";
+
+    // Coins earned at a button, and a level gained.
+    game.Get<game::HitEffects>().Earned(&game.Object("MainScreen/BottomBar/OrdersButton"), 25);
+    game.Call("CoockingLevelHandler.IncrExp", 10);
+    game.Frames(1);
+    platform::GameObject& coins = game.Object("Popups/CoinFloats/CoinNumber0");
+    auto coin_alpha = [&] { return coins.Find("Coin")->GetComponent<platform::Image>()->colour().a; };
+    ASSERT_EQ(coins.Find("Text")->GetComponent<platform::Text>()->text(), "+25");
+    EXPECT_GT(coin_alpha(), 0) << "the coin shows";
+    const char* kBanner = "Popups/LevelUpFlourish/Banner";
+    ASSERT_TRUE(game.Active(kBanner));
+    platform::GameObject& banner = game.Object(kBanner);
+    auto backdrop = [&] { return banner.Find("Backdrop")->GetComponent<platform::Image>()->colour().a; };
+    const float coins_y = coins.WorldY(), banner_scale = banner.rect().scale, banner_alpha = backdrop();
+    // The frames at which the scene changed (something else of the scene may change once).
+    int changed = 0;
+    for (int i = 0; i < 20; ++i) {
+      const uint64_t version = game.engine().scene()->visual_version();
+      game.Frames(1);
+      changed += game.engine().scene()->visual_version() != version;
+    }
+    if (c.still) {
+      EXPECT_EQ(coins.WorldY(), coins_y) << "the coins stay";
+      EXPECT_EQ(coin_alpha(), 1) << "with their coin at full strength";
+      EXPECT_EQ(banner_scale, 1) << "the banner shows settled";
+      EXPECT_EQ(banner.rect().scale, 1);
+      EXPECT_GT(banner_alpha, 0.9f) << "at full strength";
+      EXPECT_LE(changed, 1) << "the marks are not redrawn frame after frame";
+    } else {
+      EXPECT_LT(coins.WorldY(), coins_y - 20) << "the coins rise";
+      EXPECT_NE(banner.rect().scale, banner_scale) << "the banner pops up";
+      EXPECT_GT(changed, 5) << "what moves is redrawn as it moves";
+    }
+    EXPECT_EQ(game.Get<game::LevelUpFlourish>().still(), c.still);
+    game.Wait(game::LevelUpFlourish::kSeconds * 0.9f - 21.0f / 60);  // into the banner's last tenth
+    ASSERT_TRUE(game.Active(kBanner));
+    if (c.still) EXPECT_EQ(backdrop(), banner_alpha) << "the banner does not fade";
+    else EXPECT_LT(backdrop(), banner_alpha) << "the banner fades";
+    game.Wait(game::LevelUpFlourish::kSeconds * 0.1f + 0.05f);
+    EXPECT_FALSE(game.Active(kBanner)) << "the banner goes after its time";
+    EXPECT_EQ(coin_alpha(), 0) << "the coins went before it";
   }
 }
 
