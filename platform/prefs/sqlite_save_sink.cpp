@@ -283,6 +283,9 @@ void SqliteSaveSink::FullCheckpoint() {
     const int rc = CommitUnit(SaveUnit{}, /*drop_written=*/true);
     if (rc != SQLITE_OK) return KeysFailed(rc);
   }
+  // Nothing committed since the last one (a quit waits several times): the WAL is empty and the
+  // store synced already, and a checkpoint would only take the locks and truncate it again.
+  if (wal_empty_) return;
   // A full checkpoint needs every reader gone; on a loaded machine a reader can outlast the
   // busy timeout, so try a few times before leaving the changes in the write-ahead log.
   int rc = SQLITE_OK;
@@ -292,6 +295,7 @@ void SqliteSaveSink::FullCheckpoint() {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   commits_since_checkpoint_ = 0;
+  wal_empty_ = rc == SQLITE_OK;
   if (rc != SQLITE_OK)
     Report("Prefs: full checkpoint of " + path_.string() + " failed (" + sqlite3_errstr(rc) +
            "); the write-ahead log keeps the changes");

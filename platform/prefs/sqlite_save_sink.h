@@ -112,6 +112,9 @@ class SqliteSaveSink final : public SaveSink {
   std::vector<std::pair<std::string, uint64_t>> written_;  // rows to delete (CommitUnit)
   bool keys_failed_ = false, files_failed_ = false;        // for the log lines on a change
   uint64_t commits_since_checkpoint_ = 0;
+  // The WAL is empty: a full checkpoint has truncated it and no commit came since (the WAL hook
+  // clears it at each commit), so the next full checkpoint has nothing to copy or sync.
+  bool wal_empty_ = false;
   std::atomic<uint64_t> commits_{0}, file_syncs_{0};
   std::atomic<bool> keys_failing_{false}, files_failing_{false};
   FileWritten file_written_;

@@ -79,6 +79,14 @@ int SqliteSaveSink::Setup() {
   sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
   SqliteExec(db_, "PRAGMA synchronous=NORMAL");
   SqliteExec(db_, "PRAGMA wal_autocheckpoint=0");
+  // After the pragma, which sets a hook of its own: every commit, by any path, is seen here.
+  sqlite3_wal_hook(
+      db_,
+      [](void* self, sqlite3*, const char*, int) {
+        static_cast<SqliteSaveSink*>(self)->wal_empty_ = false;
+        return SQLITE_OK;
+      },
+      this);
   // Once checkpointed, a WAL that grew large (a burst of writes) is cut back to this size.
   SqliteExec(db_, "PRAGMA journal_size_limit=4194304");
   rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);

@@ -1,6 +1,8 @@
 #include "platform/prefs/sqlite_preferences_store.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -169,6 +171,54 @@ TEST_F(PrefsTest, ManyKeysSurviveReopenAndCheckpoint) {
     const std::string key = "key_" + std::to_string(i);
     if (i % 2 == 0) ASSERT_EQ(s->GetFloat(key), i * 0.5f) << key;
     else ASSERT_EQ(s->GetInt(key), i) << key;
+  }
+}
+
+// A quit waits for the store several times; a full checkpoint with nothing committed since the
+// last one is skipped. Every checkpoint after a change must still empty the log into the store's
+// own file, whatever came before it: a change after an empty one, a wait that committed without
+// a checkpoint, an imported save.
+TEST_F(PrefsTest, EveryCheckpointAfterAChangeLeavesTheWholeSaveInTheStoresFile) {
+  auto s = Open();
+  const fs::path wal = path().string() + "-wal";
+  auto file_alone = [&](const char* key) {
+    testing_support::TempDir copy;
+    fs::copy_file(path(), copy.path() / "prefs.sqlite3");
+    DebugLog log(LogLevel::Off);
+    auto c = SqlitePreferencesStore::Open(copy.path() / "prefs.sqlite3", log);
+    return c ? c->GetInt(key) : -1;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* key;
+    int value;
+  };
+  const std::vector<Step> steps = {
+      {"a change", [&] { s->SetInt("Level", 1); }, "Level", 1},
+      {"nothing changed", [] {}, "Level", 1},
+      {"a change after a checkpoint with nothing to do", [&] { s->SetInt("Level", 2); }, "Level", 2},
+      {"a change committed by a wait first",
+       [&] {
+         s->SetInt("Money", 5);
+         ASSERT_TRUE(s->WaitForDisk());
+       },
+       "Money", 5},
+      {"a whole save put in place",
+       [&] {
+         std::string error;
+         ASSERT_TRUE(s->ReplaceAll({{"Level", platform::SavedValue::Int(9)}}, {}, &error)) << error;
+       },
+       "Level", 9},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    s->Checkpoint();
+    s->Checkpoint();
+    std::error_code ec;
+    EXPECT_EQ(fs::file_size(wal, ec), 0u);
+    EXPECT_EQ(file_alone(step.key), step.value);
   }
 }
 
