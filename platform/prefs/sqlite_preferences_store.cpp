@@ -235,7 +235,10 @@ std::string UnwritableFile(const fs::path& path) {
 std::string CannotOpenReason(const fs::path& path, sqlite3* db, int rc, StoreFileError unread) {
   if (unread.error != 0)
     return "cannot read " + path.string() + unread.suffix + ": " + std::strerror(unread.error);
-  std::string reason = "cannot open " + path.string() + ": " + sqlite3_errstr(rc);
+  // The shared memory's codes name the file that failed: the -shm beside the store.
+  const bool shm = rc == SQLITE_IOERR_SHMOPEN || rc == SQLITE_IOERR_SHMSIZE ||
+                   rc == SQLITE_IOERR_SHMMAP || rc == SQLITE_IOERR_SHMLOCK;
+  std::string reason = "cannot open " + path.string() + (shm ? "-shm" : "") + ": " + sqlite3_errstr(rc);
   const int err = db ? sqlite3_system_errno(db) : 0;
   if (db && sqlite3_errmsg(db) && std::strcmp(sqlite3_errmsg(db), sqlite3_errstr(rc)) != 0)
     reason += std::string(" (") + sqlite3_errmsg(db) + ")";

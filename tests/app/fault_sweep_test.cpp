@@ -320,6 +320,15 @@ class FaultSweep {
     *injected = shim_report.find("X ") != std::string::npos;
     if (const std::size_t x = shim_report.find("X "); x != std::string::npos)
       where += " (" + shim_report.substr(x + 2, shim_report.find('\n', x) - x - 2) + ")";
+    // The file the failing call was on, when it is one of the save's own (a temporary file's
+    // refusal is told by the folder it was to be made in).
+    std::string failed_file;
+    if (const std::size_t x = shim_report.find("X "); x != std::string::npos) {
+      const std::string line = shim_report.substr(x, shim_report.find('\n', x) - x);
+      failed_file = fs::path(line.substr(line.rfind(' ') + 1)).filename().string();
+      if (failed_file.empty() || failed_file[0] == '.' || failed_file.find(".tmp") != std::string::npos)
+        failed_file.clear();
+    }
     std::string fault;
     if (run.exit_code == -2) fault += " the run hung;";
     else if (run.exit_code != 0 && run.exit_code != 2)
@@ -329,6 +338,8 @@ class FaultSweep {
     else if (run.exit_code == 2 && (run.err.find(work_.string()) == std::string::npos ||
                                     run.err.find(ErrorText(error)) == std::string::npos))
       fault += " exit 2 without the file or the cause (" + ErrorText(error) + "): " + run.err + ";";
+    else if (run.exit_code == 2 && !failed_file.empty() && run.err.find(failed_file) == std::string::npos)
+      fault += " exit 2 naming another file than " + failed_file + ": " + run.err + ";";
 
     const RunResult again = Run(Script(restart_, work_), {}, dir_.path() / "err");
     if (again.exit_code != 0)
@@ -472,6 +483,8 @@ TEST(FaultSweep, ALastingFaultIsNamedInOneLineAndMovesNothing) {
        "prefs.sqlite3-shm for writing: Too many open files"},
       {"the -shm cannot be opened", {1, nullptr, false, "prefs.sqlite3-shm", false, true},
        "ENOSPC", "prefs.sqlite3-shm for writing: No space left on device"},
+      {"the -shm cannot be sized", {2, nullptr, false, "prefs.sqlite3-shm", false, true}, "EIO",
+       "prefs.sqlite3-shm: disk I/O error (Input/output error)"},
       {"the store's pages past its first cannot be read", {2, "pread64", false, "prefs.sqlite3",
        false, true}, "EIO", "prefs.sqlite3: disk I/O error (Input/output error)"},
       {"the integrity check's reads fail", {4, "pread64", false, "prefs.sqlite3", false, true},
