@@ -160,6 +160,7 @@ bool RunSetPref(ScriptContext& x, const ScriptCommand& c, std::string*) {
     case platform::PrefType::Float: x.session.prefs().SetFloat(a.name, a.float_value); break;
     case platform::PrefType::Text: x.session.prefs().SetString(a.name, a.text); break;
   }
+  x.session.state().Changed();  // what the guidance shows may hang on the key
   // On disk before the next command (and before its answer), as a written file is.
   x.session.SaveNow();
   return true;
@@ -167,6 +168,7 @@ bool RunSetPref(ScriptContext& x, const ScriptCommand& c, std::string*) {
 
 bool RunDeletePref(ScriptContext& x, const ScriptCommand& c, std::string*) {
   x.session.prefs().DeleteKey(c.as<NameArgs>().name);
+  x.session.state().Changed();
   x.session.SaveNow();
   return true;
 }

@@ -60,17 +60,26 @@ struct KitchenRun {
   bool save_warned = false;
 };
 
-// One-shot requests for a panel to draw again, each served (and cleared) by its next frame.
+// One-shot requests for a panel to draw again, each served (and cleared) by its next frame; and
+// the count of changes the guidance draws from.
 struct KitchenRedraw {
   bool _prod_panel_opened = false;  // the pantry's labels
   bool set_coocking = false;        // the cooking station
   bool set_order = false;           // the current order
+  // Counted up by every change of what the next goal's line and the action marks read: the
+  // money, the pantry and the dishes in stock, the levels, the order, the product's hit points,
+  // the restart points, a key a script set. Each of them draws again in the first of its frames
+  // that sees the count moved, and only then (a count, not a flag: two read it).
+  uint64_t guidance = 0;
 };
 
 struct KitchenState {
   KitchenCatalogs catalogs;
   KitchenRun run;
   KitchenRedraw redraw;
+
+  // Something the guidance reads changed (KitchenRedraw::guidance).
+  void Changed() { ++redraw.guidance; }
 };
 
 }  // namespace game

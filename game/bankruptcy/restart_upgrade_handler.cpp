@@ -112,6 +112,7 @@ void RestartUpgradeHandler::OnPlusButton(int id) {
   ShowValue(id);
   restart_points_avail -= 1;
   ShowAvail();
+  state_.Changed();
 }
 
 void RestartUpgradeHandler::OnMinusButton(int id) {
@@ -122,6 +123,7 @@ void RestartUpgradeHandler::OnMinusButton(int id) {
   ShowValue(id);
   restart_points_avail += 1;
   ShowAvail();
+  state_.Changed();
 }
 
 void RestartUpgradeHandler::OnBankraptButton() {

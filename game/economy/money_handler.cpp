@@ -27,6 +27,7 @@ void MoneyHandler::IncrMoney(float mney) {
   prefs().SetFloat(kMoney, money);
   SumStat(prefs(), kStatMoneyEarned, mney);  // earnings only: spending is negative
   ShowMoney();
+  state_.Changed();  // every purchase spends through here
 }
 
 std::string MoneyHandler::MoneyLabel(float money) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform { class Text; class SceneFields; }
@@ -13,6 +14,8 @@ namespace game {
 class MoneyHandler final : public platform::Component {
   TK_COMPONENT(MoneyHandler)
  public:
+  explicit MoneyHandler(KitchenState& state) : state_(state) {}
+
   float money = 0;
   platform::Text* money_text = nullptr;
 
@@ -28,6 +31,7 @@ class MoneyHandler final : public platform::Component {
 
  private:
   void ShowMoney();
+  KitchenState& state_;
 };
 
 }  // namespace game

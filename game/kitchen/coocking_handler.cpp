@@ -155,6 +155,7 @@ void CoockingHandler::OnFixedNumberedButtonClick(int amount) {
 
   Dish& dish = state_.catalogs._all_dishes[d];
   dish.dish_count += amount;
+  state_.Changed();
   dh->SaveDishesData(dish);
   SumStat(prefs(), kStatDishesCooked, amount);
 

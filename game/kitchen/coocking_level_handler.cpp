@@ -62,6 +62,7 @@ void CoockingLevelHandler::IncrExp(float exp) {
       if (sounds_) sounds_->Play(Cue::kLevelUp);
     }
     prefs().SetFloat(kHatLevelExp, hat_lvl_exp);
+    state_.Changed();
   }
   DrawSliderMax();
   if (hat_lvl_slider) hat_lvl_slider->SetValue(hat_lvl_exp);

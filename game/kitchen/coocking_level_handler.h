@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/kitchen_state.h"
 #include "platform/engine/component.h"
 
 namespace platform {
@@ -23,6 +24,8 @@ class SoundCues;
 class CoockingLevelHandler final : public platform::Component {
   TK_COMPONENT(CoockingLevelHandler)
  public:
+  explicit CoockingLevelHandler(KitchenState& state) : state_(state) {}
+
   // The number of thresholds: levels 0 to 21 have one, level 22 is the top.
   static constexpr int32_t kTopLevel = 22;
 
@@ -47,6 +50,7 @@ class CoockingLevelHandler final : public platform::Component {
   void DrawLevelText();
   void DrawSliderMax();
   SoundCues* sounds_ = nullptr;  // the purchase's or the level's cue
+  KitchenState& state_;
 };
 
 }  // namespace game

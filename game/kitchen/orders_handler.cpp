@@ -130,6 +130,7 @@ void OrdersHandler::IncCoockingLvl() {
 void OrdersHandler::ClearPrevOrder() {
   order.dish_ids.clear();
   order.needed_num_of_every_dish.clear();
+  state_.Changed();  // every new or loaded order starts here
 }
 
 bool OrdersHandler::GetOrderData() {

@@ -130,6 +130,7 @@ void TestClickOnObjectScript::OfflineTime() {
     received += units;
   }
   SumStat(p, kStatOfflineUnits, received);
+  state_.Changed();
   NumberText text(ReadNumberStyle(p));
   for (std::size_t id = 0; id < tally.size(); ++id) {
     if (tally[id] < 1) continue;

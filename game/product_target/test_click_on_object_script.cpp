@@ -144,6 +144,7 @@ void TestClickOnObjectScript::OnPointerClick() {
   const double s = TapStrength(state_.run.click_strength);
   bool crit = r > 98 - static_cast<int64_t>(l1);
   double damage = crit ? CritDamage(s, std::max(l2, 0)) : s;
+  const double to_break = HpToBreak();
   product_hp -= static_cast<float>(damage);
   p.SetFloat(kProdHp, product_hp);
   CountStat(p, kStatTaps);
@@ -153,6 +154,7 @@ void TestClickOnObjectScript::OnPointerClick() {
   if (crit && sounds_) sounds_->Play(Cue::kCrit);
   if (product_hp <= 0) ChangeOnZeroHP();
   ShowHp();
+  if (HpToBreak() != to_break) state_.Changed();
 }
 
 void TestClickOnObjectScript::Update() {
@@ -168,11 +170,13 @@ void TestClickOnObjectScript::Update() {
   if (helpers_hit_timer > 0) return;
   if (anim) anim->Play();
   const float strength = p.GetFloat(kHelpersStrength);
+  const double to_break = HpToBreak();
   product_hp -= strength;
   p.SetFloat(kProdHp, product_hp);
   if (effects_) effects_->HelperHit(strength);
   if (product_hp <= 0) ChangeOnZeroHP();
   ShowHp();
+  if (HpToBreak() != to_break) state_.Changed();
   helpers_hit_timer = kHelpersHitInterval;
 }
 
@@ -193,6 +197,7 @@ void TestClickOnObjectScript::ChangeOnZeroHP() {
   }
   GetPossibleProdIds();
   SetEnemyHP();
+  state_.Changed();  // a drop in the pantry, a new product
   SetProduct();
   if (sounds_) sounds_->Play(Cue::kBreak);
   if (effects_ && tcoo && prod_to_show >= 0 &&

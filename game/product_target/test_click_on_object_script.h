@@ -4,6 +4,7 @@
 // drop, and on start pays out the helpers' work while the game was closed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ class TestClickOnObjectScript final : public platform::Component {
   void SetEnemyHP();
   // The hit points a product that appeared now would get (what SetEnemyHP gives).
   float NewProductHp() const;
+  // The hit points the next goal weighs a purchase against: a new product's, or the product's
+  // own while it has more (a save from a stronger run).
+  double HpToBreak() const { return std::max<double>(NewProductHp(), product_hp); }
   // One drop (1, 2 or 4 units) of product `index` into the pantry, saved to its file.
   void GetProdParts(int index);
   // Pays the helpers' work since "LastSession" (or "LatestSeenTime" when later) and shows what

@@ -169,7 +169,7 @@ BulkParts BuildHelpers(SceneContext& ctx) {
 }  // namespace
 
 void BuildEconomyArea(SceneContext& ctx) {
-  auto& money = ctx.manager->AddComponent<MoneyHandler>();
+  auto& money = ctx.manager->AddComponent<MoneyHandler>(ctx.state);
   // Top bar, left: the coin and the balance.
   MakeImage(*ctx.main_screen, "MoneyIcon", 12, 33, 44, 44, kCoinPicture);
   auto& label = MakeLabel(*ctx.main_screen, "MoneyText", 62, 33, 150, 44, "0", 28, theme::kText,

@@ -189,7 +189,7 @@ void BuildOrders(SceneContext& ctx, OrdersHandler& orders) {
 void BuildKitchenArea(SceneContext& ctx) {
   GameObject& m = *ctx.manager;
   // Start order matters: the level is loaded before the pantry draws its names.
-  auto& clh = m.AddComponent<CoockingLevelHandler>();
+  auto& clh = m.AddComponent<CoockingLevelHandler>(ctx.state);
   auto& book = m.AddComponent<DishesPanelInfoHandler>(ctx.state);
   auto& station = m.AddComponent<CoockingHandler>(ctx.state);
   auto& orders = m.AddComponent<OrdersHandler>(ctx.state);

@@ -32,17 +32,32 @@ void ActionMarks::DescribeFields(platform::SceneFields& f) {
   f.List("recipe_marks", recipe_marks);
 }
 
-void ActionMarks::Update() {
-  timer_ += frame_time();
-  // A page turned or the book just opened is marked at once.
-  const auto* book = GetComponent<DishesPanelInfoHandler>();
+void ActionMarks::Start() {
+  goal_ = GetComponent<NextGoalHandler>();
+  book_ = GetComponent<DishesPanelInfoHandler>();
+  Refresh();
+}
+
+namespace {
+
+bool LookedAt(const platform::GameObject* panel) { return panel && panel->activeInHierarchy(); }
+
+}  // namespace
+
+ActionMarks::DrawnFrom ActionMarks::Inputs() const {
+  DrawnFrom in;
+  if (goal_) in.goal = goal_->Inputs();
+  in.pantry_looked_at = LookedAt(pantry_panel);
+  in.recipes_looked_at = LookedAt(recipes_panel);
   const bool open = !recipe_marks.empty() && recipe_marks[0] &&
                     recipe_marks[0]->gameObject().activeInHierarchy();
-  if (!open) marked_page_ = -1;
-  const bool turned = open && book && book->page != marked_page_;
-  if (timer_ < kRefreshSeconds && !turned) return;
-  timer_ = 0;
-  Refresh();
+  if (open && book_) in.book_page = book_->page;
+  return in;
+}
+
+void ActionMarks::Update() {
+  // A page turned or the book just opened is marked at once, as is any change of the reading.
+  if (Inputs() != drawn_from_) Refresh();
 }
 
 void ActionMarks::Show(platform::GameObject* dot, bool shown) {
@@ -52,13 +67,14 @@ void ActionMarks::Show(platform::GameObject* dot, bool shown) {
 }
 
 void ActionMarks::Refresh() {
-  const auto* goal = GetComponent<NextGoalHandler>();
-  if (!goal) return;
-  const GoalState s = goal->Gather();
+  drawn_from_ = Inputs();
+  if (!goal_) return;
+  const GoalState& s = goal_->Reading();
   const int32_t hat = std::max(0, prefs().GetInt(kHatLevel));
-  auto looking = [](const platform::GameObject* panel) { return panel && panel->activeInHierarchy(); };
-  const bool new_dish = NewSince(state_.run.recipes_seen_level, looking(recipes_panel), hat, true);
-  const bool new_product = NewSince(state_.run.pantry_seen_level, looking(pantry_panel), hat, false);
+  const bool new_dish =
+      NewSince(state_.run.recipes_seen_level, drawn_from_.recipes_looked_at, hat, true);
+  const bool new_product =
+      NewSince(state_.run.pantry_seen_level, drawn_from_.pantry_looked_at, hat, false);
   bool points = false;
   if (const auto* restart = GetComponent<RestartUpgradeHandler>())
     for (int k = 0; k < RestartUpgradeHandler::kUpgrades; ++k)
@@ -93,12 +109,9 @@ bool ActionMarks::NewSince(int32_t& seen, bool looking, int32_t hat, bool dishes
 }
 
 void ActionMarks::MarkRecipes(int32_t best_dish) {
-  const auto* book = GetComponent<DishesPanelInfoHandler>();
+  const auto* book = book_;
   const auto* dishes = GetComponent<DishesHandler>();
-  if (!book || !dishes || recipe_marks.empty() || !recipe_marks[0] ||
-      !recipe_marks[0]->gameObject().activeInHierarchy())
-    return;  // drawn while the book is open
-  marked_page_ = book->page;
+  if (!book || !dishes || drawn_from_.book_page < 0) return;  // drawn while the book is open
   const bool en = prefs().GetString(kLang) == "en";
   const int32_t hat = std::max(0, prefs().GetInt(kHatLevel));
   for (std::size_t slot = 0; slot < recipe_marks.size(); ++slot) {

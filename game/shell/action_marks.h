@@ -1,5 +1,6 @@
-// ActionMarks: what can be done now, marked where the player looks. Four times a second, from the
-// same reading of the game as the next goal (NextGoalHandler::Gather):
+// ActionMarks: what can be done now, marked where the player looks. From the same reading of the
+// game as the next goal (NextGoalHandler::Gather), drawn again in the frame that reading or where
+// the player looks changes (the pantry or the book opened, a page turned), not on a clock:
 //   - a dot on a bottom-bar button whose panel holds something to do or new: the order can be
 //     filled; a dish can be cooked, or one opened since the book was last looked at; a product
 //     opened since the pantry was last looked at; a shown tool or cook is affordable; a restart
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "game/kitchen_state.h"
+#include "game/shell/next_goal_handler.h"
 #include "platform/engine/component.h"
 #include "platform/ui/colour.h"
 
@@ -19,12 +21,12 @@ namespace platform { class GameObject; class Image; class Text; }
 
 namespace game {
 
+class DishesPanelInfoHandler;
+
 class ActionMarks final : public platform::Component {
   TK_COMPONENT(ActionMarks)
  public:
   explicit ActionMarks(KitchenState& state) : state_(state) {}
-
-  static constexpr float kRefreshSeconds = 0.25f;
 
   platform::GameObject* orders_dot = nullptr;
   platform::GameObject* recipes_dot = nullptr;
@@ -46,19 +48,29 @@ class ActionMarks final : public platform::Component {
   platform::Colour cookable_colour;
   platform::Colour best_colour;
 
-  void Start() override { Refresh(); }
+  void Start() override;
   void Update() override;
   void DescribeFields(platform::SceneFields& f) override;
   void Refresh();
 
  private:
+  // What the marks are drawn from: the goal's reading, and where the player looks.
+  struct DrawnFrom {
+    NextGoalHandler::DrawnFrom goal;
+    bool pantry_looked_at = false;
+    bool recipes_looked_at = false;
+    int32_t book_page = -1;  // -1 while the book is closed
+    bool operator==(const DrawnFrom&) const = default;
+  };
+  DrawnFrom Inputs() const;
   void MarkRecipes(int32_t best_dish);
   void Show(platform::GameObject* dot, bool shown);
   // Whether something opened above `seen` up to the level now (updating `seen` while looked at).
   bool NewSince(int32_t& seen, bool looking, int32_t hat, bool dishes) const;
   KitchenState& state_;
-  float timer_ = 0;
-  int32_t marked_page_ = -1;  // the book's page the marks were drawn for; -1 while it is closed
+  NextGoalHandler* goal_ = nullptr;
+  const DishesPanelInfoHandler* book_ = nullptr;
+  DrawnFrom drawn_from_;
 };
 
 }  // namespace game

@@ -37,6 +37,7 @@ void CheatHandler::GetProd() {
     return;
   }
   state_.catalogs._all_prods[id].prod_count += n;
+  state_.Changed();
 }
 
 }  // namespace game

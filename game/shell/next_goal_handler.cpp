@@ -29,17 +29,7 @@ bool NextGoalHandler::Shown(const platform::PreferencesStore& prefs) {
   return !prefs.HasKey(kShowGoal) || prefs.GetInt(kShowGoal) != 0;
 }
 
-void NextGoalHandler::Start() {
-  timer_ = 0;
-  Refresh();
-}
-
-void NextGoalHandler::Update() {
-  timer_ += frame_time();
-  if (timer_ < kRefreshSeconds) return;
-  timer_ = 0;
-  Refresh();
-}
+void NextGoalHandler::Start() { Refresh(); }
 
 namespace {
 
@@ -53,6 +43,23 @@ bool RowShown(const std::vector<int32_t>& levels, std::size_t i) {
 }
 
 }  // namespace
+
+NextGoalHandler::DrawnFrom NextGoalHandler::Inputs() const {
+  return {state_.redraw.guidance, Open(tools_button), Open(cooks_button)};
+}
+
+void NextGoalHandler::Update() {
+  if (Inputs() != drawn_from_) Refresh();
+}
+
+const GoalState& NextGoalHandler::Reading() {
+  const DrawnFrom now = Inputs();
+  if (read_from_ != now) {
+    reading_ = Gather();
+    read_from_ = now;
+  }
+  return reading_;
+}
 
 GoalState NextGoalHandler::Gather() const {
   GoalState s;
@@ -82,7 +89,7 @@ GoalState NextGoalHandler::Gather() const {
 
   // The purchases the money covers in the lists the bar shows.
   if (product_target)
-    s.product_hp = std::max<double>(product_target->NewProductHp(), product_target->product_hp);
+    s.product_hp = product_target->HpToBreak();
   s.tap_damage = TestClickOnObjectScript::TapStrength(state_.run.click_strength);
   s.cooks_damage = p.GetFloat(kHelpersStrength);
   if (const auto* w = GetComponent<WeaponUpgradeHandler>(); w && Open(tools_button)) {
@@ -136,10 +143,11 @@ GoalNames NextGoalHandler::Names(int32_t unlock_level) const {
 }
 
 void NextGoalHandler::Refresh() {
+  drawn_from_ = Inputs();
   const bool shown = Shown(prefs());
   if (goal_line && goal_line->activeSelf() != shown) goal_line->SetActive(shown);
   if (!shown || !goal_text) return;
-  const GoalState s = Gather();
+  const GoalState& s = Reading();
   const NextGoal goal = ChooseNextGoal(s);
   GoalText(goal, Names(s.next_unlock_level), ReadNumberStyle(prefs())).ApplyTo(goal_text);
 }

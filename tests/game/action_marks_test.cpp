@@ -53,6 +53,7 @@ TEST(ActionMarks, DotsAndDimsFollowMoneyAndStock) {
     GameHarness game(options);
     game.state().catalogs._all_prods[0].prod_count = c.eggs;
     game.state().catalogs._all_dishes[0].dish_count = c.egg_dishes;
+    game.state().Changed();  // as the game's own changes of the stock tell the guidance
     game.Wait(0.3);
     EXPECT_EQ(Lit(game, "MainScreen/BottomBar/OrdersButton/Dot"), c.orders);
     EXPECT_EQ(Lit(game, "MainScreen/BottomBar/RecipesButton/Dot"), c.recipes);
@@ -139,6 +140,7 @@ TEST(ActionMarks, RecipeBookMarksWhatCanBeCookedAndWhatPaysMost) {
   // Every product by the hundred: the first page's dishes can all be cooked ten at a time, and
   // the one that pays most is the last of the second page.
   for (auto& p : prods) p.prod_count = 100;
+  game.state().Changed();
   game.Wait(0.3);
   auto marks = [&game] {
     std::string all;
@@ -153,8 +155,54 @@ TEST(ActionMarks, RecipeBookMarksWhatCanBeCookedAndWhatPaysMost) {
   EXPECT_EQ(marks(), "can cook ×10|can cook ×10|can cook ×10|can cook ×10|★ pays most|");
   // Without the products level 3 opened, that dish cannot be cooked: the star leaves the page.
   for (int id = 12; id < 28; ++id) prods[id].prod_count = 0;
+  game.state().Changed();
   game.Wait(0.3);
   EXPECT_EQ(marks().find("★ pays most"), std::string::npos);
+}
+
+// The line and the dots draw from the game's changes, not from a clock: the frame a change
+// happens in (a tap that breaks the product, a cooking, a purchase, a filled order) already shows
+// it. Each step is one action and one frame of 1/60 s.
+TEST(ActionMarks, LineAndDotsFollowAChangeInTheSameFrame) {
+  GameHarness game(SavedKeys([](platform::PreferencesStore& p) {
+    p.SetString(game::kLang, "en");
+    p.SetFloat(game::kProdsSmashedFixed, 1);
+    p.SetFloat(game::kDishesCoockedFixed, 1);
+  }));
+  game.Frames(2);
+  const std::string kLine = "MainScreen/GoalLine/Text";
+  ASSERT_EQ(game.TextOf(kLine), "Tap the product to collect ingredients");
+  ASSERT_FALSE(Lit(game, "MainScreen/BottomBar/RecipesButton/Dot"));
+
+  // Taps until the third egg drops (a new product has 10 hit points, a tap takes 1): the frame
+  // of the tap that drops it shows the first dish, and the book's dot.
+  auto& eggs = game.state().catalogs._all_prods[0].prod_count;
+  for (int tap = 0; tap < 100 && eggs < 3; ++tap) {
+    game.TapProduct();
+    game.Frames(1);
+  }
+  ASSERT_GE(eggs, 3);
+  EXPECT_EQ(game.TextOf(kLine), "Cook your first dish: Scrambled eggs");
+  EXPECT_TRUE(Lit(game, "MainScreen/BottomBar/RecipesButton/Dot"));
+
+  game.Call("PanelsController.OpenCoockingPanelFromRecipes", 0);
+  game.Frames(1);
+  game.Call("CoockingHandler.OnFixedNumberedButtonClick", 1);
+  game.Frames(1);
+  EXPECT_EQ(game.TextOf(kLine), "Fill the order: it pays 5");
+  EXPECT_TRUE(Lit(game, "MainScreen/BottomBar/OrdersButton/Dot"));
+
+  game.Call("OrdersHandler.NewOrder");
+  game.Frames(1);
+  EXPECT_FALSE(Lit(game, "MainScreen/BottomBar/OrdersButton/Dot"));
+  // The order paid 5 coins and the cooking 1: the Biscuit (5 coins) can be hired.
+  EXPECT_TRUE(Lit(game, "MainScreen/BottomBar/HelpersButton/Dot"));
+  EXPECT_EQ(game.TextOf(kLine), "Hire a helper: Biscuit");
+
+  game.Call("HelpersUpgradeHandler.UpgrHelper", 0);
+  game.Frames(1);
+  EXPECT_FALSE(Lit(game, "MainScreen/BottomBar/HelpersButton/Dot"));
+  EXPECT_NE(game.TextOf(kLine), "Hire a helper: Biscuit");
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ TEST(NextGoal, LineFollowsThePlay) {
 
   // Eggs in the pantry: the order's Scrambled eggs (3 eggs a portion) can be cooked.
   game.state().catalogs._all_prods[0].prod_count = 30;
+  game.state().Changed();  // as the game's own changes of the pantry tell the guidance
   game.Wait(0.3);
   EXPECT_EQ(game.TextOf("MainScreen/GoalLine/Text"), "Cook your first dish: Scrambled eggs");
 
