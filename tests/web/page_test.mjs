@@ -47,7 +47,8 @@ test('every phone shape is filled to its edges and plays', async (t) => {
   const url = await siteUrl();
   const browser = await launch(path.join(tmp, 'shapes'));
   const BARS = '24,18,14';
-  const shapes = [[360, 800], [390, 844], [412, 915], [768, 1024], [844, 390],
+  // The phones and the tablet every check runs at, a phone on its side and one with a notch.
+  const shapes = [...PHONES.map(({viewport: {width, height}}) => [width, height]), [844, 390],
                   [390, 844, {top: 47, bottom: 34}]];
   try {
     // One page for every shape, resized in place (a second page would find the save's lock still

@@ -1,20 +1,24 @@
-// A player's session with the page in headless Chromium at each phone viewport, through real
+// A player's session with the page in headless Chromium at each phone viewport and the tablet
+// (support.mjs: PHONES), with axe-core on every panel, popup and ad card, through real
 // touch events: the first screen, breaking the product, every panel of the bottom bar, cooking,
 // the language, a reload, a level-up, a second tab, the offline earnings, the ad cards and the
-// developer tools, a killed browser, and offline play from the service worker.
+// developer tools, a killed browser, Chromium's installability check and offline play from the
+// service worker.
 //
 //   node --test tests/web/session_test.mjs      (scripts/test-web builds the site first)
 // TK_SITE, TK_CHROMIUM, TK_SHOTS: see support.mjs.
-import {test} from 'node:test';
+import {describe, it, test} from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import {PHONES, PANELS, VETERAN, NO_HELPERS, tmp, siteUrl, stopSite, launch, open, load, snap, audit,
+import {PHONES, PANELS, VETERAN, NO_HELPERS, tmp, serve, stop, launch, open, load, snap, audit,
         installabilityErrors, storeKeys, awayTwoHours, run, one, settle, touch, nextFrame, untilCookable,
         noConsoleErrors} from './support.mjs';
 
-for (const phone of PHONES) {
-  test(`a player's session at ${phone.name}`, async (t) => {
-    const url = await siteUrl();
+// Two sessions at a time, each on a server of its own, since its last step stops it.
+describe("players' sessions", {concurrency: 2}, () => {
+  for (const phone of PHONES) it(`a player's session at ${phone.name}`, async (t) => {
+    const server = await serve();
+    const url = `http://127.0.0.1:${server.address().port}/`;
     const profile = path.join(tmp, phone.name);
     let browser = await launch(profile);
     try {
@@ -193,15 +197,16 @@ for (const phone of PHONES) {
       await t.test('the service worker serves the page with the server stopped', async () => {
         await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 20000});
         assert.deepEqual(await installabilityErrors(page), [], 'installability errors');
-        await stopSite();
+        await stop(server);
         await page.reload({waitUntil: 'load'});
         await page.waitForFunction(() => window.tapkitchen.stats.draws > 0, {timeout: 20000});
         assert.equal(await one(page, 'pref Lang'), 'text en', 'the save is there too');
       });
     } finally {
       await browser.close();
+      await stop(server);
     }
   });
-}
+});
 
 noConsoleErrors();

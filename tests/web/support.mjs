@@ -25,9 +25,13 @@ const shots = process.env.TK_SHOTS || '';
 const chromium = process.env.TK_CHROMIUM ||
   spawnSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], {encoding: 'utf8'}).stdout.trim();
 
+// The screens a player's whole session, axe-core on every panel and the installability check run
+// at: three phones of 9:19.5 to 9:20 and a tablet (the other tests take the first two).
 export const PHONES = [
   {name: '360x800', viewport: {width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true}},
   {name: '390x844', viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true}},
+  {name: '412x915', viewport: {width: 412, height: 915, deviceScaleFactor: 3, isMobile: true, hasTouch: true}},
+  {name: '768x1024', viewport: {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true}},
 ];
 export const USER_AGENT = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130 Mobile Safari/537.36';
 
