@@ -121,5 +121,16 @@ const tkCanvas = (() => {
     if (clipped) ctx.restore();
   }
 
+  // A font's first use costs milliseconds (its file read; the emoji font's most): the sans-serif
+  // faces and the emoji font are used once now, a task each, while the game's code still
+  // downloads and compiles, so the first frame finds them ready.
+  const warm = [() => textWidth('Tap Kitchen Кухня 0123456789', 0, 24),
+                () => textWidth('Tap Kitchen Кухня 0123456789', 1, 24),
+                () => picture('\u{1F373}', 24, 24, false)];
+  setTimeout(function next() {
+    warm.shift()();
+    if (warm.length) setTimeout(next, 0);
+  }, 0);
+
   return {textWidth, lineHeight: (bold, px) => line(bold, px).height, run};
 })();

@@ -22,10 +22,13 @@ const tkSave = (() => {
   // mix of two saves. Each write also counts both stores, which tells when someone else removed
   // entries. `failing()` is true from a failed write until one succeeds (the game's warning).
   //
-  // The stored save is read as soon as the page runs, beside the game's download and before the
-  // page knows it is the one copy that may play (the lock); until it takes the save (own()),
-  // nothing is written, and a connection lost meanwhile is only closed, and opened and read again
-  // when the save is taken.
+  // The stored save is read as soon as the page runs (through the connection index.html opened
+  // at its first moment), beside the game's download and before the page knows it is the one copy
+  // that may play (the lock); until it takes the save (own()), nothing is written, and a
+  // connection lost meanwhile is only closed, and opened and read again when the save is taken.
+  // A browser that holds no save at all (a first visit) does not wait for its database to be
+  // made: the game starts on a new save at once, and the first write once the database is open
+  // puts the whole save.
   const SYNC_AFTER_MS = 500, RETRY_MS = 1000;
   const STORES = ['keys', 'files', 'backups'];  // the save's keys and data files; its backups
   let db = null, unit = 0, writing = 0, unsynced = false, syncTimer = 0, retryTimer = 0;
@@ -34,33 +37,40 @@ const tkSave = (() => {
   let failing = false, reopening = false;
   let whole = 0, losses = 0;  // whole: the loss the next write must put the whole save back for
   let reading = null, owned = false;  // the first read; whether this page plays on the save
+  let connecting = false;  // a new save plays while its database is still being made
   const unconfirmed = {keys: new Map(), files: new Map(), backups: new Map()};  // name -> [value, unit]
   const mirror = {keys: new Map(), files: new Map(), backups: new Map()};  // name -> value, as stored
   const foreign = {keys: 0, files: 0, backups: 0};  // stored entries whose name is no text
 
   // The database at its present version, or one version up when it lacks a store (made anew by
-  // something that did not know them).
-  function open(version) {
+  // something that did not know them). `early`: the opening index.html began (tkEarly.db), taken
+  // over unless it failed or was closed meanwhile.
+  function open(version, early = null) {
     return new Promise((resolve, reject) => {
+      if (early) {
+        early.then((d) => (d.closedEarly ? open(version) : checked(d)), () => open(version)).then(resolve, reject);
+        return;
+      }
       const req = version ? indexedDB.open('tapkitchen', version) : indexedDB.open('tapkitchen');
       req.onupgradeneeded = () => {
         for (const name of STORES)
           if (!req.result.objectStoreNames.contains(name)) req.result.createObjectStore(name);
       };
-      req.onsuccess = () => {
-        const d = req.result;
-        if (STORES.some((name) => !d.objectStoreNames.contains(name))) {
-          d.close();
-          open(d.version + 1).then(resolve, reject);
-          return;
-        }
-        d.onclose = () => lost(d, 'closed by the browser');
-        // Another tab deletes or upgrades the database: it waits for this connection to close.
-        d.onversionchange = () => lost(d, 'deleted or changed elsewhere');
-        resolve(d);
-      };
+      req.onsuccess = () => checked(req.result).then(resolve, reject);
       req.onerror = () => reject(req.error);
     });
+  }
+
+  // The connection `d`, watched for its loss, or one of the next version when it lacks a store.
+  function checked(d) {
+    if (STORES.some((name) => !d.objectStoreNames.contains(name))) {
+      d.close();
+      return open(d.version + 1);
+    }
+    d.onclose = () => lost(d, 'closed by the browser');
+    // Another tab deletes or upgrades the database: it waits for this connection to close.
+    d.onversionchange = () => lost(d, 'deleted or changed elsewhere');
+    return Promise.resolve(d);
   }
 
   // Every entry of the save's stores as [name, value] pairs in name order, read in one
@@ -85,8 +95,8 @@ const tkSave = (() => {
     });
   }
 
-  // The connection `d` and what it read.
-  const openAndRead = () => open().then((d) => {
+  // A connection (`early`'s when given) and what it read.
+  const openAndRead = (early = null) => open(undefined, early).then((d) => {
     db = d;
     return readStores(d);
   });
@@ -231,26 +241,39 @@ const tkSave = (() => {
   const api = {
     // Starts reading the stored save (at once, as the page runs); writes nothing.
     read() {
-      if (!reading) reading = openAndRead();
+      if (!reading) reading = openAndRead(tkEarly.db);
       return reading;
     },
     // The stored keys and files as they were read, for the save's checks (tkStored), once the
-    // page may play on the save; read again when the connection was lost meanwhile.
+    // page may play on the save; read again when the connection was lost meanwhile; none at once
+    // when the browser holds no save at all.
     async take() {
-      let saved = null;
-      try {
-        saved = await api.read();
-      } catch (e) {
-        if (db) throw e;  // a read that failed on a connection still open
+      const fresh = await Promise.race([tkEarly.exists.then((exists) => !exists),
+                                        api.read().then(() => false, () => false)]);
+      if (fresh && !db) {
+        // No stored save at all (a first visit): the game starts on a new one while the database
+        // is still being made, and the first write once it is open puts the whole save (both
+        // stores cleared first), so nothing found there by then could mix with it.
+        whole = ++losses;
+        connecting = true;
+        const opened = () => {
+          connecting = false;
+          if (!owned) return;
+          if (db) write(unsynced);
+          else reopen(0);
+        };
+        reading.then(opened, opened);
+        return {keys: [], files: [], backups: []};
       }
-      while (!db || !saved) saved = await openAndRead();
+      let saved = await api.read().catch(() => null);  // tried once more below
+      while (!saved || !db) saved = await openAndRead();
       return saved;
     },
     // The save is this page's from now on (after take() and the checks): writes may follow, and a
     // lost connection is opened again with the whole save written back.
     own() {
       owned = true;
-      if (!db) {
+      if (!db && !connecting) {
         whole = ++losses;
         reopen(0);
       }

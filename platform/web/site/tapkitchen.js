@@ -326,18 +326,14 @@ async function sayNote(which) {
 // read is the start's failure (tkSave.take).
 tkSave.read().catch(() => {});
 
-// One copy of the game per save: a second tab says so and neither plays nor writes.
-if (navigator.locks) {
-  navigator.locks.request('tapkitchen-save', {ifAvailable: true}, (lock) => {
-    if (!lock) {
-      tkSave.release();
-      window.tapkitchen.openElsewhere = true;
-      return sayNote('elsewhere');
-    }
-    start().catch((e) => { console.warn('tapkitchen: ' + e); sayNote('failed'); });
-    return new Promise(() => {});  // held while this page lives
-  });
-} else {
-  start();
-}
+// One copy of the game per save (the lock index.html asked for): a second tab says so and neither
+// plays nor writes.
+tkEarly.lock.then((held) => {
+  if (!held) {
+    tkSave.release();
+    window.tapkitchen.openElsewhere = true;
+    return sayNote('elsewhere');
+  }
+  return start().catch((e) => { console.warn('tapkitchen: ' + e); sayNote('failed'); });
+});
 
