@@ -123,9 +123,13 @@ export async function open(browser, url, phone, {lang = 'ru-RU', warnings = null
   return page;
 }
 
+// Loads the game's page until it has drawn its first frame and run the game's first frame after
+// it (what a start shows at its first frame, such as the set-aside dialog, is up), or said it
+// is open elsewhere.
 export async function load(page, url) {
   await page.goto(url, {waitUntil: 'load'});
-  await page.waitForFunction(() => window.tapkitchen && (window.tapkitchen.stats.draws > 0 ||
+  await page.waitForFunction(() => window.tapkitchen && ((window.tapkitchen.stats.draws > 0 &&
+                                                          window.tapkitchen.stats.frames > 0) ||
                                                          window.tapkitchen.openElsewhere), {timeout: 30000});
 }
 

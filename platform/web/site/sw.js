@@ -4,8 +4,7 @@
 // plays, then takes over, so the next start is the new build (a page still starting then loads
 // again, tapkitchen.js).
 const CACHE = 'tapkitchen-@BUILD@';
-const FILES = ['./', 'index.html', 'tapkitchen-canvas.js', 'tapkitchen-sound.js', 'tapkitchen-save.js',
-               'tapkitchen-widgets.js', 'tapkitchen.js', 'tapkitchen-wasm.js', 'tapkitchen-wasm.wasm',
+const FILES = ['./', 'index.html', 'tapkitchen.js', 'tapkitchen-wasm.js', 'tapkitchen-wasm.wasm',
                'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {

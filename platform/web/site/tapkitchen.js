@@ -1,11 +1,12 @@
 // Tap Kitchen in the browser: the page around the game's WebAssembly (tapkitchen-wasm.js). This
 // script sizes the canvas to the viewport at the device's pixel ratio, forwards pointer, wheel and
 // keys, pauses when the page is hidden, starts the game on the stored save and offers
-// window.tapkitchen.script(text) for scripted play. Its parts load before it (index.html), each
-// with one job: the drawing (tapkitchen-canvas.js), the sound (tapkitchen-sound.js), the save in
-// IndexedDB with its export and import (tapkitchen-save.js) and the widgets mirrored for a screen
-// reader and the keyboard (tapkitchen-widgets.js). They share the page's state declared here
-// (canvas, ctx, stats, running), read only once the game runs.
+// window.tapkitchen.script(text) for scripted play. Its parts come before it in the site's one
+// script (scripts/web joins them in order), each with one job: the drawing (tapkitchen-canvas.js),
+// the sound (tapkitchen-sound.js), the save in IndexedDB with its export and import
+// (tapkitchen-save.js) and the widgets mirrored for a screen reader and the keyboard
+// (tapkitchen-widgets.js). They share the page's state declared here (canvas, ctx, stats,
+// running), read only once the game runs.
 'use strict';
 
 const canvas = document.getElementById('game');
