@@ -26,6 +26,12 @@ constexpr std::size_t kEmojiCacheLimit = 200;
 // one pulse, least recently drawn out first.
 constexpr std::size_t kScaledBytesLimit = std::size_t{2} << 20;
 constexpr std::size_t kRoundedCacheLimit = 300;
+// Rounded rectangles above this many bytes are drawn in pieces from a smaller one of the same
+// radius and colour: its corners, and tiles of its inside, which is one colour throughout. A
+// panel's pixels then cost a tile's, not the panel's (a full-width panel held 0.7 MB, and bars
+// whose width changes made a new one at each width).
+constexpr long long kWholeRoundedBytes = 16 * 1024;
+constexpr int kRoundedTileW = 128, kRoundedTileH = 64;  // the smaller one's inside, at most
 constexpr std::size_t kFontLimit = 64;  // open faces (one per weight and pixel size)
 constexpr int kEmojiFontSize = 109;
 
@@ -256,6 +262,7 @@ void SdlPaintSink::Fill(const Rect& rect, paint::Rgba8 c, float radius) {
   if (radius >= 1) {
     SDL_Rect at = Snap(rect);
     if (at.w <= 0 || at.h <= 0) return;
+    if (RoundedInPieces(at, radius, c)) return;
     const Texture* t = Rounded(at.w, at.h, radius, c);
     if (!renderer_) return;
     if (t) {
@@ -271,6 +278,40 @@ void SdlPaintSink::Fill(const Rect& rect, paint::Rgba8 c, float radius) {
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderFillRectF(renderer_, &r);
   if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+bool SdlPaintSink::RoundedInPieces(const SDL_Rect& at, float radius, paint::Rgba8 c) {
+  // Only the corners' squares hold pixels the arc covers in part; a shape whose corners leave
+  // no inside between them is drawn whole. There the corners' radius is the one asked for (not
+  // cut to half the side), and so is the smaller shape's: its corners are the same pixels.
+  const int k = static_cast<int>(std::ceil(std::lround(radius * 4) / 4.0f));
+  const int inside_w = at.w - 2 * k, inside_h = at.h - 2 * k;
+  if (inside_w < 1 || inside_h < 1 || 4LL * at.w * at.h <= kWholeRoundedBytes) return false;
+  const int tw = std::min(inside_w, kRoundedTileW), th = std::min(inside_h, kRoundedTileH);
+  const int pw = 2 * k + tw, ph = 2 * k + th;
+  const Texture* t = Rounded(pw, ph, radius, c);
+  if (!renderer_) return true;  // prepared
+  if (!t) return false;
+  auto copy = [&](const SDL_Rect& src, const SDL_Rect& dst) {
+    if (SDL_HasIntersection(&dst, &clip_)) SDL_RenderCopy(renderer_, t->texture, &src, &dst);
+  };
+  // Copies of `src` (one colour) over x0..x1, y0..y1, each 1:1.
+  auto tile = [&](const SDL_Rect& src, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; y += src.h)
+      for (int x = x0; x < x1; x += src.w) {
+        const int cw = std::min(src.w, x1 - x), ch = std::min(src.h, y1 - y);
+        copy({src.x, src.y, cw, ch}, {x, y, cw, ch});
+      }
+  };
+  const int x0 = at.x, y0 = at.y, x1 = at.x + at.w, y1 = at.y + at.h;
+  copy({0, 0, k, k}, {x0, y0, k, k});
+  copy({pw - k, 0, k, k}, {x1 - k, y0, k, k});
+  copy({0, ph - k, k, k}, {x0, y1 - k, k, k});
+  copy({pw - k, ph - k, k, k}, {x1 - k, y1 - k, k, k});
+  tile({k, 0, tw, k}, x0 + k, y0, x1 - k, y0 + k);        // between the top corners
+  tile({k, ph - k, tw, k}, x0 + k, y1 - k, x1 - k, y1);   // between the bottom ones
+  tile({0, k, pw, th}, x0, y0 + k, x1, y1 - k);           // the rows between
+  return true;
 }
 
 const SdlPaintSink::Texture* SdlPaintSink::Rounded(int w, int h, float radius, paint::Rgba8 c) {

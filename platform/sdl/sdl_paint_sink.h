@@ -118,6 +118,9 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   SDL_Surface* RenderEmoji(const std::string& utf8);
   const Texture* ScaledEmoji(std::string_view utf8, int w, int h);
   const Texture* Rounded(int w, int h, float radius, paint::Rgba8 colour);
+  // Draws (or prepares) a large rounded rectangle at `at` from a small one's corners and inside;
+  // false when it is to be drawn whole.
+  bool RoundedInPieces(const SDL_Rect& at, float radius, paint::Rgba8 colour);
   void Copy(const Texture& t, const SDL_FRect& dst, paint::Rgba8 colour);
   // Takes `surface` (may be nullptr) as the entry's pixels and makes its texture when a renderer
   // is attached; the entry when it can be drawn, else nullptr.

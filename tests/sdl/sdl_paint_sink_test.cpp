@@ -5,8 +5,11 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/paint/emoji_name.h"
 #include "platform/sdl/sdl_paint_sink.h"
@@ -117,6 +120,65 @@ TEST(SdlPaintSink, PicturesDrawnAtManySizesAreLetGoAndDrawnAgainTheSame) {
   sink.EndFrame();
   EXPECT_EQ(again.DifferentPixels(first), 0);
   EXPECT_NE(again.At(150, 150), kBackPx) << "the picture is drawn";
+}
+
+// A large rounded panel is drawn in pieces (corners, and tiles of its one-coloured inside) so that
+// its pixels need not be held whole. Drawn so, it must be a small panel's corners in its own
+// corners and that panel's inside everywhere else: no gap, no seam blended twice, no corner
+// misplaced, also under a clip that cuts through the pieces.
+TEST(SdlPaintSink, ALargeRoundedPanelIsASmallOnesCornersAndInside) {
+  ::unsetenv("DISPLAY");
+  struct Case {
+    const char* what;
+    int w, h;
+    float radius;
+    Rgba8 colour;
+    PixelRect clip;  // empty: none
+  };
+  const Case cases[] = {
+      {"opaque, wide", 400, 90, 12, kRed, {}},
+      {"translucent, tall", 120, 300, 6, {200, 120, 40, 128}, {}},
+      {"a quarter-pixel radius, barely translucent", 333, 211, 15.75f, {30, 90, 200, 254}, {}},
+      {"the inside one pixel across", 200, 2 * 10 + 1, 10, {250, 190, 40, 200}, {}},
+      {"under a clip through corners and tiles", 400, 300, 12, {200, 120, 40, 128}, {100, 5, 150, 310}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int x0 = 7, y0 = 9;
+    const int k = static_cast<int>(std::ceil(c.radius));
+    const int s = 2 * k + 1;  // small: drawn whole
+    SoftwareOutput big(420, 330), small(420, 330);
+    {
+      SdlPaintSink sink(big.renderer);
+      sink.BeginRegion({0, 0, 420, 330}, kBack);
+      if (!c.clip.empty()) sink.Clip(c.clip);
+      sink.Fill({float(x0), float(y0), float(c.w), float(c.h)}, c.colour, c.radius);
+      sink.EndFrame();
+    }
+    {
+      SdlPaintSink sink(small.renderer);
+      sink.BeginRegion({0, 0, 420, 330}, kBack);
+      // At the big one's corners, each place once (a translucent one drawn twice would differ).
+      std::set<std::pair<int, int>> at;
+      for (int cx : {x0, x0 + c.w - s})
+        for (int cy : {y0, y0 + c.h - s}) at.insert({cx, cy});
+      for (auto [cx, cy] : at) sink.Fill({float(cx), float(cy), float(s), float(s)}, c.colour, c.radius);
+      sink.EndFrame();
+    }
+    const uint32_t inside = small.At(x0 + s / 2, y0 + s / 2);
+    ASSERT_NE(inside, kBackPx);
+    int wrong = 0;
+    for (int y = 0; y < 330; ++y)
+      for (int x = 0; x < 420; ++x) {
+        const bool in = x >= x0 && x < x0 + c.w && y >= y0 && y < y0 + c.h;
+        const bool clipped = !c.clip.empty() && !(x >= c.clip.x && x < c.clip.x + c.clip.w &&
+                                                  y >= c.clip.y && y < c.clip.y + c.clip.h);
+        const bool corner = (x < x0 + k || x >= x0 + c.w - k) && (y < y0 + k || y >= y0 + c.h - k);
+        const uint32_t want = !in || clipped ? kBackPx : corner ? small.At(x, y) : inside;
+        if (big.At(x, y) != want && ++wrong < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // Only the last picture decoded is kept, and decoding empties the emoji font's own cache; a
