@@ -27,10 +27,7 @@ class ScenePainter {
   // surfaces, so that the first Draw after Attach at that size only copies them. Needs no
   // display; the window runs it on its boot thread while SDL connects to the display.
   void Prepare(const Scene& scene, int out_w, int out_h) {
-    if (sink_.attached()) return;
-    painter_.Draw(scene, out_w, out_h, sink_, false);
-    prepared_w_ = out_w;
-    prepared_h_ = out_h;
+    if (!sink_.attached()) painter_.Draw(scene, out_w, out_h, sink_, false);
   }
 
   // Draws the scene, letterboxed into `out_w` x `out_h`
@@ -38,8 +35,6 @@ class ScenePainter {
   // (the output still holds this painter's last picture) only where the picture changes.
   // Does not present.
   std::vector<SDL_Rect> Draw(const Scene& scene, int out_w, int out_h, bool incremental = false) {
-    if (prepared_w_ && (out_w != prepared_w_ || out_h != prepared_h_)) sink_.ForgetOtherSize();
-    prepared_w_ = prepared_h_ = 0;
     std::vector<SDL_Rect> out;
     for (const paint::PixelRect& r : painter_.Draw(scene, out_w, out_h, sink_, incremental))
       out.push_back({r.x, r.y, r.w, r.h});
@@ -53,7 +48,6 @@ class ScenePainter {
  private:
   SdlPaintSink sink_;
   paint::ScenePainter painter_;
-  int prepared_w_ = 0, prepared_h_ = 0;  // the size of what was prepared and not yet drawn
 };
 
 }  // namespace platform::sdl

@@ -32,7 +32,6 @@ constexpr std::size_t kRoundedCacheLimit = 300;
 // whose width changes made a new one at each width).
 constexpr long long kWholeRoundedBytes = 16 * 1024;
 constexpr int kRoundedTileW = 128, kRoundedTileH = 64;  // the smaller one's inside, at most
-constexpr std::size_t kFontLimit = 64;  // open faces (one per weight and pixel size)
 constexpr int kEmojiFontSize = 109;
 
 SDL_Rect ToSdl(const paint::PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
@@ -103,7 +102,8 @@ SdlPaintSink::SdlPaintSink(SDL_Renderer* renderer) : renderer_(renderer) {
 SdlPaintSink::~SdlPaintSink() {
   DropTextures();
   SDL_FreeSurface(decoded_);
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
+  for (Face* face : {&regular_, &bold_})
+    if (face->font) TTF_CloseFont(face->font);
   if (emoji_font_) TTF_CloseFont(emoji_font_);
 }
 
@@ -181,20 +181,21 @@ TTF_Font* SdlPaintSink::Font(bool bold, int px) {
   if (!ttf_.ok()) return nullptr;
   px = std::clamp(px, 4, 400);
   if (bold && bold_missing_) bold = false;
-  auto it = fonts_.find({bold, px});
-  if (it != fonts_.end()) {
-    it->second.last_used = frame_;
-    return it->second.font;
+  Face& face = bold ? bold_ : regular_;
+  if (!face.font) {
+    face.font = (bold ? sans_bold_ : sans_).Open(px);
+    if (!face.font) {
+      if (!bold) return nullptr;
+      bold_missing_ = true;  // the regular face stands in for the bold one
+      return Font(false, px);
+    }
+    TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+    face.px = px;
+  } else if (face.px != px) {
+    face.px = TTF_SetFontSize(face.font, px) == 0 ? px : 0;
+    if (!face.px) return nullptr;
   }
-  TTF_Font* f = (bold ? sans_bold_ : sans_).Open(px);
-  if (!f) {
-    if (!bold) return nullptr;
-    bold_missing_ = true;  // the regular face stands in for the bold one
-    return Font(false, px);
-  }
-  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  fonts_[{bold, px}] = Face{f, frame_};
-  return f;
+  return face.font;
 }
 
 float SdlPaintSink::TextWidth(std::string_view text, bool bold, int px) {
@@ -479,21 +480,6 @@ void SdlPaintSink::EndFrame() {
   trim(scaled_, kEmojiCacheLimit);
   TrimScaledToBytes();
   trim(rounded_, kRoundedCacheLimit);
-  if (fonts_.size() > kFontLimit) {
-    for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
-    fonts_.clear();
-  }
-  if (renderer_ && close_unused_faces_) {
-    close_unused_faces_ = false;
-    for (auto it = fonts_.begin(); it != fonts_.end();) {
-      if (it->second.last_used < frame_) {
-        TTF_CloseFont(it->second.font);
-        it = fonts_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
   ++frame_;
 }
 

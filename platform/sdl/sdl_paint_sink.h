@@ -2,12 +2,16 @@
 // and its measurements. Internal to platform/sdl.
 //
 // Text is set in DejaVu Sans; each line is rendered once into a texture and then copied,
-// colour-modulated. Pictures come from the Noto Color Emoji font (a bitmap font that only opens at
-// 109 px), scaled once per size they are drawn at; the scaled ones are kept up to a bound on their
-// bytes (the sizes of about one hit pulse). Of the decoded pictures only their sizes and the last
-// one decoded are kept (the next sizes of a pulse are scaled from it): a scaled copy is what a
-// frame draws. Rounded rectangles are drawn once per size, radius and
-// colour (antialiased) and then copied. So an idle redraw only copies textures 1:1,
+// colour-modulated. Each weight has one face, set to the size a text asks for: a face per size
+// held its own copy of the font's tables and caches (about 200 kB each, a dozen sizes on one
+// screen), while a change of size (which empties the face's glyph cache) comes a few times a
+// second at most, as lines are cached. Pictures come from the Noto Color Emoji font (a bitmap
+// font that only opens at 109 px), scaled once per size they are drawn at; the scaled ones are
+// kept up to a bound on their bytes (the sizes of about one hit pulse). Of the decoded pictures
+// only their sizes and the last one decoded are kept (the next sizes of a pulse are scaled from
+// it): a scaled copy is what a frame draws. Rounded rectangles are drawn once per size, radius
+// and colour (antialiased) and then copied; a large one is copied in pieces from a small one of
+// its radius and colour. So an idle redraw only copies textures 1:1,
 // the cheapest thing the software renderer does. Textures the last frames did not use are dropped
 // once the caches grow large.
 //
@@ -91,10 +95,6 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   // The picture ("emoji:1F373") as a new surface for the caller to free, or nullptr.
   SDL_Surface* PictureSurface(const std::string& picture);
   bool have_emoji_font() const { return emoji_font_ != nullptr; }
-  // What was prepared was for another size than the one now drawn: after the next frame drawn on
-  // a renderer, the faces it did not use are closed (they served only the other size's layout).
-  void ForgetOtherSize() { close_unused_faces_ = true; }
-  std::size_t open_faces() const { return fonts_.size(); }
   std::size_t cached_textures() const { return lines_.size() + scaled_.size() + rounded_.size(); }
 
  private:
@@ -145,11 +145,10 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   bool sans_ok_ = false, bold_missing_ = false;
   struct Face {
     TTF_Font* font = nullptr;
-    uint64_t last_used = 0;
+    int px = 0;  // the size it is set to
   };
-  std::map<std::pair<bool, int>, Face> fonts_;
+  Face regular_, bold_;
   bool prepared_pending_ = false;  // surfaces were made without a renderer
-  bool close_unused_faces_ = false;
   TTF_Font* emoji_font_ = nullptr;
   std::map<LineKey, Texture, std::less<>> lines_;
   struct PictureExtent {

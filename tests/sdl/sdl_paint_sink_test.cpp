@@ -140,7 +140,8 @@ TEST(SdlPaintSink, ALargeRoundedPanelIsASmallOnesCornersAndInside) {
       {"translucent, tall", 120, 300, 6, {200, 120, 40, 128}, {}},
       {"a quarter-pixel radius, barely translucent", 333, 211, 15.75f, {30, 90, 200, 254}, {}},
       {"the inside one pixel across", 200, 2 * 10 + 1, 10, {250, 190, 40, 200}, {}},
-      {"under a clip through corners and tiles", 400, 300, 12, {200, 120, 40, 128}, {100, 5, 150, 310}},
+      {"under a clip through corners and tiles", 400, 300, 12, {200, 120, 40, 128},
+       {100, 5, 150, 310}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,7 +163,8 @@ TEST(SdlPaintSink, ALargeRoundedPanelIsASmallOnesCornersAndInside) {
       std::set<std::pair<int, int>> at;
       for (int cx : {x0, x0 + c.w - s})
         for (int cy : {y0, y0 + c.h - s}) at.insert({cx, cy});
-      for (auto [cx, cy] : at) sink.Fill({float(cx), float(cy), float(s), float(s)}, c.colour, c.radius);
+      for (auto [cx, cy] : at)
+        sink.Fill({float(cx), float(cy), float(s), float(s)}, c.colour, c.radius);
       sink.EndFrame();
     }
     const uint32_t inside = small.At(x0 + s / 2, y0 + s / 2);
@@ -179,6 +181,48 @@ TEST(SdlPaintSink, ALargeRoundedPanelIsASmallOnesCornersAndInside) {
       }
     EXPECT_EQ(wrong, 0);
   }
+}
+
+// Each weight has one face, set to the size each text asks for. A text measured and drawn after
+// others at other sizes and weights must measure as a face opened at its own size measures it,
+// and look as it does from a painter that drew nothing else.
+TEST(SdlPaintSink, TextIsTheSameWhateverSizesCameBefore) {
+  ::unsetenv("DISPLAY");
+  struct Line {
+    const char* text;
+    bool bold;
+    int px;
+  };
+  const Line lines[] = {{"Tap Kitchen 123", false, 20}, {"1.25K", true, 34},
+                        {"Level 7", true, 22},          {"Orders", false, 15},
+                        {"Level 7", true, 23},          {"Tap Kitchen 123", false, 48}};
+  SoftwareOutput shared(300, 80);
+  SdlPaintSink sink(shared.renderer);
+  ASSERT_TRUE(sink.HasText()) << "the text font is at " << platform::sdl::kSansPath;
+  for (int round = 0; round < 2; ++round)
+    for (const Line& line : lines) {
+      SCOPED_TRACE(std::string(line.text) + " at " + std::to_string(line.px) +
+                   (line.bold ? " bold" : ""));
+      SoftwareOutput alone(300, 80);
+      SdlPaintSink own(alone.renderer);
+      const char* path = line.bold ? platform::sdl::kSansBoldPath : platform::sdl::kSansPath;
+      TTF_Font* fresh = TTF_OpenFont(path, line.px);
+      ASSERT_NE(fresh, nullptr);
+      TTF_SetFontHinting(fresh, TTF_HINTING_LIGHT);
+      int w = 0, h = 0;
+      ASSERT_EQ(TTF_SizeUTF8(fresh, line.text, &w, &h), 0);
+      const float width = static_cast<float>(w), height = static_cast<float>(TTF_FontHeight(fresh));
+      TTF_CloseFont(fresh);
+      EXPECT_GT(width, 0);
+      EXPECT_EQ(sink.TextWidth(line.text, line.bold, line.px), width);
+      EXPECT_EQ(sink.LineHeight(line.bold, line.px), height);
+      for (auto [s, out] : {std::pair{&sink, &shared}, std::pair{&own, &alone}}) {
+        s->BeginRegion({0, 0, 300, 80}, kBack);
+        s->Text(line.text, line.bold, line.px, 3, 2, {250, 250, 250, 255});
+        s->EndFrame();
+      }
+      EXPECT_EQ(shared.DifferentPixels(alone), 0);
+    }
 }
 
 // Only the last picture decoded is kept, and decoding empties the emoji font's own cache; a
