@@ -33,6 +33,9 @@ constexpr std::size_t kRoundedCacheLimit = 300;
 constexpr long long kWholeRoundedBytes = 16 * 1024;
 constexpr int kRoundedTileW = 128, kRoundedTileH = 64;  // the smaller one's inside, at most
 constexpr int kEmojiFontSize = 109;
+// Decoded pictures kept (68 kB each): enough for the product's pulse, its drops and the bursts
+// drawn at new sizes in the same frames, whose decoding again would cost more than drawing.
+constexpr std::size_t kDecodedPictures = 6;
 
 SDL_Rect ToSdl(const paint::PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 
@@ -101,7 +104,7 @@ SdlPaintSink::SdlPaintSink(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlPaintSink::~SdlPaintSink() {
   DropTextures();
-  SDL_FreeSurface(decoded_);
+  for (Decoded& d : decoded_) SDL_FreeSurface(d.surface);
   for (Face* face : {&regular_, &bold_})
     if (face->font) TTF_CloseFont(face->font);
   if (emoji_font_) TTF_CloseFont(emoji_font_);
@@ -383,7 +386,11 @@ SDL_Surface* SdlPaintSink::RenderEmoji(const std::string& utf8) {
 }
 
 SDL_Surface* SdlPaintSink::EmojiSurface(std::string_view utf8) {
-  if (decoded_ && decoded_name_ == utf8) return decoded_;
+  for (Decoded& d : decoded_)
+    if (d.name == utf8) {
+      d.last_used = ++decode_uses_;
+      return d.surface;
+    }
   auto known = emoji_sizes_.find(utf8);
   if (known != emoji_sizes_.end() && known->second.w <= 0) return nullptr;
   SDL_Surface* out = nullptr;
@@ -396,9 +403,13 @@ SDL_Surface* SdlPaintSink::EmojiSurface(std::string_view utf8) {
     }
   emoji_sizes_[s] = out ? PictureExtent{out->w, out->h} : PictureExtent{};
   if (out) {
-    SDL_FreeSurface(decoded_);
-    decoded_ = out;
-    decoded_name_ = std::move(s);
+    if (decoded_.size() >= kDecodedPictures) {
+      auto oldest = std::min_element(decoded_.begin(), decoded_.end(),
+                                     [](auto& a, auto& b) { return a.last_used < b.last_used; });
+      SDL_FreeSurface(oldest->surface);
+      decoded_.erase(oldest);
+    }
+    decoded_.push_back({std::move(s), out, ++decode_uses_});
   }
   return out;
 }

@@ -8,10 +8,10 @@
 // second at most, as lines are cached. Pictures come from the Noto Color Emoji font (a bitmap
 // font that only opens at 109 px), scaled once per size they are drawn at; the scaled ones are
 // kept up to a bound on their bytes (the sizes of about one hit pulse). Of the decoded pictures
-// only their sizes and the last one decoded are kept (the next sizes of a pulse are scaled from
-// it): a scaled copy is what a frame draws. Rounded rectangles are drawn once per size, radius
-// and colour (antialiased) and then copied; a large one is copied in pieces from a small one of
-// its radius and colour. So an idle redraw only copies textures 1:1,
+// only their sizes and the few last used are kept (the next sizes of a pulse, a burst or a drop
+// are scaled from them): a scaled copy is what a frame draws. Rounded rectangles are drawn once
+// per size, radius and colour (antialiased) and then copied; a large one is copied in pieces
+// from a small one of its radius and colour. So an idle redraw only copies textures 1:1,
 // the cheapest thing the software renderer does. Textures the last frames did not use are dropped
 // once the caches grow large.
 //
@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "platform/paint/paint_sink.h"
 
@@ -110,8 +111,8 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
 
   TTF_Font* Font(bool bold, int px);
   const Texture* LineTexture(std::string_view text, bool bold, int px);
-  // The picture decoded at the font's size, kept until another one is decoded; nullptr when the
-  // font lacks it.
+  // The picture decoded at the font's size, kept while it is among the last few used; nullptr
+  // when the font lacks it.
   SDL_Surface* EmojiSurface(std::string_view utf8);
   // Renders through the emoji font, whose glyph cache is emptied after it (it keeps a copy of
   // every picture it rendered).
@@ -155,8 +156,13 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
     int w = 0, h = 0;  // 0 x 0: not in the font
   };
   std::map<std::string, PictureExtent, std::less<>> emoji_sizes_;
-  std::string decoded_name_;
-  SDL_Surface* decoded_ = nullptr;
+  struct Decoded {
+    std::string name;
+    SDL_Surface* surface = nullptr;
+    uint64_t last_used = 0;
+  };
+  std::vector<Decoded> decoded_;  // the pictures decoded lately, the next sizes scaled from them
+  uint64_t decode_uses_ = 0;
   std::map<ScaledKey, Texture> scaled_;
   std::map<RoundedKey, Texture> rounded_;
   uint64_t frame_ = 1;

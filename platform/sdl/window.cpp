@@ -403,11 +403,10 @@ int RunWindow(const std::function<Engine*()>& boot, const WindowConfig& config) 
   }
   // The window's memory, measured at its peak with cooks hitting (docs/performance.md): the boot
   // thread's allocations (the first picture prepared there among them) otherwise go to an arena
-  // of their own, whose freed blocks the window's thread never reuses; and the large blocks
-  // (pictures, panels) are mapped on their own and given back when freed, instead of leaving
-  // holes in the heap that stay resident. Together about 3 MiB less at the peak.
+  // of their own, whose freed blocks the window's thread never reuses (about 1 MiB). A low fixed
+  // mmap threshold saved 1.5 MiB more but cost half a percent of a core in mapping and faulting
+  // the pulse's pictures.
   mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   // The game boots while SDL connects to the display; joined before anything else runs.
   Engine* engine = nullptr;
   std::unique_ptr<ScenePainter> prepared;
