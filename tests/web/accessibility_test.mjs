@@ -107,15 +107,20 @@ test('a screen reader and a keyboard reach the game', async (t) => {
       };
       await page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]);
       await start();
-      const number = 'MainScreen/Effects/TapNumber0';
+      // A tap's number comes from the plain pool or, one tap in a hundred, from the crits'; the
+      // page seeds its chance from the clock, so either may show.
+      const numbers = [...Array(8).keys()].map((i) => `MainScreen/Effects/TapNumber${i}`)
+        .concat([...Array(4).keys()].map((i) => `MainScreen/Effects/CritNumber${i}`));
       // Where the first tap's number stands a frame after the tap and a third of a second later.
       const path = async () => {
         // The game's own tap (what shows is the question here, not the page's input).
         await run(page, 'tap MainScreen/Product\nframes 1');
-        assert.notEqual(await one(page, `text ${number}/Text`), '', 'the tap shows its number');
-        const at = await one(page, `rect ${number}`);
+        const texts = await run(page, numbers.map((n) => `text ${n}/Text`).join('\n'));
+        const shown = numbers.filter((n, i) => texts[i] !== '');
+        assert.equal(shown.length, 1, `the tap shows its number: ${texts.join(' | ')}`);
+        const at = await one(page, `rect ${shown[0]}`);
         await run(page, 'frames 20');
-        return [at, await one(page, `rect ${number}`)];
+        return [at, await one(page, `rect ${shown[0]}`)];
       };
       const [still0, still1] = await path();
       assert.equal(still1, still0, 'the number stands still');
