@@ -8,18 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "bench/written_bytes.h"
 #include "support/game_harness.h"
 
 namespace {
-
-uint64_t WrittenSoFar() {
-  std::ifstream io("/proc/self/io");
-  std::string name;
-  uint64_t value = 0;
-  while (io >> name >> value)
-    if (name == "wchar:") return value;
-  return 0;
-}
 
 void BM_IdleMinuteFloor(benchmark::State& state) {
   constexpr int kChangesPerMinute = 80;
@@ -35,13 +27,13 @@ void BM_IdleMinuteFloor(benchmark::State& state) {
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "UPDATE prefs SET fvalue = ? WHERE key = 'Money'", -1, &update, nullptr);
-    const uint64_t before = WrittenSoFar();
+    const uint64_t before = WrittenBytes();
     for (int i = 0; i < kChangesPerMinute; ++i) {
       sqlite3_bind_double(update, 1, 1000.0 + i);
       sqlite3_step(update);
       sqlite3_reset(update);
     }
-    state.counters["bytes_per_min"] = static_cast<double>(WrittenSoFar() - before);
+    state.counters["bytes_per_min"] = static_cast<double>(WrittenBytes() - before);
     sqlite3_finalize(update);
     sqlite3_close(db);
   }

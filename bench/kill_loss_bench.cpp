@@ -35,6 +35,7 @@
 #include "platform/prefs/whole_save.h"
 #include "platform/storage/data_directory.h"
 #include "support/game_harness.h"
+#include "support/reopened_save.h"
 
 extern char** environ;
 
@@ -95,14 +96,11 @@ bool Send(int fd, std::string_view text) {
 
 // The save as the next start finds it: its fingerprint and its "StatTaps".
 std::pair<uint64_t, int> OpenSave(const fs::path& data) {
-  platform::DebugLog log(platform::LogLevel::Off);
-  platform::DataDirectory files(data, log);
-  auto store = platform::SqlitePreferencesStore::Open(data / "prefs.sqlite3", log, nullptr);
-  if (!store) return {0, -1};
-  files.UseJournal(store.get());
-  const platform::WholeSave save = platform::ReadWholeSave(*store, files);
-  files.UseJournal(nullptr);
-  return {platform::Fingerprint(save), store->GetInt("StatTaps")};
+  const testing_support::ReopenedSave found = testing_support::ReopenSave(data);
+  if (!found.opened) return {0, -1};
+  const auto taps = found.save.keys.find("StatTaps");
+  const bool counted = taps != found.save.keys.end() && taps->second.type == platform::PrefType::Int;
+  return {platform::Fingerprint(found.save), counted ? taps->second.i : 0};
 }
 
 std::set<uint64_t> Traced(const fs::path& trace) {

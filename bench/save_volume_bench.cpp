@@ -18,20 +18,12 @@
 #include <thread>
 
 #include "app/game_session.h"
+#include "bench/written_bytes.h"
 #include "game/data/keys.h"
 #include "platform/engine/scene.h"
 #include "support/game_harness.h"
 
 namespace {
-
-uint64_t BytesWritten() {
-  std::ifstream io("/proc/self/io");
-  std::string name;
-  uint64_t value = 0;
-  while (io >> name >> value)
-    if (name == "wchar:") return value;
-  return 0;
-}
 
 constexpr double kFloorBytesPerMinute = 80.0 * (4096 + 24);
 
@@ -89,13 +81,13 @@ void BM_IdleMinuteWrites(benchmark::State& state) {
     s->SaveNow();
     const float timer0 = s->prefs().GetFloat(game::kX2BonusTimer);
     auto& store = static_cast<platform::SqlitePreferencesStore&>(s->prefs());
-    const uint64_t bytes0 = BytesWritten(), commits0 = store.commits(), syncs0 = store.file_syncs();
+    const uint64_t bytes0 = WrittenBytes(), commits0 = store.commits(), syncs0 = store.file_syncs();
     state.ResumeTiming();
     PlayInRealTime(*s, kSeconds);
     s->SaveNow();
     state.PauseTiming();
     const double scale = 60.0 / kSeconds;
-    const double bytes = static_cast<double>(BytesWritten() - bytes0) * scale;
+    const double bytes = static_cast<double>(WrittenBytes() - bytes0) * scale;
     state.counters["bytes_per_min"] = bytes;
     state.counters["commits_per_min"] = static_cast<double>(store.commits() - commits0) * scale;
     state.counters["file_syncs_per_s"] = static_cast<double>(store.file_syncs() - syncs0) / kSeconds;

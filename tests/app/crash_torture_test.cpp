@@ -40,6 +40,7 @@
 #include "platform/prefs/whole_save.h"
 #include "platform/storage/data_directory.h"
 #include "support/game_harness.h"
+#include "support/reopened_save.h"
 
 extern char** environ;
 
@@ -199,21 +200,14 @@ struct Found {
 
 Found OpenSave(const fs::path& data) {
   Found f;
-  platform::DebugLog log(platform::LogLevel::Off);
-  log.SetCapture(true);
-  platform::DataDirectory files(data, log);
-  std::string error;
-  auto store = platform::SqlitePreferencesStore::Open(data / "prefs.sqlite3", log, &error);
-  if (!store) {
-    f.problems.push_back("the store does not open: " + error);
+  testing_support::ReopenedSave found = testing_support::ReopenSave(data);
+  if (!found.opened) {
+    f.problems.push_back("the store does not open: " + found.error);
     return f;
   }
-  files.UseJournal(store.get());
-  f.save = platform::ReadWholeSave(*store, files);
+  f.save = std::move(found.save);
   f.fingerprint = platform::Fingerprint(f.save);
-  files.UseJournal(nullptr);
-  store.reset();
-  for (const auto& line : log.TakeCaptured()) f.problems.push_back(line);
+  for (const auto& line : found.log) f.problems.push_back(line);
   for (const auto& entry : fs::directory_iterator(data))
     if (entry.path().string().find(".corrupt") != std::string::npos)
       f.problems.push_back("a kill damaged " + entry.path().filename().string());

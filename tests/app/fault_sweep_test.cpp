@@ -49,6 +49,7 @@
 #include "platform/storage/data_directory.h"
 #include "platform/time/clock.h"
 #include "support/game_harness.h"
+#include "support/reopened_save.h"
 
 extern char** environ;
 
@@ -173,18 +174,12 @@ struct Found {
 // The save as the next start finds it, the journal replayed.
 Found OpenSave(const fs::path& data) {
   Found f;
-  platform::DebugLog log(platform::LogLevel::Off);
-  log.SetCapture(true);
-  platform::DataDirectory files(data, log);
-  std::string error;
-  auto store = platform::SqlitePreferencesStore::Open(data / "prefs.sqlite3", log, &error);
-  if (!store) {
-    f.problem = "the store does not open: " + error;
+  const testing_support::ReopenedSave found = testing_support::ReopenSave(data);
+  if (!found.opened) {
+    f.problem = "the store does not open: " + found.error;
     return f;
   }
-  files.UseJournal(store.get());
-  f.state = StateOf(app::SaveTrace::Items(platform::ReadWholeSave(*store, files)));
-  files.UseJournal(nullptr);
+  f.state = StateOf(app::SaveTrace::Items(found.save));
   return f;
 }
 
