@@ -8,6 +8,7 @@
 #include "game/data/keys.h"
 #include "game/data/stats_saver.h"
 #include "kitchen_helpers.h"
+#include "platform/prefs/saved_store.h"
 #include "support/game_harness.h"
 #include "support/small_disk.h"
 
@@ -34,12 +35,22 @@ Progress Snapshot(GameHarness& game) {
   return p;
 }
 
+// Takes the disk's last free bytes once the game's writers are idle. A write still running while
+// the filler fills would give bytes back after it: its failed temporary file is removed, or its
+// replaced file's old copy freed by the rename. The next write then fits, and the episode ends
+// with "writing works again" that no room coming back caused.
+void KeepFull(GameHarness& game, SmallDisk& disk) {
+  game.files().Flush();
+  dynamic_cast<platform::SavedStore&>(game.prefs()).WaitForDisk();
+  disk.Fill();
+}
+
 // Taps with frames between them. With `full` given, the disk is kept full before each tap: the
 // store gives space back now and then (its journal is cut back after checkpoints), which would
 // end the episode early.
 void Tap(GameHarness& game, int taps, SmallDisk* full = nullptr) {
   for (int i = 0; i < taps; ++i) {
-    if (full) full->Fill();
+    if (full) KeepFull(game, *full);
     game.TapProduct();
     game.Frames(1);
   }
@@ -49,6 +60,13 @@ int Count(const std::vector<std::string>& lines, std::string_view text) {
   int n = 0;
   for (const auto& l : lines) n += l.find(text) != std::string::npos;
   return n;
+}
+
+// The log as a failure message shows it, one line each.
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += "\n  " + l;
+  return all;
 }
 
 // Files written by the background writer, as the app writes them.
@@ -91,10 +109,10 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
   Tap(game, 25);  // a few products broken and dropped
   EXPECT_FALSE(game.Active(kWarning));
 
-  disk.Fill();
+  KeepFull(game, disk);
   game.TakeLog();
   Tap(game, 40, &disk);
-  disk.Fill();
+  KeepFull(game, disk);
   kitchen_test::GrantRecipe(game, 0, 10);
   kitchen_test::OpenStation(game, 0);
   ASSERT_TRUE(kitchen_test::AmountButton(game, 1).Click());  // cook 10 portions
@@ -107,7 +125,7 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
   EXPECT_EQ(game.TextOf(kWarning), kWarningRu);
   // A scene reload while the disk is full reads the unsaved files back, not the stale ones.
   const Progress before_reload = Snapshot(game);
-  disk.Fill();
+  KeepFull(game, disk);
   game.Call("LangChanger.ChangeLang");
   game.Frames(2);
   EXPECT_EQ(Snapshot(game), before_reload);
@@ -115,12 +133,14 @@ TEST_P(GameOnAFullDisk, PlaysOnWarnsOnceAndLosesNothing) {
   EXPECT_EQ(game.TextOf(kWarning), kWarningEn);
   Tap(game, 15, &disk);
   for (int i = 0; i < 10; ++i) {
-    disk.Fill();
+    KeepFull(game, disk);
     game.Frames(60);
   }
   auto lines = game.TakeLog();
-  EXPECT_EQ(Count(lines, "cannot be saved"), 1) << "the player is warned once per episode";
-  EXPECT_LE(Count(lines, "DataDirectory:"), 1) << "no line per failed write";
+  EXPECT_EQ(Count(lines, "cannot be saved"), 1)
+      << "the player is warned once per episode; the log:" << Joined(lines);
+  EXPECT_LE(Count(lines, "DataDirectory:"), 1)
+      << "no line per failed write; the log:" << Joined(lines);
 
   const Progress played = room_before_next_change ? Progress{} : Snapshot(game);
   disk.Free();
