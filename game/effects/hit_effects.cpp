@@ -299,7 +299,9 @@ void HitEffects::Show(Motion& m) {
     }
     case Kind::Flash: {
       o.SetWorldPosition(m.x0, m.y0);
-      o.rect().scale = 0.5f + 0.6f * EaseOut(t);
+      // Grows in five steps, the same sizes at every break (each size of the picture is made
+      // once and kept by the backend, not made anew for every burst).
+      o.rect().scale = 0.5f + 0.15f * std::round(4 * EaseOut(t));
       if (auto* image = o.GetComponent<platform::Image>())
         image->SetColour(WithAlpha(m.colour, 0.8f * (1 - t)));
       break;

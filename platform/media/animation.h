@@ -15,6 +15,9 @@ class Animation final : public Component {
  public:
   static constexpr float kDuration = 0.12f;
   static constexpr float kDepth = 0.08f;  // the object shrinks by up to 8 %
+  // ... in steps of 2 %: the pulse shows the same few sizes every time, so a backend that scales
+  // a picture once per size keeps them instead of making new ones at every hit.
+  static constexpr float kStep = 0.02f;
 
   void Play() {
     ++play_count_;
@@ -30,7 +33,7 @@ class Animation final : public Component {
     float t = elapsed_ / kDuration;
     float scale = 1.0f;
     if (t >= 1) running_ = false;
-    else scale = 1.0f - kDepth * std::sin(t * 3.14159265f);
+    else scale = 1.0f - kStep * std::round(kDepth / kStep * std::sin(t * 3.14159265f));
     if (gameObject().rect().scale != scale) {
       gameObject().rect().scale = scale;
       gameObject().MarkDirty();

@@ -49,7 +49,9 @@ class PaintSink {
   virtual void Fill(const Rect& r, Rgba8 colour, float radius) = 0;
   // One line of text, its line box's top-left corner at (x, y) (whole pixels), in `colour`.
   virtual void Text(std::string_view text, bool bold, int px, float x, float y, Rgba8 colour) = 0;
-  // A colour emoji scaled into `dst`, multiplied by `colour` (white: as it is).
+  // A colour emoji scaled into `dst`, multiplied by `colour` (white: as it is). The picture is
+  // scaled to its whole box first and then clipped, so a region that covers only part of it
+  // (a spark flying over the product) repaints that part with the same pixels as a whole drawing.
   virtual void Picture(std::string_view utf8, const Rect& dst, Rgba8 colour) = 0;
   // The frame is complete (a backend may drop what the frame did not use).
   virtual void EndFrame() {}

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <unordered_map>
 
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
@@ -15,6 +14,12 @@ namespace platform::paint {
 
 namespace {
 
+// An incremental drawing repaints at most this many regions; a region costs about as much as
+// painting this many pixels more; more changed rectangles than the limit after them are merged
+// into their bounding box at once.
+constexpr std::size_t kRegionLimit = 12;
+constexpr long long kRegionCostPixels = 4096;
+constexpr std::size_t kMergedRegionLimit = 64;
 // More distinct layouts or pictures than this and the ones the last drawing did not use go.
 constexpr std::size_t kLayoutCacheLimit = 800;
 constexpr std::size_t kPictureCacheLimit = 200;
@@ -35,8 +40,6 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool Touch(const PixelRect& a, const PixelRect& b) { return !Intersect(a, b).empty(); }
-
 PixelRect Outer(const Rect& r) {
   int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
   int x1 = static_cast<int>(std::ceil(r.x + r.w)), y1 = static_cast<int>(std::ceil(r.y + r.h));
@@ -54,13 +57,13 @@ uint64_t Mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (
 
 PixelRect ScenePainter::Item::Bounds() const { return Intersect(Outer(dst), clip); }
 
-std::vector<PixelRect> ScenePainter::Draw(const Scene& scene, int out_w, int out_h,
-                                          PaintSink& sink, bool incremental) {
+const std::vector<PixelRect>& ScenePainter::Draw(const Scene& scene, int out_w, int out_h,
+                                                 PaintSink& sink, bool incremental) {
   ++draw_count_;
   squeezed_.clear();
-  std::vector<Item> previous = std::move(items_);
+  // The last drawing becomes the one compared with; both keep their storage.
+  std::swap(items_, previous_);
   items_.clear();
-  items_.reserve(previous.size() + 16);
   objects_seen_ = 0;
 
   Letterbox box = Letterbox::Fit(out_w, out_h, safe_, scene.canvas_height());
@@ -72,21 +75,20 @@ std::vector<PixelRect> ScenePainter::Draw(const Scene& scene, int out_w, int out
   clip_ = canvas;
   DrawObject(scene.root(), xf, canvas, false);
 
-  std::vector<PixelRect> regions;
   bool whole = !incremental || out_w != last_w_ || out_h != last_h_;
   if (!whole) {
-    regions = Damage(previous, items_);
+    Damage(previous_, items_);
     long long area = 0;
-    for (const PixelRect& r : regions) area += static_cast<long long>(r.w) * r.h;
+    for (const PixelRect& r : regions_) area += static_cast<long long>(r.w) * r.h;
     whole = area * 10 > static_cast<long long>(out_w) * out_h * 6;  // most of it: all of it
   }
-  if (whole) regions = {output};
+  if (whole) regions_.assign(1, output);
   last_w_ = out_w;
   last_h_ = out_h;
-  for (const PixelRect& r : regions) Paint(r, sink);
+  for (const PixelRect& r : regions_) Paint(r, sink);
   sink.EndFrame();
   Trim();
-  return regions;
+  return regions_;
 }
 
 void ScenePainter::Paint(const PixelRect& region, PaintSink& sink) const {
@@ -107,52 +109,62 @@ void ScenePainter::Paint(const PixelRect& region, PaintSink& sink) const {
   }
 }
 
-std::vector<PixelRect> ScenePainter::Damage(const std::vector<Item>& before,
-                                            const std::vector<Item>& after) {
-  // What was drawn and is no longer, and what is drawn now and was not, by content and place.
-  std::unordered_map<uint64_t, int> old_counts;
-  for (const Item& i : before) ++old_counts[i.hash];
-  std::unordered_map<uint64_t, int> new_counts;
-  std::vector<PixelRect> rects;
-  for (const Item& i : after) {
-    auto it = old_counts.find(i.hash);
-    if (it != old_counts.end() && it->second > 0) {
-      --it->second;
-      ++new_counts[i.hash];
-    } else {
-      rects.push_back(i.Bounds());
-    }
+void ScenePainter::Damage(const std::vector<Item>& before, const std::vector<Item>& after) {
+  // What was drawn and is no longer, and what is drawn now and was not, by content and place:
+  // both drawings' items sorted by their hash and walked side by side.
+  auto sorted = [](const std::vector<Item>& items, std::vector<Keyed>& keys) {
+    keys.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) keys.push_back({items[i].hash, i});
+    std::sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
+    });
+  };
+  sorted(before, old_keys_);
+  sorted(after, new_keys_);
+  std::vector<PixelRect>& rects = regions_;
+  rects.clear();
+  auto add = [&rects](const PixelRect& r) {
+    if (!r.empty()) rects.push_back(r);
+  };
+  for (std::size_t i = 0, j = 0; i < old_keys_.size() || j < new_keys_.size();) {
+    if (j == new_keys_.size() || (i < old_keys_.size() && old_keys_[i].hash < new_keys_[j].hash))
+      add(before[old_keys_[i++].index].Bounds());
+    else if (i == old_keys_.size() || new_keys_[j].hash < old_keys_[i].hash)
+      add(after[new_keys_[j++].index].Bounds());
+    else
+      ++i, ++j;
   }
-  for (const Item& i : before) {
-    auto it = new_counts.find(i.hash);
-    if (it != new_counts.end() && it->second > 0) --it->second;
-    else rects.push_back(i.Bounds());
-  }
-  std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
-  // A picture (always scaled to its box) that a change touches is repainted whole: a scaled copy
-  // clipped to a part of it samples its texture a little differently from the whole copy.
-  for (PixelRect& r : rects)
-    for (const Item& i : after)
-      if (i.kind == Item::Picture && Touch(r, i.Bounds())) r = Union(r, i.Bounds());
-  // Merge overlapping or nearby rectangles; many small ones become their bounding box.
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (std::size_t a = 0; a < rects.size() && !merged; ++a)
-      for (std::size_t b = a + 1; b < rects.size() && !merged; ++b) {
-        PixelRect grown{rects[a].x - 8, rects[a].y - 8, rects[a].w + 16, rects[a].h + 16};
-        if (Touch(grown, rects[b])) {
-          rects[a] = Union(rects[a], rects[b]);
-          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
-          merged = true;
-        }
-      }
-  }
-  if (rects.size() > 6) {
+  if (rects.size() > kMergedRegionLimit) {
+    // A change this scattered is most of a screen: its bounding box.
     PixelRect all = rects[0];
     for (const PixelRect& r : rects) all = Union(all, r);
-    rects = {all};
+    rects.assign(1, all);
+    return;
   }
-  return rects;
+  // Merge the two rectangles whose union adds the fewest pixels to paint while that is cheaper
+  // than one more region (each region walks the drawing and is one more upload), and always
+  // down to a few regions: the sparks of a burst stay a dozen small squares instead of the
+  // box around them all, the old and the new place of a moving number one rectangle.
+  auto area = [](const PixelRect& r) { return static_cast<long long>(r.w) * r.h; };
+  while (rects.size() > 1) {
+    long long best = 0;
+    std::size_t best_a = 0, best_b = 0;
+    bool found = false;
+    for (std::size_t a = 0; a < rects.size(); ++a)
+      for (std::size_t b = a + 1; b < rects.size(); ++b) {
+        const long long extra = area(Union(rects[a], rects[b])) - area(rects[a]) - area(rects[b]);
+        if (!found || extra < best) {
+          best = extra;
+          best_a = a;
+          best_b = b;
+          found = true;
+        }
+      }
+    if (best >= kRegionCostPixels && rects.size() <= kRegionLimit) break;
+    rects[best_a] = Union(rects[best_a], rects[best_b]);
+    rects[best_b] = rects.back();
+    rects.pop_back();
+  }
 }
 
 void ScenePainter::Push(Item item, uint64_t content) {

@@ -49,11 +49,12 @@ class ScenePainter final : private PaintRecorder {
  public:
   explicit ScenePainter(PaintMetrics& metrics) : metrics_(metrics) {}
 
-  // Draws the scene into `out_w` x `out_h` pixels and returns the regions painted. Whole: the
-  // whole output. Incremental (the output still holds this painter's last picture): only where
-  // the picture changes; nothing when nothing did.
-  std::vector<PixelRect> Draw(const Scene& scene, int out_w, int out_h, PaintSink& sink,
-                              bool incremental = false);
+  // Draws the scene into `out_w` x `out_h` pixels and returns the regions painted (valid until
+  // the next drawing). Whole: the whole output. Incremental (the output still holds this
+  // painter's last picture): only where the picture changes; nothing when nothing did. Once its
+  // caches hold what the scene shows, a drawing allocates nothing.
+  const std::vector<PixelRect>& Draw(const Scene& scene, int out_w, int out_h, PaintSink& sink,
+                                     bool incremental = false);
 
   // The output's edges, for a screen of any shape (the page): the canvas stays inside `safe`, and
   // with `bleed` every fill that reaches an edge of the canvas (unclipped there) is carried on to
@@ -123,8 +124,12 @@ class ScenePainter final : private PaintRecorder {
   void Bleed(Rect& r, PixelRect& clip) const;
   void Push(Item item, uint64_t content);
   const TextBlock* Layout(const std::string& text, bool bold, int px, int box_w, int box_h);
-  static std::vector<PixelRect> Damage(const std::vector<Item>& before,
-                                       const std::vector<Item>& after);
+  struct Keyed {
+    uint64_t hash;
+    std::size_t index;
+  };
+  // The regions (into regions_) where `after` differs from `before`.
+  void Damage(const std::vector<Item>& before, const std::vector<Item>& after);
   void Paint(const PixelRect& region, PaintSink& sink) const;
   void Trim();
 
@@ -137,7 +142,10 @@ class ScenePainter final : private PaintRecorder {
   Insets safe_;
   bool bleed_ = false;
   PixelRect clip_;    // the clip of the items being recorded
-  std::vector<Item> items_;  // the last drawing
+  std::vector<Item> items_;     // the last drawing
+  std::vector<Item> previous_;  // the one before it, while drawing
+  std::vector<Keyed> old_keys_, new_keys_;
+  std::vector<PixelRect> regions_;
   std::vector<TextFit> squeezed_;
   const GameObject* current_object_ = nullptr;
   uint64_t order_ = 0, objects_seen_ = 0;

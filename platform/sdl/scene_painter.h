@@ -33,12 +33,13 @@ class ScenePainter {
   // Draws the scene, letterboxed into `out_w` x `out_h`
   // pixels, and returns the rectangles of the output it painted: everything, or incrementally
   // (the output still holds this painter's last picture) only where the picture changes.
-  // Does not present.
-  std::vector<SDL_Rect> Draw(const Scene& scene, int out_w, int out_h, bool incremental = false) {
-    std::vector<SDL_Rect> out;
+  // Does not present. The rectangles stay valid until the next drawing.
+  const std::vector<SDL_Rect>& Draw(const Scene& scene, int out_w, int out_h,
+                                    bool incremental = false) {
+    painted_.clear();
     for (const paint::PixelRect& r : painter_.Draw(scene, out_w, out_h, sink_, incremental))
-      out.push_back({r.x, r.y, r.w, r.h});
-    return out;
+      painted_.push_back({r.x, r.y, r.w, r.h});
+    return painted_;
   }
 
   SDL_Surface* PictureSurface(const std::string& picture) { return sink_.PictureSurface(picture); }
@@ -48,6 +49,7 @@ class ScenePainter {
  private:
   SdlPaintSink sink_;
   paint::ScenePainter painter_;
+  std::vector<SDL_Rect> painted_;
 };
 
 }  // namespace platform::sdl

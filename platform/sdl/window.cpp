@@ -362,7 +362,7 @@ int Window::Run() {
 
     if (redraw_.Changed(scene) && !minimised_) {
       bool whole = redraw_.forced() || !use_surface_;
-      auto painted = painter_->Draw(scene, out_w_, out_h_, !whole);
+      const auto& painted = painter_->Draw(scene, out_w_, out_h_, !whole);
       if (redraws == 0) MarkStart("first picture drawn");
       Present(painted, whole);
       redraw_.Drawn(scene);

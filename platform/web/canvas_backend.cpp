@@ -33,7 +33,7 @@ int CanvasBackend::Draw(const Scene& scene, int w, int h) {
   w_ = w;
   h_ = h;
   list_.Clear();
-  auto regions = painter_.Draw(scene, w, h, list_, !whole);
+  const auto& regions = painter_.Draw(scene, w, h, list_, !whole);
   gate_.Drawn(scene);
   if (!list_.empty())
     tk_js_run(list_.ops().data(), static_cast<int>(list_.ops().size()), list_.strings().data(),

@@ -3,6 +3,7 @@
 // must repaint a small part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -86,6 +87,46 @@ TEST(IncrementalDrawing, EqualsAWholeDrawingAfterEveryKindOfChange) {
       EXPECT_TRUE(painted.empty());
     }
   }
+}
+
+// The cooks hitting on their own: every hit breaks the product, so each second has damage
+// numbers rising beside it, a burst of sparks and a flash over it, the pulse and a drop flying to
+// the pantry, all moving at once. Drawn frame after frame as the window does, the picture must
+// never keep a trace of where something was (a trail, a stale rectangle, a torn number).
+TEST(IncrementalDrawing, LeavesNoTraceOfTheCooksEffects) {
+  ::unsetenv("DISPLAY");
+  testing_support::HarnessOptions o;
+  o.before_boot = [](platform::PreferencesStore& prefs, platform::DataDirectory&) {
+    prefs.SetFloat(game::kMoney, 5000);
+    for (int i = 0; i < 4; ++i) prefs.SetInt(game::HelperLvlKey(i), 8 - i);
+    prefs.SetFloat(game::kHelpersStrength, 500);
+  };
+  GameHarness game(o);
+  game.Frames(60);  // past the first hit, which brings on what the game shows once
+  OffscreenCanvas window;
+  ASSERT_TRUE(window.ok()) << window.error();
+  window.Draw(*game.engine().scene(), false);
+  const float screen = platform::kCanvasWidth * platform::kCanvasHeight;
+  float largest = 0, total = 0;
+  int drawings = 0;
+  for (int frame = 1; frame <= 150; ++frame) {
+    game.Frames(1);
+    const auto painted = window.Draw(*game.engine().scene(), true);
+    largest = std::max(largest, Area(painted));
+    total += Area(painted);
+    drawings += !painted.empty();
+    if (frame % 5 == 0) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      OffscreenCanvas fresh;
+      fresh.Draw(*game.engine().scene(), false);
+      ASSERT_EQ(DifferentPixels(window.Read(), fresh.Read()), 0);
+    }
+  }
+  // The effects move all the time, and only where they are: the product and what flies from it
+  // (a burst's sparks are a dozen small squares, not the box around them all).
+  EXPECT_GT(drawings, 60);
+  EXPECT_LT(largest, screen * 0.2f);
+  EXPECT_LT(total / static_cast<float>(drawings), screen * 0.07f);
 }
 
 }  // namespace
