@@ -34,6 +34,10 @@ float EaseInOut(float t) { return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - 
 // Full until `hold` of the life, then fading to nothing.
 float FadeAfter(float t, float hold) { return t < hold ? 1 : std::max(0.0f, 1 - (t - hold) / (1 - hold)); }
 Colour WithAlpha(Colour c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+// A fade or a size in steps: what moves shows the same few looks at every hit, so a backend that
+// makes a rounded shape once per size and colour keeps them instead of making one per frame.
+float Stepped(float v, float steps) { return std::round(v * steps) / steps; }
+constexpr float kFadeSteps = 16;
 
 }  // namespace
 
@@ -274,7 +278,7 @@ void HitEffects::Show(Motion& m) {
   switch (m.kind) {
     case Kind::Number: {
       o.SetWorldPosition(m.x0, m.y0 + (m.y1 - m.y0) * EaseOut(t));
-      const float a = FadeAfter(t, 0.45f);
+      const float a = Stepped(FadeAfter(t, 0.45f), kFadeSteps);
       if (auto* backing = o.GetComponent<platform::Image>()) backing->SetColour(WithAlpha(kBacking, a));
       if (auto* label = o.Find("Text"))
         if (auto* text = label->GetComponent<platform::Text>()) text->SetColour(WithAlpha(m.colour, a));
@@ -284,7 +288,7 @@ void HitEffects::Show(Motion& m) {
     }
     case Kind::Spark: {
       float e = EaseOut(t);
-      float size = 18 - 10 * t;
+      float size = std::round(18 - 10 * t);
       platform::Rect r = o.WorldRect();
       if (r.w != size) {
         o.rect().w = size;
@@ -293,7 +297,7 @@ void HitEffects::Show(Motion& m) {
       o.SetWorldPosition(m.x0 + (m.x1 - m.x0) * e, m.y0 + (m.y1 - m.y0) * e);
       if (auto* image = o.GetComponent<platform::Image>()) {
         image->corner_radius = size / 2;
-        image->SetColour(WithAlpha(m.colour, 1 - t));
+        image->SetColour(WithAlpha(m.colour, Stepped(1 - t, kFadeSteps)));
       }
       break;
     }

@@ -93,10 +93,15 @@ void Engine::RunFrame(float dt) {
   keys_queued_.clear();
   if (scene_) {
     // A copy, as an Update may change the tree; only the components that update (a few dozen
-    // of the scene's widgets and logic), so the frame does not walk every widget.
-    std::vector<Component*> order = scene_->UpdatersInOrder();
+    // of the scene's widgets and logic), so the frame does not walk every widget. The copy
+    // reuses the last frame's storage (taken while in use, should a frame run inside one).
+    std::vector<Component*> order = std::move(frame_order_);
+    const std::vector<Component*>& updaters = scene_->UpdatersInOrder();
+    order.assign(updaters.begin(), updaters.end());
     for (Component* c : order)
       if (c->gameObject().activeInHierarchy()) c->Update();
+    order.clear();
+    frame_order_ = std::move(order);
   }
   services_.ads->DispatchPending(dt);
   keys_down_.clear();

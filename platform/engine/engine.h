@@ -48,6 +48,7 @@
 
 namespace platform {
 
+class Component;
 class AdService;
 class Clock;
 class DataDirectory;
@@ -196,6 +197,7 @@ class Engine {
   bool quit_ = false;
   std::vector<std::string> news_;
   float canvas_height_ = kCanvasHeight;
+  std::vector<Component*> frame_order_;  // RunFrame's copy of the updaters, kept for its storage
 
   struct Press {
     float x = 0, y = 0, last_x = 0, last_y = 0;

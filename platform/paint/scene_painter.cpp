@@ -60,7 +60,7 @@ PixelRect ScenePainter::Item::Bounds() const { return Intersect(Outer(dst), clip
 const std::vector<PixelRect>& ScenePainter::Draw(const Scene& scene, int out_w, int out_h,
                                                  PaintSink& sink, bool incremental) {
   ++draw_count_;
-  squeezed_.clear();
+  squeezed_count_ = 0;
   // The last drawing becomes the one compared with; both keep their storage.
   std::swap(items_, previous_);
   items_.clear();
@@ -74,6 +74,8 @@ const std::vector<PixelRect>& ScenePainter::Draw(const Scene& scene, int out_w, 
   output_ = output;
   clip_ = canvas;
   DrawObject(scene.root(), xf, canvas, false);
+  squeezed_.resize(squeezed_count_, {});
+  squeezed_objects_.resize(squeezed_count_);
 
   bool whole = !incremental || out_w != last_w_ || out_h != last_h_;
   if (!whole) {
@@ -255,10 +257,10 @@ void ScenePainter::Outline(const Rect& r, Colour c, float t) {
 
 const TextBlock* ScenePainter::Layout(const std::string& text, bool bold, int px, int box_w,
                                       int box_h) {
-  TextKey key{text, bold, px, box_w, box_h};
-  auto it = layouts_.find(key);
+  auto it = layouts_.find(TextKeyView{text, bold, px, box_w, box_h});
   if (it == layouts_.end())
-    it = layouts_.emplace(std::move(key), CachedBlock{FitText(metrics_, text, bold, px, box_w, box_h)})
+    it = layouts_.emplace(TextKey{text, bold, px, box_w, box_h},
+                          CachedBlock{FitText(metrics_, text, bold, px, box_w, box_h)})
              .first;
   it->second.last_used = draw_count_;
   return &it->second.block;
@@ -282,8 +284,7 @@ void ScenePainter::Label(const std::string& text, float size_px, bool bold, Text
   }
   if (block->overflows || block->px < px) {
     float ratio = px > 0 ? static_cast<float>(block->px) / px : 1;
-    squeezed_.push_back({current_object_ ? current_object_->Path() : std::string(), *shown, ratio,
-                         block->overflows});
+    Squeezed(*shown, ratio, block->overflows);
   }
   float top = box.y + (box.h - block->height) / 2;
   Rgba8 colour = Bytes(c);
@@ -306,6 +307,27 @@ void ScenePainter::Label(const std::string& text, float size_px, bool bold, Text
     item.order = order_;
     Push(item, Mix(std::hash<std::string>{}(line.text), static_cast<uint64_t>(block->px * 2 + bold)));
   }
+}
+
+void ScenePainter::Squeezed(const std::string& shown, float ratio, bool overflows) {
+  // The same texts are squeezed drawing after drawing: an entry is kept while the same object
+  // shows the same text there, so a drawing makes no path and copies no text.
+  const std::size_t i = squeezed_count_++;
+  if (i == squeezed_.size()) {
+    squeezed_.emplace_back();
+    squeezed_objects_.push_back(nullptr);
+  }
+  TextFit& fit = squeezed_[i];
+  const std::string_view name = current_object_ ? std::string_view(current_object_->name()) : "";
+  const bool same = squeezed_objects_[i] == current_object_ && fit.text == shown &&
+                    std::string_view(fit.path).ends_with(name);
+  if (!same) {
+    fit.path = current_object_ ? current_object_->Path() : std::string();
+    fit.text = shown;
+    squeezed_objects_[i] = current_object_;
+  }
+  fit.scale = ratio;
+  fit.overflows = overflows;
 }
 
 void ScenePainter::Picture(const std::string& picture, const std::string& fallback_name,

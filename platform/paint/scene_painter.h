@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -94,8 +95,19 @@ class ScenePainter final : private PaintRecorder {
     std::string text;
     bool bold;
     int px, box_w, box_h;
-    auto Tie() const { return std::tie(text, bold, px, box_w, box_h); }
-    bool operator<(const TextKey& o) const { return Tie() < o.Tie(); }
+    auto Tie() const { return std::tuple(std::string_view(text), bold, px, box_w, box_h); }
+  };
+  // The same key over a text it does not own, to look one up without copying the text.
+  struct TextKeyView {
+    std::string_view text;
+    bool bold;
+    int px, box_w, box_h;
+    auto Tie() const { return std::tuple(text, bold, px, box_w, box_h); }
+  };
+  struct TextKeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const { return a.Tie() < b.Tie(); }
   };
   struct CachedBlock {
     TextBlock block;
@@ -132,9 +144,12 @@ class ScenePainter final : private PaintRecorder {
   void Damage(const std::vector<Item>& before, const std::vector<Item>& after);
   void Paint(const PixelRect& region, PaintSink& sink) const;
   void Trim();
+  // The label being recorded was set at `ratio` of its size (or overflows): the next entry of
+  // squeezed_.
+  void Squeezed(const std::string& shown, float ratio, bool overflows);
 
   PaintMetrics& metrics_;
-  std::map<TextKey, CachedBlock> layouts_;
+  std::map<TextKey, CachedBlock, TextKeyLess> layouts_;
   std::map<std::string, CachedPicture, std::less<>> pictures_;
   uint64_t draw_count_ = 0;
   PixelRect canvas_;  // where the canvas lies in the output, this drawing
@@ -147,6 +162,8 @@ class ScenePainter final : private PaintRecorder {
   std::vector<Keyed> old_keys_, new_keys_;
   std::vector<PixelRect> regions_;
   std::vector<TextFit> squeezed_;
+  std::vector<const GameObject*> squeezed_objects_;  // whose text each entry is
+  std::size_t squeezed_count_ = 0;                   // entries of this drawing so far
   const GameObject* current_object_ = nullptr;
   uint64_t order_ = 0, objects_seen_ = 0;
   int last_w_ = 0, last_h_ = 0;

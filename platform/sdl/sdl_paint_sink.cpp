@@ -358,9 +358,9 @@ void SdlPaintSink::Copy(const Texture& t, const SDL_FRect& dst, paint::Rgba8 c) 
 }
 
 const SdlPaintSink::Texture* SdlPaintSink::LineTexture(std::string_view text, bool bold, int px) {
-  LineKey key{std::string(text), bold, px};
-  auto it = lines_.find(key);
+  auto it = lines_.find(std::tuple(text, bold, px));
   if (it == lines_.end()) {
+    LineKey key{std::string(text), bold, px};
     SDL_Surface* s = nullptr;
     if (TTF_Font* font = Font(bold, px)) s = TTF_RenderUTF8_Blended(font, std::get<0>(key).c_str(), kWhite);
     it = lines_.emplace(std::move(key), Texture{}).first;
@@ -415,9 +415,9 @@ SDL_Surface* SdlPaintSink::EmojiSurface(std::string_view utf8) {
 }
 
 const SdlPaintSink::Texture* SdlPaintSink::ScaledEmoji(std::string_view utf8, int w, int h) {
-  ScaledKey key{std::string(utf8), w, h};
-  auto it = scaled_.find(key);
+  auto it = scaled_.find(std::tuple(utf8, w, h));
   if (it == scaled_.end()) {
+    ScaledKey key{std::string(utf8), w, h};
     SDL_Surface* s = nullptr;
     if (SDL_Surface* source = EmojiSurface(utf8))
       if ((s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888))) {

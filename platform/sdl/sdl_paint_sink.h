@@ -151,7 +151,7 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   Face regular_, bold_;
   bool prepared_pending_ = false;  // surfaces were made without a renderer
   TTF_Font* emoji_font_ = nullptr;
-  std::map<LineKey, Texture, std::less<>> lines_;
+  std::map<LineKey, Texture, std::less<>> lines_;  // looked up by a view of the text
   struct PictureExtent {
     int w = 0, h = 0;  // 0 x 0: not in the font
   };
@@ -163,7 +163,7 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   };
   std::vector<Decoded> decoded_;  // the pictures decoded lately, the next sizes scaled from them
   uint64_t decode_uses_ = 0;
-  std::map<ScaledKey, Texture> scaled_;
+  std::map<ScaledKey, Texture, std::less<>> scaled_;  // looked up by a view of the text
   std::map<RoundedKey, Texture> rounded_;
   uint64_t frame_ = 1;
   bool background_pending_ = false;
