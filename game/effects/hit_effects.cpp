@@ -399,7 +399,7 @@ void HitEffects::Update() {
   DrawBar();
   if (live_ == 0) return;
   const float dt = frame_time();
-  // Moving things are redrawn 30 times a second, not at every frame: the window repaints each
+  // Moving things are redrawn 20 times a second, not at every frame: the window repaints each
   // time something moves, and the cooks keep numbers and bursts going all the time.
   since_step_ += dt;
   const bool step = since_step_ >= kStepSeconds;

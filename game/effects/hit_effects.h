@@ -29,7 +29,8 @@ class HitEffects final : public platform::Component {
   static constexpr float kBurstSeconds = 0.35f;
   static constexpr float kBurstReach = 150;       // how far the sparks fly
   static constexpr float kDropSeconds = 0.8f;     // from the product to the pantry button
-  static constexpr float kStepSeconds = 1.0f / 30 - 0.001f;  // how often what moves is redrawn
+  // How often what moves takes its next place: 20 times a second, the idle window's beat.
+  static constexpr float kStepSeconds = 1.0f / 20 - 0.001f;
 
   // Scene parts, wired by the builder.
   TestClickOnObjectScript* target = nullptr;

@@ -37,6 +37,9 @@ constexpr double kFrameSeconds = 1.0 / 60;
 constexpr double kMaxFrameSeconds = 1.0 / 3;
 // SDL is pumped at least this often when the display is quiet.
 constexpr double kPumpSeconds = 0.25;
+// For this long after the player's last input the picture is drawn at every frame that changes
+// it; after that, what the game changes by itself is drawn on the redraw gate's beat.
+constexpr double kActiveSeconds = 0.5;
 constexpr const char* kNoDisplay =
     "tapkitchen: cannot open a window: no display ($DISPLAY and $WAYLAND_DISPLAY are not usable); "
     "try --screenshot FILE or --headless SECONDS\n";
@@ -96,7 +99,25 @@ class Window {
   bool text_input_ = false;
   std::optional<SDL_FingerID> finger_;
   paint::RedrawGate redraw_;
+  double last_input_ = -1e300;  // when the player last pressed, moved, scrolled or typed
 };
+
+bool IsPlayerInput(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool Window::Open() {
   int w = config_.width, h = config_.height;
@@ -346,7 +367,10 @@ int Window::Run() {
       last_pump = t;
     }
     SDL_Event e;
-    while (!quit_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
+    while (!quit_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      if (IsPlayerInput(e)) last_input_ = t;
+      Handle(e);
+    }
     if (quit_) break;
     if (t < next_frame) continue;
 
@@ -360,12 +384,12 @@ int Window::Run() {
     Scene& scene = *engine_.scene();
     if (sound_) sound_->Poll(scene);
 
-    if (redraw_.Changed(scene) && !minimised_) {
+    if (!minimised_ && redraw_.Due(scene, t, t - last_input_ < kActiveSeconds)) {
       bool whole = redraw_.forced() || !use_surface_;
       const auto& painted = painter_->Draw(scene, out_w_, out_h_, !whole);
       if (redraws == 0) MarkStart("first picture drawn");
       Present(painted, whole);
-      redraw_.Drawn(scene);
+      redraw_.Drawn(scene, t);
       // The moment the start-up timings measure (bench/window_start.py).
       if (++redraws == 1) {
         MarkStart("first frame presented");

@@ -33,8 +33,9 @@ using testing_support::Allocations;
 
 // A tap's effects, drawn as the window draws them: the number rising and fading, the pulse, the
 // burst and its flash when the product breaks, the drop flying to the pantry. The first taps
-// bring every size and step of fade of them into the caches (a step can fall a frame apart from
-// one tap to the next); after that, no frame after the tap allocates to draw them.
+// bring every size and step of fade of them into the caches (a tap lands anywhere between two
+// steps of what moves, so each tap's fade passes through a few steps of its own); after that,
+// no frame after the tap allocates to draw them.
 TEST(FrameAllocations, DrawingWhatMovesAllocatesNothing) {
   ::unsetenv("DISPLAY");
   testing_support::HarnessOptions o;
@@ -47,7 +48,7 @@ TEST(FrameAllocations, DrawingWhatMovesAllocatesNothing) {
   platform::Scene& scene = *game.engine().scene();
   game.Frames(30);
   painter.Draw(scene, out.w(), out.h());
-  for (int tap = 1; tap <= 5; ++tap) {
+  for (int tap = 1; tap <= 9; ++tap) {
     SCOPED_TRACE("tap " + std::to_string(tap));
     game.TapProduct();
     game.engine().RunFrame(1.0f / 60);
@@ -58,7 +59,7 @@ TEST(FrameAllocations, DrawingWhatMovesAllocatesNothing) {
       drawing += Allocations([&] { drawn += !painter.Draw(scene, out.w(), out.h(), true).empty(); });
     }
     EXPECT_GT(drawn, 20);  // it did move
-    if (tap > 2) {
+    if (tap > 6) {
       EXPECT_EQ(drawing, 0);
     }
   }
