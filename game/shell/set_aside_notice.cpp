@@ -64,9 +64,12 @@ std::string SetAsideNotice::Body(const std::vector<std::string>& set_asides, int
 }
 
 void SetAsideNotice::Update() {
-  // The first frame, once every record of the scene was read (and set aside when damaged).
-  if (looked_) return;
+  // The first frame, once every record the scene's start read was read (and set aside when
+  // damaged); later, only when a file read since was set aside.
+  const uint64_t made = files().set_asides_made();
+  if (looked_ && made == set_asides_seen_) return;
   looked_ = true;
+  set_asides_seen_ = made;
   platform::SaveKeeper* keeper = BackupSchedule::Keeper(*this);
   if (!keeper || !panel) return;
   platform::BackupShelf::Untold untold = keeper->shelf().UntoldSetAsides();

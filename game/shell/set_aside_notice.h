@@ -2,9 +2,12 @@
 // over on a new save), the player hears it once, in a dialog: what was set aside, and the newest
 // backup taken before it, which the rotation keeps until a backup is restored. The player restores
 // it (the earlier save comes back between two scenes, as an import does) or keeps playing; either
-// answer is remembered, so the dialog does not come back for the same files.
+// answer is remembered, so the dialog does not come back for the same files. It looks at the
+// first frame (the files the start read, the store and what the page handed over) and again
+// whenever a file read later is set aside, then naming every set-aside not yet answered.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,7 @@ class SetAsideNotice final : public platform::Component {
 
  private:
   bool looked_ = false;
+  uint64_t set_asides_seen_ = 0;  // the data directory's count at the last look
   std::vector<std::string> set_asides_;
   int64_t backup_ = 0;
   KitchenState& state_;

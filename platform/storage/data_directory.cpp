@@ -326,6 +326,7 @@ bool DataDirectory::MoveAside(std::string_view name) const {
               (why.empty() ? std::string("no such file") : why));
     return false;
   }
+  set_asides_made_.fetch_add(1, std::memory_order_relaxed);
   if (journal_ && journal_->TakesSetAsides()) {
     if (kept)
       journal_->SetAside(name, aside->filename().string(), std::move(*kept));

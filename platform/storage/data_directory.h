@@ -17,6 +17,7 @@
 // read before (so a file is read from the disk once a session). See file_journal.h.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -106,6 +107,9 @@ class DataDirectory {
   // that takes set-asides (FileJournal::TakesSetAsides) is handed the move with the file's
   // content, up to kSetAsideCopyBytes: a larger file is only renamed here, with one line.
   bool MoveAside(std::string_view name) const;
+  // How many files MoveAside has set aside in this session: a change tells a watcher (the
+  // set-aside dialog) that a file read after the start was found damaged.
+  uint64_t set_asides_made() const { return set_asides_made_.load(std::memory_order_relaxed); }
   // The most of a set-aside's content handed to a journal: the game's read limit for a data file
   // (nothing larger is one), so a hostile file cannot make the save grow.
   static constexpr std::size_t kSetAsideCopyBytes = 1u << 20;
@@ -130,6 +134,7 @@ class DataDirectory {
   std::filesystem::path root_;
   DebugLog& log_;
   StepRecorder record_;
+  mutable std::atomic<uint64_t> set_asides_made_{0};
   UnreadableHandler on_unreadable_;
 };
 

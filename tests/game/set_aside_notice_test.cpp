@@ -33,45 +33,63 @@ TEST(SetAsideNotice, NamesTheFileAndTheBackupOnceAndEitherAnswerIsKept) {
   struct Case {
     const char* name;
     const char* lang;         // of the earlier save
-    bool store;               // the store is damaged (else product_3.json)
+    const char* file;         // the damaged file
     bool restore;             // the answer
     const char* heading;
     const char* body;
+    bool later = false;       // found damaged only after the first frame
   };
   const Case cases[] = {
-      {"a product file, English, kept playing", "en", false, false, "Part of the save was damaged",
+      {"a product file, English, kept playing", "en", "product_3.json", false, "Part of the save was damaged",
        "Set aside as damaged: product_3.json. Backup 1, taken before, holds the earlier save: "
        "restore it, or keep playing."},
-      {"a product file, Russian, restored", "ru", false, true, "Часть сохранения повреждена",
+      {"a product file, Russian, restored", "ru", "product_3.json", true, "Часть сохранения повреждена",
        "Отложено как повреждённое: product_3.json. Резервная копия 1, сделанная раньше, хранит "
        "прежнее сохранение: вернуть её или играть дальше?"},
       // A new store speaks the first language, Russian, whatever the earlier save spoke.
-      {"the store, restored", "en", true, true, "Часть сохранения повреждена",
+      {"the store, restored", "en", "prefs.sqlite3", true, "Часть сохранения повреждена",
        "Отложено как повреждённое: prefs.sqlite3. Резервная копия 1, сделанная раньше, хранит "
        "прежнее сохранение: вернуть её или играть дальше?"},
-      {"the store, kept playing", "en", true, false, "Часть сохранения повреждена",
+      {"the store, kept playing", "en", "prefs.sqlite3", false, "Часть сохранения повреждена",
        "Отложено как повреждённое: prefs.sqlite3. Резервная копия 1, сделанная раньше, хранит "
        "прежнее сохранение: вернуть её или играть дальше?"},
+      {"the order, kept playing", "en", "order.json", false, "Part of the save was damaged",
+       "Set aside as damaged: order.json. Backup 1, taken before, holds the earlier save: "
+       "restore it, or keep playing."},
+      // A file first read (and found damaged) once the game runs: the dialog comes up then.
+      {"a product file found damaged after the first frame, English, kept playing", "en",
+       "product_3.json", false, "Part of the save was damaged",
+       "Set aside as damaged: product_3.json. Backup 1, taken before, holds the earlier save: "
+       "restore it, or keep playing.", /*later=*/true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const bool store = std::string(c.file) == "prefs.sqlite3";
     TempDir dir;
     {
       GameHarness earlier(dir.path(), WithBackups());
       earlier.prefs().SetFloat(game::kMoney, 31337);
       earlier.prefs().SetString(game::kLang, c.lang);
+      earlier.prefs().SetInt(game::kCoockingLevel, 3);  // an order kept in order.json
+      earlier.Frames(1);
       earlier.Relaunch();  // its quit: backup 1
       earlier.saves().shelf().Wait();
     }
-    if (c.store) {
+    if (store) {
       Garbage(dir.path() / "prefs.sqlite3");
       fs::remove(dir.path() / "prefs.sqlite3-wal");
       fs::remove(dir.path() / "prefs.sqlite3-shm");
-    } else {
-      Garbage(dir.path() / "product_3.json");
+    } else if (!c.later) {
+      Garbage(dir.path() / c.file);
     }
     GameHarness game(dir.path(), WithBackups());
     game.Frames(1);
+    if (c.later) {
+      ASSERT_FALSE(game.Active("Popups/SetAsidePanel")) << "nothing damaged yet";
+      // As a read in the kitchen's frame does when the file is damaged.
+      ASSERT_TRUE(game.files().MoveAside(c.file));
+      game.Frames(1);
+    }
     ASSERT_TRUE(game.Active("Popups/SetAsidePanel"));
     EXPECT_EQ(game.TextOf("Popups/SetAsidePanel/Heading"), c.heading);
     EXPECT_EQ(game.TextOf("Popups/SetAsidePanel/Body"), c.body);
@@ -88,7 +106,7 @@ TEST(SetAsideNotice, NamesTheFileAndTheBackupOnceAndEitherAnswerIsKept) {
     if (c.restore) {
       EXPECT_EQ(game.prefs().GetFloat(game::kMoney), earlier_money);
       EXPECT_EQ(game.prefs().GetString(game::kLang), c.lang);
-    } else if (c.store) {
+    } else if (store) {
       EXPECT_EQ(game.prefs().GetFloat(game::kMoney), 0) << "a new save";
     }
     game.Relaunch();
