@@ -246,6 +246,20 @@ std::string CannotOpenReason(const fs::path& path, sqlite3* db, int rc, StoreFil
   return reason;
 }
 
+// The file is there and readable (checked before) but cannot be opened for writing (a read-only
+// disk or file): read it, and keep the game's changes in memory; writes report write_failing().
+SinkPtr OpenToRead(const fs::path& path, DebugLog& log, int write_refused) {
+  for (SqliteOpenMode mode : {SqliteOpenMode::ReadOnly, SqliteOpenMode::Immutable}) {
+    auto read_only = std::make_unique<SqliteSaveSink>(path, log, mode);
+    if (read_only->Setup() == SQLITE_OK) {
+      log.Warn("Prefs: " + path.string() + " can only be read (" + sqlite3_errstr(write_refused) +
+               "); changes are kept in memory");
+      return read_only;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::path& given,
@@ -318,20 +332,10 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
     if (rc == SQLITE_OK) salvaged = std::move(read);
   }
   std::error_code exists_ec;
-  if (rc != SQLITE_OK && MayOnlyBeRead(rc, path) &&
-      fs::is_regular_file(path, exists_ec)) {
-    // The file is there and readable (checked above) but cannot be opened for writing (a
-    // read-only disk or file): read it, and keep the game's changes in memory; writes report
-    // write_failing().
-    for (SqliteOpenMode mode : {SqliteOpenMode::ReadOnly, SqliteOpenMode::Immutable}) {
-      auto read_only = std::make_unique<SqliteSaveSink>(path, log, mode);
-      if (read_only->Setup() == SQLITE_OK) {
-        log.Warn("Prefs: " + path.string() + " can only be read (" + sqlite3_errstr(rc) +
-                 "); changes are kept in memory");
-        impl = std::move(read_only);
-        rc = SQLITE_OK;
-        break;
-      }
+  if (rc != SQLITE_OK && MayOnlyBeRead(rc, path) && fs::is_regular_file(path, exists_ec)) {
+    if (auto read_only = OpenToRead(path, log, rc)) {
+      impl = std::move(read_only);
+      rc = SQLITE_OK;
     }
   }
   // Not damage (the disk, the system's limits): every file stays as it is for the next start.

@@ -107,6 +107,19 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   };
   using LineKey = std::tuple<std::string, bool, int>;
   using ScaledKey = std::tuple<std::string, int, int>;
+  // Orders a key by a view of its text, so a lookup by a view of the text copies nothing. Both
+  // sides become the same tuple of views: every compiler's library compares those.
+  struct ByTextView {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return Viewed(a) < Viewed(b);
+    }
+    template <class S, class X, class Y>
+    static std::tuple<std::string_view, X, Y> Viewed(const std::tuple<S, X, Y>& key) {
+      return {std::string_view(std::get<0>(key)), std::get<1>(key), std::get<2>(key)};
+    }
+  };
   using RoundedKey = std::tuple<int, int, int, uint32_t>;  // w, h, radius x 4, colour
 
   TTF_Font* Font(bool bold, int px);
@@ -151,7 +164,7 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   Face regular_, bold_;
   bool prepared_pending_ = false;  // surfaces were made without a renderer
   TTF_Font* emoji_font_ = nullptr;
-  std::map<LineKey, Texture, std::less<>> lines_;  // looked up by a view of the text
+  std::map<LineKey, Texture, ByTextView> lines_;  // looked up by a view of the text
   struct PictureExtent {
     int w = 0, h = 0;  // 0 x 0: not in the font
   };
@@ -163,7 +176,7 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   };
   std::vector<Decoded> decoded_;  // the pictures decoded lately, the next sizes scaled from them
   uint64_t decode_uses_ = 0;
-  std::map<ScaledKey, Texture, std::less<>> scaled_;  // looked up by a view of the text
+  std::map<ScaledKey, Texture, ByTextView> scaled_;  // looked up by a view of the text
   std::map<RoundedKey, Texture> rounded_;
   uint64_t frame_ = 1;
   bool background_pending_ = false;
