@@ -4,27 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
-#include "save_fixture.h"
 #include "game/data/keys.h"
-#include "game/data/save_check.h"
-#include "game/data/stats_saver.h"
 #include "game/shell/backup_schedule.h"
-#include "game/shell/save_code.h"
 #include "game/shell/save_warning.h"
-#include "kitchen_helpers.h"
-#include "platform/save/save_archive.h"
-#include "platform/text/base64.h"
+#include "save_fixture.h"
 #include "support/game_harness.h"
 
 namespace {
 
-using platform::SaveArchive;
-using platform::SavedKey;
 using platform::SaveSnapshot;
 using testing_support::GameHarness;
-using testing_support::HarnessOptions;
 using testing_support::TempDir;
 using save_fixture::OnDisk;
 using save_fixture::Play;

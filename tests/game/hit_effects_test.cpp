@@ -43,6 +43,7 @@ struct Shown {
   std::string text;
   float size = 0;
   float x = 0, y = 0, alpha = 0;
+  platform::Rect rect;  // its box on screen
 };
 
 std::vector<Shown> Numbers(GameHarness& game) {
@@ -53,7 +54,8 @@ std::vector<Shown> Numbers(GameHarness& game) {
     if (!t || t->text().empty()) continue;
     std::string pool = child->name();
     while (!pool.empty() && std::isdigit(static_cast<unsigned char>(pool.back()))) pool.pop_back();
-    out.push_back({pool, t->text(), t->size(), child->WorldX(), child->WorldY(), t->colour().a});
+    out.push_back({pool, t->text(), t->size(), child->WorldX(), child->WorldY(), t->colour().a,
+                   child->WorldRect()});
   }
   return out;
 }
@@ -135,14 +137,7 @@ struct Box {
 };
 std::vector<Box> Boxes(GameHarness& game) {
   std::vector<Box> out;
-  for (const auto& child : game.Object(kLayer).children()) {
-    platform::GameObject* label = child->Find("Text");
-    auto* t = label ? label->GetComponent<platform::Text>() : nullptr;
-    if (!t || t->text().empty()) continue;
-    std::string pool = child->name();
-    while (!pool.empty() && std::isdigit(static_cast<unsigned char>(pool.back()))) pool.pop_back();
-    out.push_back({pool, child->WorldRect(), t->colour().a});
-  }
+  for (const Shown& n : Numbers(game)) out.push_back({n.pool, n.rect, n.alpha});
   return out;
 }
 float Overlap(const platform::Rect& a, const platform::Rect& b) {

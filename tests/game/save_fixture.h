@@ -2,29 +2,20 @@
 // disk, and the save with its backup services and no game running.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <filesystem>
-#include <fstream>
-#include <functional>
+#include <memory>
+
 #include "game/data/keys.h"
 #include "game/data/save_check.h"
-#include "game/data/stats_saver.h"
-#include "game/shell/backup_schedule.h"
-#include "game/shell/save_code.h"
-#include "game/shell/save_warning.h"
 #include "kitchen_helpers.h"
 #include "platform/save/save_archive.h"
-#include "platform/text/base64.h"
 #include "support/game_harness.h"
 
 namespace save_fixture {
 
-using platform::SaveArchive;
-using platform::SavedKey;
 using platform::SaveSnapshot;
 using testing_support::GameHarness;
 using testing_support::HarnessOptions;
-using testing_support::TempDir;
 
 inline HarnessOptions WithBackups() {
   HarnessOptions o;
