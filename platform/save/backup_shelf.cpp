@@ -199,7 +199,8 @@ std::vector<BackupShelf::Named> BackupShelf::Files() const {
   return out;
 }
 
-std::optional<int64_t> BackupShelf::Write(const SaveArchive& archive, std::string* error) {
+std::optional<int64_t> BackupShelf::Write(const SaveArchive& archive, const Repeats& repeats,
+                                          std::string* error) {
   std::string why;
   // No trial file: the backup's own temporary file shows whether the folder can be written.
   if (!dir_.Prepare(&why, /*probe=*/false)) {
@@ -209,6 +210,16 @@ std::optional<int64_t> BackupShelf::Write(const SaveArchive& archive, std::strin
   std::lock_guard marks_lock(marks_mutex_);
   // Before this backup, which may hold a new save started over a set-aside one.
   NoteSetAsides();
+  // The one kept from before a set-aside holds the save from before the damage, which the live
+  // one may not continue: it stands for no later backup.
+  if (repeats) {
+    const std::vector<Named> files = Files();
+    const SetAsides marks = ReadSetAsides();
+    if (!files.empty() && !marks.unknown && files.back().id != marks.kept) {
+      const BackupEntry newest = Read(files.back());
+      if (newest.archive && repeats(*newest.archive, archive)) return newest.id;
+    }
+  }
   int64_t id = 0;
   {
     std::lock_guard lock(mutex_);
@@ -226,7 +237,7 @@ std::optional<int64_t> BackupShelf::Write(const SaveArchive& archive, std::strin
 }
 
 std::optional<int64_t> BackupShelf::WriteNow(const SaveArchive& archive, std::string* error) {
-  return Write(archive, error);
+  return Write(archive, nullptr, error);
 }
 
 void BackupShelf::Rotate() {
@@ -249,17 +260,18 @@ void BackupShelf::Rotate() {
       Changed(files[i].file, std::nullopt);
 }
 
-void BackupShelf::Submit(SaveArchive archive) {
+void BackupShelf::Submit(SaveArchive archive, Repeats repeats) {
   if (writes_ == Writes::OnCaller) {  // no threads: written now
+    if (write_failing()) repeats = nullptr;
     std::string why;
-    const bool ok = Write(archive, &why).has_value();
+    const bool ok = Write(archive, repeats, &why).has_value();
     std::lock_guard lock(mutex_);
     Written(std::move(archive), ok, why);
     return;
   }
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(archive));
+    queue_.push_back({std::move(archive), std::move(repeats)});
   }
   Wake();
 }
@@ -277,7 +289,7 @@ void BackupShelf::Retry() {
   {
     std::lock_guard lock(mutex_);
     if (failed_.empty()) return;
-    for (SaveArchive& a : failed_) queue_.push_back(std::move(a));
+    for (SaveArchive& a : failed_) queue_.push_back({std::move(a), nullptr});
     failed_.clear();
   }
   Wake();
@@ -343,15 +355,18 @@ void BackupShelf::WriteQueued(std::unique_lock<std::mutex>& lock) {
   // write at once: the backup numbers and the rotation follow one another.
   idle_.wait(lock, [this] { return !busy_; });
   while (!queue_.empty()) {
-    SaveArchive archive = std::move(queue_.front());
+    Pending pending = std::move(queue_.front());
     queue_.pop_front();
+    // While backups fail, the newest on disk is older than the one waiting: every backup is
+    // written.
+    if (!failed_.empty()) pending.repeats = nullptr;
     busy_ = true;
     lock.unlock();
     std::string why;
-    const bool ok = Write(archive, &why).has_value();
+    const bool ok = Write(pending.archive, pending.repeats, &why).has_value();
     lock.lock();
     busy_ = false;
-    Written(std::move(archive), ok, why);
+    Written(std::move(pending.archive), ok, why);
   }
   idle_.notify_all();
 }

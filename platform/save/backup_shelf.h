@@ -78,8 +78,14 @@ class BackupShelf {
   // of the shelf's own). Set it while nothing waits to be written.
   using Worker = std::function<void(std::function<void()>)>;
   void SetWorker(Worker worker);
-  // Hands `archive` to the writer.
-  void Submit(SaveArchive archive);
+  // Whether the newest backup on the shelf already stands for `next`, so that writing `next`
+  // would only add a near-copy of it (and rotate an older restore point away). Asked on the
+  // writer's thread, with the newest backup read and checked (a damaged one is never asked).
+  using Repeats = std::function<bool(const SaveArchive& newest, const SaveArchive& next)>;
+  // Hands `archive` to the writer. With `repeats`, it is not written when the newest backup
+  // stands for it, unless backups are failing (then it is written as any other) or the newest
+  // is the one kept from before a set-aside.
+  void Submit(SaveArchive archive, Repeats repeats = nullptr);
   // Hands the backups that could not be written to the writer again.
   void Retry();
   // Waits until every backup handed over has been written or has failed.
@@ -125,7 +131,10 @@ class BackupShelf {
   };
   std::vector<Named> Files() const;  // sorted by number
   BackupEntry Read(const Named& named) const;
-  std::optional<int64_t> Write(const SaveArchive& archive, std::string* error);
+  // The number of the backup written, or of the newest one when it stands for `archive`
+  // (`repeats`; nothing written then).
+  std::optional<int64_t> Write(const SaveArchive& archive, const Repeats& repeats,
+                               std::string* error);
   void Rotate();
   void Run();
   // Writes what waits in the queue until it is empty, one writer at a time; `lock` holds mutex_.
@@ -162,7 +171,11 @@ class BackupShelf {
   mutable std::mutex mutex_;  // guards the queue, the failed list, the number and the flags
   std::condition_variable wake_;
   std::condition_variable idle_;
-  std::deque<SaveArchive> queue_;
+  struct Pending {
+    SaveArchive archive;
+    Repeats repeats;
+  };
+  std::deque<Pending> queue_;
   std::vector<SaveArchive> failed_;
   bool busy_ = false;
   bool stop_ = false;

@@ -34,7 +34,9 @@ SaveArchive SaveKeeper::Archive(std::string_view reason) const {
   return archive;
 }
 
-void SaveKeeper::BackUp(std::string_view reason) { shelf_.Submit(Archive(reason)); }
+void SaveKeeper::BackUp(std::string_view reason, BackupShelf::Repeats repeats) {
+  shelf_.Submit(Archive(reason), std::move(repeats));
+}
 
 std::optional<int64_t> SaveKeeper::BackUpNow(std::string_view reason, std::string* error) {
   return shelf_.WriteNow(Archive(reason), error);

@@ -26,8 +26,9 @@ class SaveKeeper {
   SaveKeeper(SaveAccess& save, BackupShelf& shelf, const Clock& clock, Check check);
 
   BackupShelf& shelf() const { return shelf_; }
-  // A backup of the live save: taken now, written by the shelf's writer thread.
-  void BackUp(std::string_view reason);
+  // A backup of the live save: taken now, written by the shelf's writer thread (not at all when
+  // `repeats` says the newest backup already stands for it: BackupShelf::Submit).
+  void BackUp(std::string_view reason, BackupShelf::Repeats repeats = nullptr);
   // A backup of the live save, written before this returns; its number, or nullopt and why.
   std::optional<int64_t> BackUpNow(std::string_view reason, std::string* error);
 

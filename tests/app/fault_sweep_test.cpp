@@ -505,8 +505,9 @@ TEST(FaultSweep, ABackupTheSystemWillNotReadIsUnreadableNotDamaged) {
   testing_support::TempDir dir;
   const fs::path data = dir.path() / "data", folder = data / "backups";
   const fs::path play = dir.path() / "play.tks";
-  // Ten minutes of play in one frame (the timed backup), then the quit's backup.
-  std::ofstream(play) << "set pref Money float 1500\nframes 1 600\nframes 1\n";
+  // Ten minutes of play in one frame (the timed backup), then a minute more and the quit's
+  // backup (a quit within a minute of play of the newest backup writes none).
+  std::ofstream(play) << "set pref Money float 1500\nframes 1 600\nframes 1 61\n";
   ASSERT_EQ(::Run({"script", play.string(), "--data-dir", data.string(), "--seed", "7"}, {},
                   dir.path() / "err").exit_code, 0);
   std::vector<std::string> names;

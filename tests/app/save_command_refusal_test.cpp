@@ -107,7 +107,8 @@ TEST(SaveCommandBackups, TheBackupBeforeASetAsideOutlivesTheRotationAndIsMarked)
   const fs::path data = dir.path() / "data";
   const fs::path play = dir.path() / "play.tks", quit = dir.path() / "quit.tks";
   { std::ofstream(play) << "set pref Money float 31337\nquit\n"; }
-  { std::ofstream(quit) << "quit\n"; }
+  // Each a minute of play: a quit within a minute of play of the newest backup writes none.
+  { std::ofstream(quit) << "frames 1 61\nquit\n"; }
   auto run = [&](const fs::path& script) {
     const Outcome o = RunGame({"script", script.string(), "--seed", "1", "--data-dir", data.string()}, {},
                               dir.path() / "err");
@@ -117,7 +118,7 @@ TEST(SaveCommandBackups, TheBackupBeforeASetAsideOutlivesTheRotationAndIsMarked)
   { std::ofstream(data / "prefs.sqlite3", std::ios::trunc) << "garbage where the store was"; }
   fs::remove(data / "prefs.sqlite3-wal");
   fs::remove(data / "prefs.sqlite3-shm");
-  for (int i = 0; i < 12; ++i) run(quit);  // a new game, quit twelve times
+  for (int i = 0; i < 12; ++i) run(quit);  // a new game, played and quit twelve times
   ASSERT_TRUE(fs::exists(data / "prefs.sqlite3.corrupt"));
 
   const fs::path out = dir.path() / "list.out";

@@ -44,10 +44,12 @@ std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 // The scripts: a run played and quit, and a look at what the save holds.
 struct Scripts {
-  fs::path play, look;
-  explicit Scripts(const fs::path& dir) : play(dir / "play.tks"), look(dir / "look.tks") {
+  fs::path play, look, minute;
+  explicit Scripts(const fs::path& dir)
+      : play(dir / "play.tks"), look(dir / "look.tks"), minute(dir / "minute.tks") {
     std::ofstream(play) << "set pref Money float 31337\nquit\n";
     std::ofstream(look) << "pref Money\nfile product_0.json\n";
+    std::ofstream(minute) << "frames 1 61\nquit\n";
   }
 };
 
@@ -152,8 +154,13 @@ TEST(SaveLeftInPlace, ADataDirectoryBehindASymbolicLinkIsTheSave) {
     // And a change made through the link is in the real folder.
     const ShellRun played = Shell(dir, expand(c.prefix), "script " + Quoted(s.play) + " --seed 1" + data_arg);
     EXPECT_EQ(played.exit_code, 0) << played.err;
-    // Each start quit with a backup into the real folder: the first, the look, this one.
-    EXPECT_EQ(Backups(real).size(), 3u);
+    // The quit's backups go into the real folder: the first start's, and one after a minute of
+    // play through the link (the look's and the change's quits, within a minute of play of the
+    // first, repeat it and write none).
+    EXPECT_EQ(Backups(real).size(), 1u);
+    const ShellRun longer = Shell(dir, expand(c.prefix), "script " + Quoted(s.minute) + " --seed 1" + data_arg);
+    EXPECT_EQ(longer.exit_code, 0) << longer.err;
+    EXPECT_EQ(Backups(real).size(), 2u);
   }
 }
 

@@ -200,3 +200,58 @@ TEST(BackupShelfOnCaller, WritesAtOnceAndTellsEveryFileWrittenAndRemoved) {
   EXPECT_EQ(told, on_disk);
   EXPECT_TRUE(told.count("set-asides.json"));
 }
+
+// A backup the newest one stands for (the caller's `repeats` says so) is not written, so it
+// neither adds a near-copy nor rotates an older one away. The newest is asked only when it reads
+// whole and is not the one kept from before a set-aside (the live save may be another one since),
+// on the shelf's thread and on the caller's alike.
+TEST(BackupShelfRepeats, TheNewestStandsForABackupOnlyWhenWholeAndNotKeptForASetAside) {
+  for (BackupShelf::Writes writes : {BackupShelf::Writes::OnThread, BackupShelf::Writes::OnCaller}) {
+    SCOPED_TRACE(writes == BackupShelf::Writes::OnThread ? "on the shelf's thread" : "on the caller's");
+    testing_support::TempDir temp;
+    platform::DebugLog log(platform::LogLevel::Off);
+    BackupShelf shelf(temp.path(), log, writes);
+    std::vector<std::pair<int32_t, int32_t>> asked;  // the newest's money and the next one's
+    auto answer = [&](bool repeats) {
+      return [&asked, repeats](const platform::SaveArchive& newest, const platform::SaveArchive& next) {
+        asked.emplace_back(newest.save.keys[0].int_value, next.save.keys[0].int_value);
+        return repeats;
+      };
+    };
+    auto submit = [&](int32_t money, bool repeats) {
+      shelf.Submit(Save("quit", money), answer(repeats));
+      shelf.Wait();
+    };
+    submit(1, true);
+    EXPECT_EQ(Ids(shelf), (std::vector<int64_t>{1})) << "an empty shelf: written";
+    EXPECT_TRUE(asked.empty());
+    submit(2, true);
+    EXPECT_EQ(Ids(shelf), (std::vector<int64_t>{1})) << "the newest stands for it";
+    submit(3, false);
+    EXPECT_EQ(Ids(shelf), (std::vector<int64_t>{2, 1}));
+    EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {1, 3}}));
+    EXPECT_FALSE(shelf.write_failing());
+
+    // The newest damaged (one byte of its content changed): written, nothing asked.
+    {
+      std::fstream f(shelf.folder() / shelf.Find(2)->file, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(-2, std::ios::end);
+      f.put('#');
+    }
+    asked.clear();
+    submit(4, true);
+    EXPECT_EQ(Ids(shelf), (std::vector<int64_t>{3, 2, 1}));
+    EXPECT_TRUE(asked.empty());
+
+    // A set-aside: the newest (3) is kept from before it and stands for nothing later; the one
+    // written after it does again.
+    { std::ofstream(temp.path() / "prefs.sqlite3.corrupt") << "the old store"; }
+    submit(5, true);
+    EXPECT_EQ(Ids(shelf), (std::vector<int64_t>{4, 3, 2, 1}));
+    EXPECT_EQ(Marked(shelf), 3);
+    EXPECT_TRUE(asked.empty());
+    submit(6, true);
+    EXPECT_EQ(Ids(shelf), (std::vector<int64_t>{4, 3, 2, 1}));
+    EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{5, 6}}));
+  }
+}
