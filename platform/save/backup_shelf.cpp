@@ -201,24 +201,32 @@ std::vector<BackupShelf::Named> BackupShelf::Files() const {
 
 std::optional<int64_t> BackupShelf::Write(const SaveArchive& archive, const Repeats& repeats,
                                           std::string* error) {
+  std::unique_lock marks_lock(marks_mutex_, std::defer_lock);
+  // Whether the newest backup stands for this one, looked at before the folder is prepared (a
+  // backup left out writes nothing). Not the one kept from before a set-aside: it holds the save
+  // from before the damage, which the live one may not continue.
+  if (repeats) {
+    const std::vector<Named> files = Files();  // none when there is no folder yet
+    if (!files.empty()) {
+      marks_lock.lock();
+      NoteSetAsides();  // a set-aside not seen yet makes the newest the one kept
+      const SetAsides marks = ReadSetAsides();
+      if (!marks.unknown && files.back().id != marks.kept) {
+        const BackupEntry newest = Read(files.back(), /*with_files=*/false);
+        if (newest.archive && repeats(*newest.archive, archive)) return newest.id;
+      }
+    }
+  }
   std::string why;
   // No trial file: the backup's own temporary file shows whether the folder can be written.
   if (!dir_.Prepare(&why, /*probe=*/false)) {
     if (error) *error = why;
     return std::nullopt;
   }
-  std::lock_guard marks_lock(marks_mutex_);
-  // Before this backup, which may hold a new save started over a set-aside one.
-  NoteSetAsides();
-  // The one kept from before a set-aside holds the save from before the damage, which the live
-  // one may not continue: it stands for no later backup.
-  if (repeats) {
-    const std::vector<Named> files = Files();
-    const SetAsides marks = ReadSetAsides();
-    if (!files.empty() && !marks.unknown && files.back().id != marks.kept) {
-      const BackupEntry newest = Read(files.back());
-      if (newest.archive && repeats(*newest.archive, archive)) return newest.id;
-    }
+  if (!marks_lock.owns_lock()) {
+    marks_lock.lock();
+    // Before this backup, which may hold a new save started over a set-aside one.
+    NoteSetAsides();
   }
   int64_t id = 0;
   {
@@ -371,7 +379,7 @@ void BackupShelf::WriteQueued(std::unique_lock<std::mutex>& lock) {
   idle_.notify_all();
 }
 
-BackupEntry BackupShelf::Read(const Named& named) const {
+BackupEntry BackupShelf::Read(const Named& named, bool with_files) const {
   BackupEntry entry;
   entry.id = named.id;
   entry.file = named.file;
@@ -384,7 +392,8 @@ BackupEntry BackupShelf::Read(const Named& named) const {
     entry.unreadable = !problem.empty() && fault == FileFault::Unreachable;
     return entry;
   }
-  entry.archive = DecodeSaveArchive(*bytes, &entry.problem);
+  entry.archive = with_files ? DecodeSaveArchive(*bytes, &entry.problem)
+                             : DecodeSaveArchiveKeys(*bytes, &entry.problem);
   return entry;
 }
 

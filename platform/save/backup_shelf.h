@@ -80,7 +80,8 @@ class BackupShelf {
   void SetWorker(Worker worker);
   // Whether the newest backup on the shelf already stands for `next`, so that writing `next`
   // would only add a near-copy of it (and rotate an older restore point away). Asked on the
-  // writer's thread, with the newest backup read and checked (a damaged one is never asked).
+  // writer's thread, with the newest backup read and checked (a damaged one is never asked):
+  // its time, reason and keys, not its files (DecodeSaveArchiveKeys).
   using Repeats = std::function<bool(const SaveArchive& newest, const SaveArchive& next)>;
   // Hands `archive` to the writer. With `repeats`, it is not written when the newest backup
   // stands for it, unless backups are failing (then it is written as any other) or the newest
@@ -130,7 +131,8 @@ class BackupShelf {
     std::string file;
   };
   std::vector<Named> Files() const;  // sorted by number
-  BackupEntry Read(const Named& named) const;
+  // The backup read and checked; its files left unread unless `with_files`.
+  BackupEntry Read(const Named& named, bool with_files = true) const;
   // The number of the backup written, or of the newest one when it stands for `archive`
   // (`repeats`; nothing written then).
   std::optional<int64_t> Write(const SaveArchive& archive, const Repeats& repeats,

@@ -242,7 +242,8 @@ std::optional<std::string_view> ReadVouchedPayload(std::string_view bytes, const
 }
 
 // The save inside a payload whose checksum matched.
-std::optional<SaveArchive> ReadArchiveBody(std::string_view payload, const Refusal& refuse) {
+std::optional<SaveArchive> ReadArchiveBody(std::string_view payload, const Refusal& refuse,
+                                           bool with_files) {
   // Counted while parsing, so that a file of a million tiny keys stops at the bound instead of
   // taking ten times its size in memory first.
   struct TooManyEntries {};
@@ -251,9 +252,13 @@ std::optional<SaveArchive> ReadArchiveBody(std::string_view payload, const Refus
   try {
     body = Json::parse(
         payload,
-        [&objects](int, nlohmann::detail::parse_event_t event, Json&) {
+        [&objects, with_files](int depth, nlohmann::detail::parse_event_t event, Json& parsed) {
           if (event == nlohmann::detail::parse_event_t::object_end && ++objects > kMaxSaveEntries + 1)
             throw TooManyEntries{};
+          // Not kept: the list of files and everything in it.
+          if (!with_files && depth == 1 && event == nlohmann::detail::parse_event_t::key &&
+              parsed == "files")
+            return false;
           return true;
         },
         false);
@@ -277,7 +282,7 @@ std::optional<SaveArchive> ReadArchiveBody(std::string_view payload, const Refus
     if (refuse.problem) *refuse.problem = SaveProblem::kDamaged;
     return std::nullopt;
   }
-  if (!body.contains("files") || !ReadFiles(body["files"], archive.save, refuse.error)) {
+  if (with_files && (!body.contains("files") || !ReadFiles(body["files"], archive.save, refuse.error))) {
     if (!body.contains("files")) Fail(refuse.error, "is damaged (no list of files)");
     if (refuse.problem) *refuse.problem = SaveProblem::kDamaged;
     return std::nullopt;
@@ -294,7 +299,14 @@ std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string
   const Refusal refuse{error, problem};
   const std::optional<std::string_view> payload = ReadVouchedPayload(bytes, refuse);
   if (!payload) return std::nullopt;
-  return ReadArchiveBody(*payload, refuse);
+  return ReadArchiveBody(*payload, refuse, /*with_files=*/true);
+}
+
+std::optional<SaveArchive> DecodeSaveArchiveKeys(std::string_view bytes, std::string* error) {
+  const Refusal refuse{error, nullptr};
+  const std::optional<std::string_view> payload = ReadVouchedPayload(bytes, refuse);
+  if (!payload) return std::nullopt;
+  return ReadArchiveBody(*payload, refuse, /*with_files=*/false);
 }
 
 }  // namespace platform

@@ -48,6 +48,10 @@ std::string EncodeSaveArchive(const SaveArchive& archive);
 // version of the game (...)", ...), worded to follow a file name, and its kind in `problem`.
 std::optional<SaveArchive> DecodeSaveArchive(std::string_view bytes, std::string* error,
                                              SaveProblem* problem = nullptr);
+// The same checks of the header, the length and the checksum, and the archive's time, reason and
+// keys only: its files are skipped unread (no data file in `save.files`). For a look at a backup
+// that needs no more, at about half the cost.
+std::optional<SaveArchive> DecodeSaveArchiveKeys(std::string_view bytes, std::string* error);
 
 // CRC-32 (the polynomial of zip and PNG).
 uint32_t Crc32(std::string_view bytes);

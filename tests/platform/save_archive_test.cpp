@@ -48,6 +48,19 @@ TEST(SaveArchive, EveryValueComesBackExactly) {
     EXPECT_EQ(b.text_value, a.text_value) << a.name;
   }
   EXPECT_EQ(out->save.files, in.save.files);
+
+  // A look at the keys alone: the same time, reason and keys, and no file.
+  auto keys = platform::DecodeSaveArchiveKeys(platform::EncodeSaveArchive(in), &error);
+  ASSERT_TRUE(keys) << error;
+  EXPECT_EQ(keys->created, in.created);
+  EXPECT_EQ(keys->reason, in.reason);
+  ASSERT_EQ(keys->save.keys.size(), in.save.keys.size());
+  for (std::size_t i = 0; i < in.save.keys.size(); ++i)
+    EXPECT_EQ(std::bit_cast<uint32_t>(keys->save.keys[i].float_value),
+              std::bit_cast<uint32_t>(out->save.keys[i].float_value))
+        << in.save.keys[i].name;
+  EXPECT_EQ(keys->save.keys[in.save.keys.size() - 1].text_value, in.save.keys.back().text_value);
+  EXPECT_TRUE(keys->save.files.empty());
 }
 
 TEST(SaveArchive, TheHeaderTellsDamageApart) {
@@ -75,16 +88,19 @@ TEST(SaveArchive, TheHeaderTellsDamageApart) {
        "not a save inside"},
   };
   for (const Case& c : cases) {
-    std::string error;
+    std::string error, keys_error;
     EXPECT_FALSE(platform::DecodeSaveArchive(c.bytes, &error)) << c.bytes;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.bytes << " -> " << error;
+    EXPECT_FALSE(platform::DecodeSaveArchiveKeys(c.bytes, &keys_error)) << c.bytes;
+    EXPECT_EQ(keys_error, error) << "the keys alone are refused alike";
   }
-  // Every single flipped bit of the body is caught.
+  // Every single flipped bit of the body is caught, by the look at the keys alone too.
   for (std::size_t i = 0; i < body.size(); ++i) {
     std::string bad = good;
     bad[good.size() - body.size() + i] ^= 0x04;
     std::string error;
     EXPECT_FALSE(platform::DecodeSaveArchive(bad, &error)) << "byte " << i;
+    EXPECT_FALSE(platform::DecodeSaveArchiveKeys(bad, &error)) << "byte " << i;
   }
 }
 
