@@ -40,6 +40,9 @@ constexpr double kPumpSeconds = 0.25;
 // For this long after the player's last input the picture is drawn at every frame that changes
 // it; after that, what the game changes by itself is drawn on the redraw gate's beat.
 constexpr double kActiveSeconds = 0.5;
+// For this long after the player's last input the sound device stays open between sounds, so a
+// tap's click never waits for it to open; after that it closes once quiet (TapSound).
+constexpr double kSoundKeptOpenSeconds = 3.0;
 constexpr const char* kNoDisplay =
     "tapkitchen: cannot open a window: no display ($DISPLAY and $WAYLAND_DISPLAY are not usable); "
     "try --screenshot FILE or --headless SECONDS\n";
@@ -382,7 +385,7 @@ int Window::Run() {
     ++frames;
     if (engine_.quit_requested() || !engine_.scene()) break;
     Scene& scene = *engine_.scene();
-    if (sound_) sound_->Poll(scene);
+    if (sound_) sound_->Poll(scene, t, t - last_input_ < kSoundKeptOpenSeconds);
 
     if (!minimised_ && redraw_.Due(scene, t, t - last_input_ < kActiveSeconds)) {
       bool whole = redraw_.forced() || !use_surface_;
