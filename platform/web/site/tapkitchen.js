@@ -33,17 +33,21 @@ function requestDraw() {
   drawPending = true;
   requestAnimationFrame(() => {
     drawPending = false;
-    if (!running) return;
-    const regions = Module._tk_draw(canvas.width, canvas.height);
-    if (regions > 0) tkWidgets.soon();
-    stats.regions += regions;
-    stats.draws++;
-    if (regions === 0) stats.emptyDraws++;
-    if (!stats.firstDraw) {
-      stats.firstDraw = performance.now();
-      setTimeout(afterFirstFrame, 0);  // a task of its own: after the frame is on the screen
-    }
+    draw();
   });
+}
+
+function draw() {
+  if (!running) return;
+  const regions = Module._tk_draw(canvas.width, canvas.height);
+  if (regions > 0) tkWidgets.soon();
+  stats.regions += regions;
+  stats.draws++;
+  if (regions === 0) stats.emptyDraws++;
+  if (!stats.firstDraw) {
+    stats.firstDraw = performance.now();
+    setTimeout(afterFirstFrame, 0);  // a task of its own: after the frame is on the screen
+  }
 }
 
 // The screen's safe area (notch, rounded corners, home bar) as the browser gives it to CSS.
@@ -198,7 +202,9 @@ async function start() {
   fit();  // the safe area, now that the game can take it
   stats.started = performance.now();
   last = performance.now();
-  requestDraw();
+  // The first frame is drawn at once rather than at the next animation frame: the screen shows
+  // it at its next refresh either way, and the start does not wait a frame for nothing.
+  draw();
   if (document.hidden) afterFirstFrame();  // no frame is drawn while hidden: nothing to wait for
 }
 
@@ -239,13 +245,23 @@ document.addEventListener('visibilitychange', () => setPaused(document.hidden));
 window.addEventListener('pagehide', () => setPaused(true));
 window.addEventListener('pageshow', () => { if (!document.hidden) setPaused(false); });
 
-let runtimeResolve;
-const runtimeReady = new Promise((resolve) => { runtimeResolve = resolve; });
+let runtimeResolve, runtimeReject;
+const runtimeReady = new Promise((resolve, reject) => { runtimeResolve = resolve; runtimeReject = reject; });
 var Module = {
   noInitialRun: true,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),  // the game's log lines: warnings, not page errors
   onRuntimeInitialized: () => runtimeResolve(),
+  // The code index.html began compiling (tkEarly.code) is instantiated with the imports
+  // tapkitchen-wasm.js makes; a server that does not send it as application/wasm (no streaming
+  // compile) gets it read whole and compiled then.
+  instantiateWasm(imports, receive) {
+    tkEarly.code
+      .catch(() => fetch('tapkitchen-wasm.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)))
+      .then((code) => WebAssembly.instantiate(code, imports))
+      .then((instance) => receive(instance), (e) => runtimeReject(e));
+    return {};
+  },
 };
 
 window.tapkitchen = {
