@@ -8,8 +8,7 @@ const tkCanvas = (() => {
   const lines = new Map();
   const emoji = new Map();
   const decoder = new TextDecoder();
-  const font = (bold, px) => (bold ? 'bold ' : '') + px + 'px sans-serif';
-  const emojiFont = (px) => px + 'px "Noto Color Emoji", "Apple Color Emoji", "Segoe UI Emoji", sans-serif';
+  const font = tkEarly.font, emojiFont = tkEarly.emojiFont;  // index.html uses them first
   const rgba = (ops, i) => 'rgba(' + ops[i] + ',' + ops[i + 1] + ',' + ops[i + 2] + ',' + (ops[i + 3] / 255) + ')';
 
   function line(bold, px) {
@@ -120,17 +119,6 @@ const tkCanvas = (() => {
     }
     if (clipped) ctx.restore();
   }
-
-  // A font's first use costs milliseconds (its file read; the emoji font's most): the sans-serif
-  // faces and the emoji font are used once now, a task each, while the game's code still
-  // downloads and compiles, so the first frame finds them ready.
-  const warm = [() => textWidth('Tap Kitchen Кухня 0123456789', 0, 24),
-                () => textWidth('Tap Kitchen Кухня 0123456789', 1, 24),
-                () => picture('\u{1F373}', 24, 24, false)];
-  setTimeout(function next() {
-    warm.shift()();
-    if (warm.length) setTimeout(next, 0);
-  }, 0);
 
   return {textWidth, lineHeight: (bold, px) => line(bold, px).height, run};
 })();
