@@ -20,6 +20,9 @@ namespace {
 constexpr std::size_t kRegionLimit = 12;
 constexpr long long kRegionCostPixels = 4096;
 constexpr std::size_t kMergedRegionLimit = 64;
+// Opaque fills narrower or lower than this are not looked at as covers: they hide little, and
+// a screen holds many.
+constexpr int kCoverMinSide = 24;
 // More distinct layouts or pictures than this and the ones the last drawing did not use go.
 constexpr std::size_t kLayoutCacheLimit = 800;
 constexpr std::size_t kPictureCacheLimit = 200;
@@ -38,6 +41,25 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
   int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
   return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// What of `r` lies outside `cover`, when that is one rectangle (`r` itself when the cover takes a
+// piece out of its middle).
+PixelRect Uncovered(const PixelRect& r, const PixelRect& cover) {
+  const int rx1 = r.x + r.w, ry1 = r.y + r.h, cx1 = cover.x + cover.w, cy1 = cover.y + cover.h;
+  if (cover.x >= rx1 || cx1 <= r.x || cover.y >= ry1 || cy1 <= r.y) return r;  // apart
+  const bool across = cover.x <= r.x && cx1 >= rx1;  // spans r's width
+  const bool down = cover.y <= r.y && cy1 >= ry1;    // spans r's height
+  if (across && down) return {r.x, r.y, 0, 0};
+  if (down) {
+    if (cover.x <= r.x) return {cx1, r.y, rx1 - cx1, r.h};  // takes r's left part
+    if (cx1 >= rx1) return {r.x, r.y, cover.x - r.x, r.h};  // takes its right part
+  }
+  if (across) {
+    if (cover.y <= r.y) return {r.x, cy1, r.w, ry1 - cy1};  // its top part
+    if (cy1 >= ry1) return {r.x, r.y, r.w, cover.y - r.y};  // its bottom part
+  }
+  return r;
 }
 
 PixelRect Outer(const Rect& r) {
@@ -123,18 +145,31 @@ void ScenePainter::Damage(const std::vector<Item>& before, const std::vector<Ite
   };
   sorted(before, old_keys_);
   sorted(after, new_keys_);
+  changes_.clear();
+  covers_.clear();
+  for (std::size_t i = 0, j = 0; i < old_keys_.size() || j < new_keys_.size();) {
+    if (j == new_keys_.size() || (i < old_keys_.size() && old_keys_[i].hash < new_keys_[j].hash)) {
+      const std::size_t k = old_keys_[i++].index;
+      changes_.push_back({before[k].Bounds(), false, k});
+    } else if (i == old_keys_.size() || new_keys_[j].hash < old_keys_[i].hash) {
+      const std::size_t k = new_keys_[j++].index;
+      changes_.push_back({after[k].Bounds(), true, k});
+    } else {
+      AddCovers(after[new_keys_[j].index], old_keys_[i].index, new_keys_[j].index);
+      ++i, ++j;
+    }
+  }
   std::vector<PixelRect>& rects = regions_;
   rects.clear();
-  auto add = [&rects](const PixelRect& r) {
+  for (const Change& change : changes_) {
+    // The pixels under a cover are the cover's and what is drawn after it, in both drawings:
+    // a change drawn before it shows only where it reaches past it.
+    PixelRect r = change.rect;
+    for (const Cover& cover : covers_) {
+      if (r.empty()) break;
+      if (change.index < (change.added ? cover.after : cover.before)) r = Uncovered(r, cover.inner);
+    }
     if (!r.empty()) rects.push_back(r);
-  };
-  for (std::size_t i = 0, j = 0; i < old_keys_.size() || j < new_keys_.size();) {
-    if (j == new_keys_.size() || (i < old_keys_.size() && old_keys_[i].hash < new_keys_[j].hash))
-      add(before[old_keys_[i++].index].Bounds());
-    else if (i == old_keys_.size() || new_keys_[j].hash < old_keys_[i].hash)
-      add(after[new_keys_[j++].index].Bounds());
-    else
-      ++i, ++j;
   }
   if (rects.size() > kMergedRegionLimit) {
     // A change this scattered is most of a screen: its bounding box.
@@ -167,6 +202,28 @@ void ScenePainter::Damage(const std::vector<Item>& before, const std::vector<Ite
     rects[best_b] = rects.back();
     rects.pop_back();
   }
+}
+
+void ScenePainter::AddCovers(const Item& item, std::size_t before, std::size_t after) {
+  if (item.kind != Item::Fill || item.colour.a != 255) return;
+  // The whole pixels inside the rectangle, one more left out on each side (a sink may truncate
+  // an edge), and a rounded one's corners.
+  const int x0 = static_cast<int>(std::ceil(item.dst.x)) + 1;
+  const int y0 = static_cast<int>(std::ceil(item.dst.y)) + 1;
+  const int x1 = static_cast<int>(std::floor(item.dst.x + item.dst.w)) - 1;
+  const int y1 = static_cast<int>(std::floor(item.dst.y + item.dst.h)) - 1;
+  const int k = static_cast<int>(std::ceil(item.radius));
+  if (x1 - x0 < kCoverMinSide || y1 - y0 < kCoverMinSide) return;
+  auto add = [&](int ax0, int ay0, int ax1, int ay1) {
+    const PixelRect inner = Intersect({ax0, ay0, ax1 - ax0, ay1 - ay0}, item.clip);
+    if (inner.w >= kCoverMinSide && inner.h >= kCoverMinSide) covers_.push_back({inner, before, after});
+  };
+  if (k <= 0) {
+    add(x0, y0, x1, y1);
+    return;
+  }
+  add(x0 + k, y0, x1 - k, y1);
+  add(x0, y0 + k, x1, y1 - k);
 }
 
 void ScenePainter::Push(Item item, uint64_t content) {

@@ -91,6 +91,18 @@ class ScenePainter final : private PaintRecorder {
     uint64_t order = 0;                 // the object's number in drawing order
     PixelRect Bounds() const;
   };
+  // Where an unchanged opaque fill surely hides what was drawn before it (its whole pixels, a
+  // rounded one's corners left out: two bands), in the two drawings' item lists.
+  struct Cover {
+    PixelRect inner;
+    std::size_t before, after;  // its index in each drawing
+  };
+  // A changed item's rectangle: drawn in the last drawing and no longer, or drawn anew.
+  struct Change {
+    PixelRect rect;
+    bool added;
+    std::size_t index;  // in its drawing
+  };
   struct TextKey {
     std::string text;
     bool bold;
@@ -140,8 +152,11 @@ class ScenePainter final : private PaintRecorder {
     uint64_t hash;
     std::size_t index;
   };
-  // The regions (into regions_) where `after` differs from `before`.
+  // The regions (into regions_) where `after` differs from `before`, leaving out what an
+  // unchanged opaque fill drawn over it hides in both (the kitchen going on behind a dialog).
   void Damage(const std::vector<Item>& before, const std::vector<Item>& after);
+  // The covers an unchanged item makes (none unless it is a large opaque fill).
+  void AddCovers(const Item& item, std::size_t before, std::size_t after);
   void Paint(const PixelRect& region, PaintSink& sink) const;
   void Trim();
   // The label being recorded was set at `ratio` of its size (or overflows): the next entry of
@@ -160,6 +175,8 @@ class ScenePainter final : private PaintRecorder {
   std::vector<Item> items_;     // the last drawing
   std::vector<Item> previous_;  // the one before it, while drawing
   std::vector<Keyed> old_keys_, new_keys_;
+  std::vector<Cover> covers_;
+  std::vector<Change> changes_;
   std::vector<PixelRect> regions_;
   std::vector<TextFit> squeezed_;
   std::vector<const GameObject*> squeezed_objects_;  // whose text each entry is

@@ -13,6 +13,7 @@
 #include "platform/prefs/preferences_store.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -89,19 +90,66 @@ TEST(IncrementalDrawing, EqualsAWholeDrawingAfterEveryKindOfChange) {
   }
 }
 
-// The cooks hitting on their own: every hit breaks the product, so each second has damage
-// numbers rising beside it, a burst of sparks and a flash over it, the pulse and a drop flying to
-// the pantry, all moving at once. Drawn frame after frame as the window does, the picture must
-// never keep a trace of where something was (a trail, a stale rectangle, a torn number).
-TEST(IncrementalDrawing, LeavesNoTraceOfTheCooksEffects) {
-  ::unsetenv("DISPLAY");
+testing_support::HarnessOptions CooksBreakingAtEveryHit() {
   testing_support::HarnessOptions o;
   o.before_boot = [](platform::PreferencesStore& prefs, platform::DataDirectory&) {
     prefs.SetFloat(game::kMoney, 5000);
     for (int i = 0; i < 4; ++i) prefs.SetInt(game::HelperLvlKey(i), 8 - i);
     prefs.SetFloat(game::kHelpersStrength, 500);
   };
-  GameHarness game(o);
+  return o;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The offline earnings' dialog is left open (as a game started and left alone shows it) while
+// the cooks go on behind it: the pulse, the sparks, the flash and the drops under its opaque card
+// change none of its pixels, so nothing under the card is repainted, and the picture still equals
+// a whole drawing; a number rising past the card's edge is repainted there.
+TEST(IncrementalDrawing, RepaintsNothingOfTheKitchenHiddenUnderADialog) {
+  ::unsetenv("DISPLAY");
+  GameHarness game(CooksBreakingAtEveryHit());
+  game.Frames(60);
+  game.Object("Popups/OfflinePanel").SetActive(true);
+  game.Frames(1);
+  OffscreenCanvas window;  // 540 x 960: output pixels are canvas units
+  ASSERT_TRUE(window.ok()) << window.error();
+  window.Draw(*game.engine().scene(), false);
+  // The card lies at (40, 280), 460 x 380, its corners rounded by 16.
+  const Rect under_card{40 + 18, 280 + 18, 460 - 36, 380 - 36};
+  const float smashed = game.prefs().GetFloat(game::kProdsSmashedFixed);
+  int drawings = 0;
+  for (int frame = 1; frame <= 150; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    // What changes on the card itself, drawn over it, is repainted.
+    const bool on_card = frame == 75;
+    if (on_card)
+      game.Object("Popups/OfflinePanel/Away").GetComponent<platform::Text>()->SetText("Back again");
+    game.Frames(1);
+    const auto painted = window.Draw(*game.engine().scene(), true);
+    drawings += !painted.empty();
+    bool under = false;
+    for (const Rect& r : painted) under = under || Overlap(r, under_card);
+    EXPECT_EQ(under, on_card);
+    if (frame % 5 == 0) {
+      OffscreenCanvas fresh;
+      fresh.Draw(*game.engine().scene(), false);
+      ASSERT_EQ(DifferentPixels(window.Read(), fresh.Read()), 0);
+    }
+  }
+  EXPECT_GT(game.prefs().GetFloat(game::kProdsSmashedFixed), smashed + 2) << "the cooks went on";
+  EXPECT_GT(drawings, 0) << "what shows past the card is still drawn";
+}
+
+// The cooks hitting on their own: every hit breaks the product, so each second has damage
+// numbers rising beside it, a burst of sparks and a flash over it, the pulse and a drop flying to
+// the pantry, all moving at once. Drawn frame after frame as the window does, the picture must
+// never keep a trace of where something was (a trail, a stale rectangle, a torn number).
+TEST(IncrementalDrawing, LeavesNoTraceOfTheCooksEffects) {
+  ::unsetenv("DISPLAY");
+  GameHarness game(CooksBreakingAtEveryHit());
   game.Frames(60);  // past the first hit, which brings on what the game shows once
   OffscreenCanvas window;
   ASSERT_TRUE(window.ok()) << window.error();
