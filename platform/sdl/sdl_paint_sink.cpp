@@ -33,6 +33,10 @@ constexpr std::size_t kRoundedCacheLimit = 300;
 constexpr long long kWholeRoundedBytes = 16 * 1024;
 constexpr int kRoundedTileW = 128, kRoundedTileH = 64;  // the smaller one's inside, at most
 constexpr int kEmojiFontSize = 109;
+// The text fonts' pages are let go after the first frame (which reads the tables only opening
+// needs, and the glyphs of every text on the screen) and then every this many frames; what the
+// next lines need is read again from the page cache, a few faults' worth.
+constexpr uint64_t kFontPagesFrames = 60;
 // Decoded pictures kept (68 kB each): enough for the product's pulse, its drops and the bursts
 // drawn at new sizes in the same frames, whose decoding again would cost more than drawing.
 constexpr std::size_t kDecodedPictures = 6;
@@ -72,6 +76,10 @@ MappedFont::MappedFont(const char* path) : path_(path) {
     }
   }
   ::close(fd);
+}
+
+void MappedFont::Release() const {
+  if (data_) ::madvise(data_, size_, MADV_DONTNEED);
 }
 
 MappedFont::~MappedFont() {
@@ -382,6 +390,9 @@ SDL_Surface* SdlPaintSink::RenderEmoji(const std::string& utf8) {
   SDL_Surface* glyph = TTF_RenderUTF8_Blended(emoji_font_, utf8.c_str(), kWhite);
   // Setting the size it already has empties the font's glyph cache and changes nothing else.
   TTF_SetFontSize(emoji_font_, kEmojiFontSize);
+  // A decoding reads a few kB of PNG somewhere in the 10 MB file, and each fault maps the 64 kB
+  // around it: a dozen pictures kept most of a MiB of the file resident.
+  emoji_file_.Release();
   return glyph;
 }
 
@@ -491,6 +502,10 @@ void SdlPaintSink::EndFrame() {
   trim(scaled_, kEmojiCacheLimit);
   TrimScaledToBytes();
   trim(rounded_, kRoundedCacheLimit);
+  if (frame_ % kFontPagesFrames == 1) {
+    sans_.Release();
+    sans_bold_.Release();
+  }
   ++frame_;
 }
 

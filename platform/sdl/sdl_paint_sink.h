@@ -63,6 +63,10 @@ class MappedFont {
   MappedFont& operator=(const MappedFont&) = delete;
   // The face at `px` pixels, or nullptr when the file is missing or unreadable.
   TTF_Font* Open(int px) const;
+  // Lets go of the file's pages read so far (the mapping stays): the faces read them again from
+  // the page cache when they next need them. Each fault maps 64 kB of the file around the bytes
+  // read, so scattered reads (a glyph, a picture) keep much more resident than they use.
+  void Release() const;
 
  private:
   const char* path_;
