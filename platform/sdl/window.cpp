@@ -430,10 +430,13 @@ int RunWindow(const std::function<Engine*()>& boot, const WindowConfig& config) 
   }
   // The window's memory, measured at its peak with cooks hitting (docs/performance.md): the boot
   // thread's allocations (the first picture prepared there among them) otherwise go to an arena
-  // of their own, whose freed blocks the window's thread never reuses (about 1 MiB). A low fixed
-  // mmap threshold saved 1.5 MiB more but cost half a percent of a core in mapping and faulting
-  // the pulse's pictures.
+  // of their own, whose freed blocks the window's thread never reuses (about 1 MiB). Blocks of
+  // 128 kB and more (the large pictures' pixels) are mapped on their own and handed back when
+  // freed: left to itself the allocator raises that threshold to the size of each freed picture,
+  // and the next pictures then leave holes in the heap that stay resident (0.4 MiB). Since the
+  // pulse's sizes are kept, few such pictures are made, and the mapping costs no measurable CPU.
   mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // The game boots while SDL connects to the display; joined before anything else runs.
   Engine* engine = nullptr;
   std::unique_ptr<ScenePainter> prepared;
