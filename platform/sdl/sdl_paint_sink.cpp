@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -425,21 +426,63 @@ SDL_Surface* SdlPaintSink::EmojiSurface(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// The part of `s` (ARGB8888) inside the box around its pixels that are not wholly transparent,
+// as a new surface, with that box's place in `s`; `s` itself when nothing is left out, nullptr
+// when every pixel is transparent. The caller frees `s` unless it is returned.
+SDL_Surface* CropTransparentMargins(SDL_Surface* s, int& ox, int& oy) {
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] >> 24) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = y;
+      }
+  }
+  ox = oy = 0;
+  if (x1 < 0) return nullptr;
+  if (x0 == 0 && y0 == 0 && x1 == s->w - 1 && y1 == s->h - 1) return s;
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return s;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(static_cast<uint8_t*>(out->pixels) + y * out->pitch,
+                static_cast<const uint8_t*>(s->pixels) + (y0 + y) * s->pitch + x0 * 4,
+                std::size_t(w) * 4);
+  ox = x0;
+  oy = y0;
+  return out;
+}
+
+}  // namespace
+
 const SdlPaintSink::Texture* SdlPaintSink::ScaledEmoji(std::string_view utf8, int w, int h) {
   auto it = scaled_.find(std::tuple(utf8, w, h));
   if (it == scaled_.end()) {
     ScaledKey key{std::string(utf8), w, h};
     SDL_Surface* s = nullptr;
+    int ox = 0, oy = 0;
     if (SDL_Surface* source = EmojiSurface(utf8))
       if ((s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888))) {
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
         if (SDL_SoftStretchLinear(source, nullptr, s, nullptr) != 0) {
           SDL_FreeSurface(s);
           s = nullptr;
+        } else if (SDL_Surface* kept = CropTransparentMargins(s, ox, oy); kept != s) {
+          // A quarter of a picture's box is wholly transparent on average; blending those
+          // pixels changes nothing, so they are neither kept nor copied.
+          SDL_FreeSurface(s);
+          s = kept;
         }
       }
     it = scaled_.emplace(std::move(key), Texture{}).first;
     it->second.last_used = frame_;
+    it->second.x = ox;
+    it->second.y = oy;
     return Keep(it->second, s);
   }
   it->second.last_used = frame_;
@@ -452,7 +495,7 @@ void SdlPaintSink::Picture(std::string_view utf8, const Rect& dst, paint::Rgba8 
   const Texture* t = ScaledEmoji(utf8, at.w, at.h);
   if (renderer_) FillPendingBackground();
   if (t && renderer_)
-    Copy(*t, {float(at.x), float(at.y), float(at.w), float(at.h)}, c);
+    Copy(*t, {float(at.x + t->x), float(at.y + t->y), float(t->w), float(t->h)}, c);
 }
 
 void SdlPaintSink::TrimScaledToBytes() {

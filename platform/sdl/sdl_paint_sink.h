@@ -7,7 +7,8 @@
 // screen), while a change of size (which empties the face's glyph cache) comes a few times a
 // second at most, as lines are cached. Pictures come from the Noto Color Emoji font (a bitmap
 // font that only opens at 109 px), scaled once per size they are drawn at; the scaled ones are
-// kept up to a bound on their bytes (the sizes of about one hit pulse). Of the decoded pictures
+// kept, without their wholly transparent margins, up to a bound on their bytes (the sizes of
+// about one hit pulse). Of the decoded pictures
 // only their sizes and the few last used are kept (the next sizes of a pulse, a burst or a drop
 // are scaled from them): a scaled copy is what a frame draws. Rounded rectangles are drawn once
 // per size, radius and colour (antialiased) and then copied; a large one is copied in pieces
@@ -107,6 +108,7 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
     SDL_Texture* texture = nullptr;
     SDL_Surface* surface = nullptr;  // made without a renderer, not yet a texture
     int w = 0, h = 0;
+    int x = 0, y = 0;  // where its pixels start in what is drawn (a picture's margins left out)
     uint64_t last_used = 0;
   };
   using LineKey = std::tuple<std::string, bool, int>;

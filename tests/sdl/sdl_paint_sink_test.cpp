@@ -122,6 +122,60 @@ TEST(SdlPaintSink, PicturesDrawnAtManySizesAreLetGoAndDrawnAgainTheSame) {
   EXPECT_NE(again.At(150, 150), kBackPx) << "the picture is drawn";
 }
 
+// A picture's scaled copy keeps only the box around its pixels that are not wholly transparent.
+// Drawn so, it must give the pixels of the whole scaled picture drawn at its place: nothing
+// shifted, no row or column of the picture's edge lost, under a clip and translucent alike.
+TEST(SdlPaintSink, APictureIsDrawnAsItsWholeScaledCopyWouldBe) {
+  ::unsetenv("DISPLAY");
+  struct Case {
+    const char* what;
+    const char* picture;
+    SDL_Rect at;
+    Rgba8 colour;
+    SDL_Rect clip;  // empty: none
+  };
+  const Case cases[] = {
+      {"the pan, large", "emoji:1F373", {20, 10, 231, 217}, {255, 255, 255, 255}, {}},
+      {"bread, small and translucent", "emoji:1F35E", {7, 33, 41, 38}, {255, 255, 255, 140}, {}},
+      {"a carrot, tinted, cut by a clip", "emoji:1F955", {60, 40, 150, 150}, {250, 200, 120, 255},
+       {0, 0, 140, 120}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SoftwareOutput drawn(280, 240), expected(280, 240);
+    SdlPaintSink sink(drawn.renderer);
+    ASSERT_TRUE(sink.have_emoji_font()) << "the emoji font is at " << platform::sdl::kEmojiPath;
+    const bool clipped = c.clip.w > 0;
+    sink.BeginRegion({0, 0, 280, 240}, kBack);
+    if (clipped) sink.Clip({c.clip.x, c.clip.y, c.clip.w, c.clip.h});
+    sink.Picture(platform::paint::EmojiUtf8(c.picture),
+                 {float(c.at.x), float(c.at.y), float(c.at.w), float(c.at.h)}, c.colour);
+    sink.EndFrame();
+
+    // The whole picture scaled to its size and copied there.
+    SDL_Surface* glyph = sink.PictureSurface(c.picture);
+    ASSERT_NE(glyph, nullptr);
+    SDL_Surface* source = SDL_ConvertSurfaceFormat(glyph, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(glyph);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, c.at.w, c.at.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    ASSERT_EQ(SDL_SoftStretchLinear(source, nullptr, scaled, nullptr), 0);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(expected.renderer, scaled);
+    SDL_FreeSurface(source);
+    SDL_FreeSurface(scaled);
+    SDL_SetRenderDrawColor(expected.renderer, kBack.r, kBack.g, kBack.b, 255);
+    SDL_RenderClear(expected.renderer);
+    if (clipped) SDL_RenderSetClipRect(expected.renderer, &c.clip);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, c.colour.r, c.colour.g, c.colour.b);
+    SDL_SetTextureAlphaMod(t, c.colour.a);
+    SDL_RenderCopy(expected.renderer, t, nullptr, &c.at);
+    EXPECT_EQ(drawn.DifferentPixels(expected), 0);
+    EXPECT_NE(drawn.At(c.at.x + c.at.w / 2, c.at.y + c.at.h / 2), kBackPx) << "the picture is drawn";
+    SDL_DestroyTexture(t);
+  }
+}
+
 // A large rounded panel is drawn in pieces (corners, and tiles of its one-coloured inside) so that
 // its pixels need not be held whole. Drawn so, it must be a small panel's corners in its own
 // corners and that panel's inside everywhere else: no gap, no seam blended twice, no corner
