@@ -391,9 +391,7 @@ SDL_Surface* SdlPaintSink::RenderEmoji(const std::string& utf8) {
   SDL_Surface* glyph = TTF_RenderUTF8_Blended(emoji_font_, utf8.c_str(), kWhite);
   // Setting the size it already has empties the font's glyph cache and changes nothing else.
   TTF_SetFontSize(emoji_font_, kEmojiFontSize);
-  // A decoding reads a few kB of PNG somewhere in the 10 MB file, and each fault maps the 64 kB
-  // around it: a dozen pictures kept most of a MiB of the file resident.
-  emoji_file_.Release();
+  emoji_pages_read_ = true;
   return glyph;
 }
 
@@ -545,6 +543,13 @@ void SdlPaintSink::EndFrame() {
   trim(scaled_, kEmojiCacheLimit);
   TrimScaledToBytes();
   trim(rounded_, kRoundedCacheLimit);
+  // A decoding reads a few kB of PNG somewhere in the 10 MB file, and each fault maps the 64 kB
+  // around it: a dozen pictures kept most of a MiB of the file resident. Let go once a frame, so
+  // the pictures a frame decodes read the font's tables in again only once.
+  if (emoji_pages_read_) {
+    emoji_file_.Release();
+    emoji_pages_read_ = false;
+  }
   if (frame_ % kFontPagesFrames == 1) {
     sans_.Release();
     sans_bold_.Release();

@@ -170,6 +170,7 @@ class SdlPaintSink final : public paint::PaintMetrics, public paint::PaintSink {
   Face regular_, bold_;
   bool prepared_pending_ = false;  // surfaces were made without a renderer
   TTF_Font* emoji_font_ = nullptr;
+  bool emoji_pages_read_ = false;  // a picture was decoded since the emoji font's pages went
   std::map<LineKey, Texture, ByTextView> lines_;  // looked up by a view of the text
   struct PictureExtent {
     int w = 0, h = 0;  // 0 x 0: not in the font
