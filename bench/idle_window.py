@@ -4,12 +4,14 @@ each one's peak resident memory.
 
     bench/idle_window.py --app build-bench/tapkitchen --bare-loop build-bench/bare_idle_loop
 
-The game runs on a copy of an existing save with helpers hired, so cooks keep hitting while
-nobody touches it; the floor (bench/bare_window/bare_idle_loop.cpp) is a window of the same size
-that draws once and then ticks at 60 Hz drawing nothing. Each pair runs the two in turn (the
-order alternating), each for `seconds` after a start-up that is not counted; the CPU is the
-process's user and system time over that span, the memory its VmHWM just before SIGTERM. The
-figures are the medians of each side and of the pairs' ratios.
+The game runs on a copy of an existing save with helpers hired, so cooks keep hitting while nobody
+touches it, on the main screen as a player who closed the offline earnings' dialog and left the
+game running sees it (--offline-dialog: behind that dialog, as the save starts); the floor
+(bench/bare_window/bare_idle_loop.cpp) is a window of the same size that draws once and then ticks
+at 60 Hz drawing nothing. Each pair runs the two in turn (the order alternating), each for
+`seconds` after a start-up that is not counted; the CPU is the time its threads ran over that span
+as the scheduler counts it (nanoseconds, not clock ticks), the memory its VmHWM just before
+SIGTERM. The figures are the medians of each side and of the pairs' ratios.
 
 report.py runs this too; alone it is the quick way to look again after a change.
 """
@@ -43,9 +45,14 @@ def one_run(cmd, env, seconds, settle=2.0):
         time.sleep(settle)  # start-up is not idling
         if proc.poll() is not None:
             raise RuntimeError(f"{' '.join(cmd)} exited {proc.returncode} while idling")
-        c0, t0 = paired.cpu_seconds(proc.pid), time.monotonic()
-        time.sleep(seconds)
-        c1, t1 = paired.cpu_seconds(proc.pid), time.monotonic()
+        cpu = paired.CpuSpan(proc.pid)
+        cpu.start()
+        t0 = time.monotonic()
+        end = t0 + seconds
+        while (left := end - time.monotonic()) > 0:
+            time.sleep(min(0.25, left))
+            cpu.sample()
+        used, t1 = cpu.stop(), time.monotonic()
         peak = _peak_kib(proc.pid)
     finally:
         proc.send_signal(signal.SIGTERM)
@@ -54,10 +61,20 @@ def one_run(cmd, env, seconds, settle=2.0):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-    return (c1 - c0) / (t1 - t0), peak
+    return used / (t1 - t0), peak
 
 
-def measure(app, bare_loop, data_dir, pairs=3, seconds=10.0, log=sys.stderr):
+def close_offline_dialog(app, save, env):
+    """Makes `save` start on the main screen: a quit through the automation script pays what the
+    cooks earned since the save was played and stamps "LastSession"; the stamp is then removed so
+    the start a moment later pays nothing whatever second it falls in, as for a player who closed
+    the earnings' dialog and left the game running."""
+    subprocess.run([app, "script", "-", "--data-dir", save, "--seed", "7"], env=env, check=True,
+                   input=b"quit\ndelete pref LastSession\n", stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def measure(app, bare_loop, data_dir, pairs=3, seconds=10.0, log=sys.stderr, dialog=False):
     x = window_start.Xvfb()
     work = tempfile.mkdtemp(prefix="tapkitchen-idle-")
     try:
@@ -66,6 +83,8 @@ def measure(app, bare_loop, data_dir, pairs=3, seconds=10.0, log=sys.stderr):
         def sides(i):
             copy = os.path.join(work, f"save{i}")
             shutil.copytree(data_dir, copy)  # the cooks' work is written; each run starts alike
+            if not dialog:
+                close_offline_dialog(app, copy, paired.display_free_env())
             return [("game", [app, "--data-dir", copy, "--seed", "7", "--no-ads"]),
                     ("bare", [bare_loop])]
 
@@ -77,7 +96,7 @@ def measure(app, bare_loop, data_dir, pairs=3, seconds=10.0, log=sys.stderr):
     game_rss, bare_rss = [g[1] for g in got["game"]], [b[1] for b in got["bare"]]
     rss_ratios = [g / b for g, b in zip(game_rss, bare_rss) if g and b]
     result = {
-        "pairs": pairs, "seconds": seconds, "load_average": paired.load_average(),
+        "pairs": pairs, "seconds": seconds, "offline_dialog": dialog, "load_average": paired.load_average(),
         "game_cpu": game_cpu, "bare_cpu": bare_cpu,
         "game_rss_kib": game_rss, "bare_rss_kib": bare_rss,
         "game_cpu_median": statistics.median(game_cpu),
@@ -87,7 +106,8 @@ def measure(app, bare_loop, data_dir, pairs=3, seconds=10.0, log=sys.stderr):
         "bare_rss_median_kib": statistics.median(bare_rss),
         "rss_ratio_median": statistics.median(rss_ratios) if rss_ratios else None,
     }
-    print(f"  idle window, helpers hitting, against a bare SDL loop at 60 Hz ({pairs} pairs of "
+    scene = "behind the offline earnings' dialog" if dialog else "on the main screen"
+    print(f"  idle window, helpers hitting {scene}, against a bare SDL loop at 60 Hz ({pairs} pairs of "
           f"{seconds:.0f} s): CPU {result['game_cpu_median'] * 100:.2f} % against "
           f"{result['bare_cpu_median'] * 100:.2f} % of a core ({result['cpu_ratio_median']:.1f}×); "
           f"peak RSS {result['game_rss_median_kib'] / 1024:.1f} MiB against "
@@ -103,10 +123,13 @@ def main():
     ap.add_argument("--data-dir", help="an existing save (default: one played by report.py's script)")
     ap.add_argument("--pairs", type=int, default=3)
     ap.add_argument("--seconds", type=float, default=10)
+    ap.add_argument("--offline-dialog", action="store_true",
+                    help="leave the offline earnings' dialog open over the cooks (as the save starts)")
     ap.add_argument("--json", help="write everything measured here")
     args = ap.parse_args()
     with paired.existing_save(args.app, args.data_dir, "tapkitchen-idle-save-") as data_dir:
-        result = measure(args.app, args.bare_loop, data_dir, args.pairs, args.seconds)
+        result = measure(args.app, args.bare_loop, data_dir, args.pairs, args.seconds,
+                         dialog=args.offline_dialog)
     paired.write_json(args.json, result)
     return 0
 

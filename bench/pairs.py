@@ -62,6 +62,53 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime + stime
 
 
+def thread_cpu_ns(pid):
+    """{thread id: nanoseconds on a CPU so far} of each live thread of process `pid`, from the
+    scheduler's own count (/proc/PID/task/TID/schedstat), which is exact where /proc/PID/stat
+    rounds to clock ticks; {} when the kernel keeps no such count."""
+    out = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return out
+    for tid in tids:
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                out[tid] = int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass  # the thread ended meanwhile
+    return out
+
+
+class CpuSpan:
+    """The CPU time a process uses from start() to stop(), summed over its threads at nanosecond
+    precision. sample() between them keeps up with threads that start and end within the span
+    (the sound thread does): a thread is counted up to the last sample that saw it.
+    Falls back to the clock ticks of /proc/PID/stat where the kernel has no schedstat."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.base = {}
+        self.last = {}
+        self.ticks = None
+
+    def start(self):
+        self.base = thread_cpu_ns(self.pid)
+        self.last = dict(self.base)
+        if not self.base:
+            self.ticks = cpu_seconds(self.pid)
+
+    def sample(self):
+        self.last.update(thread_cpu_ns(self.pid))
+
+    def stop(self):
+        """Seconds of CPU over the span."""
+        if self.ticks is not None:
+            return cpu_seconds(self.pid) - self.ticks
+        self.sample()
+        return sum(ns - self.base.get(tid, 0) for tid, ns in self.last.items()) / 1e9
+
+
 def display_free_env():
     """This process's environment without DISPLAY, so nothing reaches the desktop's display."""
     env = dict(os.environ)
